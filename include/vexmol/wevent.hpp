@@ -1,0 +1,112 @@
+// Event generators, event ids and event records.
+#pragma once
+#include "wllist.hpp"
+#include "wobject.hpp"
+
+class WEventData;
+typedef WBool (WObject::*WEventHandler)(WObject* source, WEventData* data);
+
+// Casts a member function of a derived class to a WEventHandler.
+#define W_EVENT_HANDLER(fn) reinterpret_cast<WEventHandler>(fn)
+
+enum WFixedEventID : WEventID {
+  MouseMoveEvent, GetCursorEvent, GotFocusEvent, LostFocusEvent, ValidateEvent,
+  PositionChangingEvent, SizeChangingEvent, PositionChangedEvent, EraseBackgroundEvent,
+  PaintEvent, NonClientPaintEvent, ResizeEvent, NotifyEvent, CommandEvent, SystemCommandEvent,
+  ControlColorEvent, NeedToolTipTextEvent, MoveEvent, ScrollEvent, UpdateEvent, ChangeEvent,
+  PaletteChangedEvent, QueryNewPaletteEvent, ClientRectChangeEvent, ShowEvent, HideEvent,
+  NullEvent, UnknownEvent, ClickEvent, DoubleClickEvent, LeftButtonUpEvent, LeftButtonDownEvent,
+  LeftButtonDoubleEvent, MiddleButtonUpEvent, MiddleButtonDownEvent, MiddleButtonDoubleEvent,
+  RightButtonUpEvent, RightButtonDownEvent, RightButtonDoubleEvent, SelectEvent, DropDownEvent,
+  ContextMenuEvent, DragContinueEvent, DragDropEvent, DragEndEvent, DragEnterEvent,
+  DragFeedbackEvent, DragLeaveEvent, DragOverEvent, DragStartEvent, DragScrollEvent,
+  DragFillEvent, InitializeEvent, StartEvent, RunEvent, EndEvent, QuerySiblingEvent,
+  PageSelectEvent, PageUnselectEvent, ApplyNowOrOKEvent, OKEvent, CancelEvent, HelpEvent,
+  ContextHelpEvent, BackEvent, NextEvent, FinishEvent, QueryCancelEvent, BeginLabelEditEvent,
+  EndLabelEditEvent, ExpandEvent, CollapseEvent, MeasureItemEvent, DrawItemEvent,
+  CompareItemEvent, DeleteItemEvent, DropFileEvent, ColumnClickEvent, UserEvent, CloseEvent,
+  RightClickEvent, MessageHookEvent, CreateEvent, DestroyEvent, TimerEvent, HitTestEvent,
+  KeyUpEvent, KeyDownEvent, SystemKeyDownEvent, CharacterPressEvent, MenuSelectEvent,
+  InitPopupMenuEvent, InitMenuEvent, PrivateMessageEvent, MinimizeEvent, MaximizeEvent,
+  ActivateEvent, DeactivateEvent, EnterIdleEvent, CancelModeEvent, PrintEvent, PrintClientEvent,
+  FindReplaceEvent, BeginOwnerDrawEvent, EndOwnerDrawEvent, DataAvailableEvent,
+  DataRequestEvent, DataOpenEvent, DataCloseEvent, EndSessionEvent, QueryEndSessionEvent,
+  ProcessAttachEvent, ProcessDetachEvent, ThreadAttachEvent, ThreadDetachEvent,
+  NeedItemTextEvent, MediaNotifyErrorEvent, MediaNotifyMediaEvent, MediaNotifyModeEvent,
+  MediaNotifyPosEvent, MediaNotifySizeEvent, AnimationStartEvent, AnimationStopEvent,
+  ToolbarDragEndEvent, DeltaPositionEvent, DeviceChangeEvent, DisplayChangeEvent,
+  PowerBroadcastEvent, SettingChangeEvent, UserChangedEvent, InputLangChangeEvent,
+  InputLangChangeRequestEvent, SysColorChangeEvent, SysDeadCharEvent, CanInplaceActivateEvent,
+  PropertyRequestEditEvent, PropertyChangedEvent, InplaceActivateEvent, InplaceDeactivateEvent,
+  UIActivateEvent, UIDeactivateEvent, PosRectChangeEvent, SetStatusTextEvent,
+  RequestBorderSpaceEvent, SetBorderSpaceEvent, GetBorderEvent, ViewChangeEvent,
+  UpdateExtentsEvent, SimpleFramePreMessageFilterEvent, SimpleFramePostMessageFilterEvent,
+  NewObjectEvent, AutomationErrorEvent, ConnectEvent, DisconnectEvent, FetchDataEvent,
+  MoveCursorEvent,
+  WFixedEventCount
+};
+
+// Answered by WEventGenerator::EventID for a name that can have no id; never raised.
+const WEventID WInvalidEventID = -1;
+
+class VXM_API WEventData {
+ public:
+  WEventData();
+  ~WEventData();
+
+  WObject* sender;
+  WEventHandler handler;
+  WEventID id;
+  WLong result;
+  void* userData;
+  WInt handlerIndex;
+};
+
+struct WEventHandlerList {
+  WEventID id;
+  WEventHandler handler;
+  WObject* object;
+  void* userData;
+};
+
+class VXM_API WEventGenerator : public WObject {
+  W_CLASS_IDENTITY(WEventGenerator)
+ public:
+  struct event_data {
+    event_data* prev;
+    event_data* next;
+    WEventID id;
+    WObject* object;
+    WEventHandler handler;
+    void* userData;
+  };
+
+  WEventGenerator();
+  WEventGenerator(const WEventGenerator&) = delete;
+  WEventGenerator& operator=(const WEventGenerator&) = delete;
+  virtual ~WEventGenerator();
+
+  virtual event_data* FindEvent(WEventID id) const;
+  virtual WBool SetEventHandler(WEventID id, WObject* object, WEventHandler handler,
+                                void* userData = nullptr, WInt* position = nullptr);
+  virtual WBool GetEventHandler(WEventID id, WObject** object, WEventHandler* handler,
+                                void** userData = nullptr, WEventHandler after = nullptr) const;
+  virtual WBool HasEventHandler(WEventID id) const;
+  virtual WBool CallEventHandler(WEventID id, WObject* source, WEventData* data = nullptr,
+                                 WLong* result = nullptr, WInt start = 0) const;
+  virtual WBool RemoveAllEventHandlers();
+  virtual WBool RemoveEventHandler(WEventID id, WBool all = false, WInt* index = nullptr);
+  virtual WBool RemoveEventHandler(WEventID id, WObject* object, WEventHandler handler,
+                                   WInt* index = nullptr);
+
+  WBool SetEventHandlerList(const WEventHandlerList* list, WObject* defaultObject = nullptr);
+
+  static WEventID EventID(const char* name);
+  static WULong GetCacheSize();
+  static WBool SetCacheSize(WULong size);
+  static void FlushCache();
+
+ private:
+  WULong _presenceMask;
+  wllist_header _handlers;
+};

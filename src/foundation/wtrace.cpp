@@ -1,0 +1,52 @@
+#include <vexmol/wtrace.hpp>
+
+#include <cstdlib>
+
+#include "vxinternal.hpp"
+
+namespace {
+DWORD g_traceSlot = TLS_OUT_OF_INDEXES;
+LONG g_traceGuard = 0;
+
+DWORD TraceSlot() {
+  if (g_traceSlot != TLS_OUT_OF_INDEXES) return g_traceSlot;
+  while (InterlockedCompareExchange(&g_traceGuard, 1, 0) != 0) Sleep(0);
+  if (g_traceSlot == TLS_OUT_OF_INDEXES) g_traceSlot = TlsAlloc();
+  InterlockedExchange(&g_traceGuard, 0);
+  return g_traceSlot;
+}
+
+struct TraceSlotInit {
+  TraceSlotInit() { TraceSlot(); }
+};
+TraceSlotInit g_traceSlotInit VX_INIT_LEVEL(40);
+}  // namespace
+
+WTraceThreadData* WTrace::GetThreadData() {
+  DWORD slot = TraceSlot();
+  if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+  DWORD saved = ::GetLastError();
+  auto* data = static_cast<WTraceThreadData*>(TlsGetValue(slot));
+  if (!data) {
+    // The record itself comes from the run-time: WMemory reads it.
+    data = static_cast<WTraceThreadData*>(std::malloc(sizeof(WTraceThreadData)));
+    if (data) {
+      data->heap = nullptr;
+      data->arrayHeap = nullptr;
+      data->assertActive = 0;
+      wllist_init(&data->traceStack);
+      wllist_init(&data->debugStack);
+      TlsSetValue(slot, data);
+    }
+  }
+  ::SetLastError(saved);
+  return data;
+}
+
+WTrace::WTrace(WTraceMarker& m) : prev(nullptr), next(nullptr), marker(&m), _data(GetThreadData()) {
+  if (_data) wllist_prepend(&_data->traceStack, this);
+}
+
+WTrace::~WTrace() {
+  if (_data) wllist_remove(&_data->traceStack, this);
+}
