@@ -1,8 +1,15 @@
 // The per-thread record of the application layer, reached only through WGetPerThreadData.
 #pragma once
 #include "wllist.hpp"
+#include "wmessage.hpp"
+#include "wstring.hpp"
+#include "wthread.hpp"
+#include "wvector.hpp"
 
 class WWindow;
+class WCanvasReference;
+class WOleApplicationObject;
+struct VxFilterWalk;
 
 class VXM_API VexmolPerThreadData {
  public:
@@ -16,11 +23,30 @@ class VXM_API VexmolPerThreadData {
 
   void* userData;
   WWindow* windowBeingCreated;
+  WVectorBase timers;  // the thread's timer table (entries not owned)
   WUShort nextCommandID;
+  WThread thread;  // the thread itself (empty on Win32s)
   WByte* scratchBuffer;
   WULong scratchSize;
+  WString name;  // "Thread %d" with the thread number
   WUShort dispatchDepth;
   WBool deletionPending;
+  HHOOK messageHook;
+  wllist_header messageFilters;
+  WBool filtersEnabled;
+  WVector<WObject> deleteList;  // objects awaiting deferred deletion
+  WCanvasReference* canvasPool[4];
+  WLong oleInitCount;
+  WOleApplicationObject* oleApplication;
+
+  // Per-thread state of other modules kept with the record.
+  WMessage dragButtonDown;  // the default filter's kept button-down
+  WULong dragButton;        // its button: 1 left, 2 right, 16 middle
+  WULong dialogIdleCount;   // idle notifications of dialog boxes
+  WBool formLayoutGuard;    // re-layout guard of the forms' resize handler
+
+  VxFilterWalk* filterWalks;  // walks of the filter chain in progress, innermost first
+  WBool freeing;              // the record is being destroyed
 };
 
 extern "C++" {

@@ -1,16 +1,20 @@
-#include <vexmol/wperthread.hpp>
+#include <vexmol/wcanvref.hpp>
 #include <vexmol/wmemory.hpp>
+#include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
 
 #include <new>
+#include <stdio.h>
 
-#include "vxinternal.hpp"
+#include "app/vxapp.hpp"
 
 namespace {
 DWORD g_slot = TLS_OUT_OF_INDEXES;
 LONG g_slotGuard = 0;
+LONG g_threadCounter = 0;
 
-// The slot is made once, even when two threads make their first call together.
+// The slot is made at start-up; should the system have had none then, it is tried again
+// under a guard, so two threads making their first call together share one slot.
 DWORD PerThreadSlot() {
   if (g_slot != TLS_OUT_OF_INDEXES) return g_slot;
   while (InterlockedCompareExchange(&g_slotGuard, 1, 0) != 0) Sleep(0);
@@ -28,19 +32,47 @@ PerThreadSlotInit g_perThreadSlotInit VX_INIT_LEVEL(25);
 VexmolPerThreadData::VexmolPerThreadData()
     : userData(nullptr),
       windowBeingCreated(nullptr),
+      timers(false),
       nextCommandID(100),
+      thread(),
       scratchBuffer(nullptr),
       scratchSize(0),
+      name(WString::GetEmptyString()),
       dispatchDepth(0),
-      deletionPending(false) {}
+      deletionPending(false),
+      messageHook(nullptr),
+      messageFilters{nullptr, nullptr},
+      filtersEnabled(true),
+      deleteList(false),
+      canvasPool{nullptr, nullptr, nullptr, nullptr},
+      oleInitCount(0),
+      oleApplication(nullptr),
+      dragButton(0),
+      dialogIdleCount(0),
+      formLayoutGuard(false),
+      filterWalks(nullptr),
+      freeing(false) {
+  VxFiltersCreate(this);
+  if (VxOSType() != 3) thread = WThread(nullptr, ::GetCurrentThreadId(), true, true);
+}
 
 VexmolPerThreadData::~VexmolPerThreadData() {
+  freeing = true;
+  // Taken out before deletion: a destructor may register further deletions.
+  while (deleteList.GetCount() > 0) delete deleteList.RemoveAt(0);
+  VxFiltersUnhook(this);
+  VxFiltersDestroy(this);
+  WCanvasPoolFree(this);
+  windowBeingCreated = nullptr;
+  userData = nullptr;
+  nextCommandID = 100;
   if (scratchBuffer) WMemory::Deallocate(scratchBuffer, true);
   scratchBuffer = nullptr;
   scratchSize = 0;
 }
 
 WByte* VexmolPerThreadData::AllocReadBuffer(WULong size) {
+  W_TRACE_SCOPE("WByte* VexmolPerThreadData::AllocReadBuffer(WULong)");
   if (scratchBuffer && scratchSize >= size) return scratchBuffer;
   if (size > 0xFFFFFFFFUL - 2) return nullptr;  // size + 2 would wrap
   if (scratchBuffer) WMemory::Deallocate(scratchBuffer, true);
@@ -54,29 +86,47 @@ WByte* VexmolPerThreadData::AllocReadBuffer(WULong size) {
   return block;
 }
 
+VexmolPerThreadData* VxPeekPerThreadData() {
+  if (g_slot == TLS_OUT_OF_INDEXES) return nullptr;
+  DWORD saved = ::GetLastError();
+  void* value = ::TlsGetValue(g_slot);
+  ::SetLastError(saved);
+  return static_cast<VexmolPerThreadData*>(value);
+}
+
 VexmolPerThreadData* WGetPerThreadData() {
   DWORD slot = PerThreadSlot();
   if (slot == TLS_OUT_OF_INDEXES) return nullptr;
-  DWORD saved = GetLastError();
-  SetLastError(0);
-  void* value = TlsGetValue(slot);
+  DWORD saved = ::GetLastError();
+  ::SetLastError(0);
+  void* value = ::TlsGetValue(slot);
   if (value) {
-    SetLastError(saved);
+    ::SetLastError(saved);
     return static_cast<VexmolPerThreadData*>(value);
   }
-  if (GetLastError() != 0) return nullptr;
-  SetLastError(saved);
+  if (::GetLastError() != 0) return nullptr;
+  ::SetLastError(saved);
   void* storage = WMemory::Allocate(sizeof(VexmolPerThreadData), false);
+  if (!storage) return nullptr;
   VexmolPerThreadData* record = new (storage) VexmolPerThreadData();
-  TlsSetValue(slot, record);
+  ::TlsSetValue(slot, record);
+  // Named once it is in its slot: the string layer may need the record itself.
+  char text[32];
+  _snprintf(text, sizeof(text), "Thread %ld",
+            static_cast<long>(::InterlockedIncrement(&g_threadCounter)));
+  text[sizeof(text) - 1] = 0;
+  record->name.CreateAnsi(text);
+  ::SetLastError(saved);
   return record;
 }
 
 void WFreePerThreadData() {
-  if (g_slot == TLS_OUT_OF_INDEXES) return;
-  auto* record = static_cast<VexmolPerThreadData*>(TlsGetValue(g_slot));
-  if (!record) return;
+  W_TRACE_SCOPE("void WFreePerThreadData()");
+  VexmolPerThreadData* record = VxPeekPerThreadData();
+  if (!record || record->freeing) return;
+  // The slot keeps the record while it is destroyed: objects deleted now may raise events
+  // or register further deletions, and must find this record rather than make a new one.
   record->~VexmolPerThreadData();
-  TlsSetValue(g_slot, nullptr);
+  ::TlsSetValue(g_slot, nullptr);
   WMemory::Deallocate(record, false);
 }

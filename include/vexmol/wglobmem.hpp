@@ -1,0 +1,35 @@
+// A counted owner of one block of the system's global memory.
+#pragma once
+#include "wrefobj.hpp"
+
+class VXM_API WGlobalMemory : public WReferenceObject {
+  W_CLASS_IDENTITY(WGlobalMemory)
+ public:
+  // GlobalAlloc(flags, bytes); owned. Count 1 when the block was allocated, else 0.
+  WGlobalMemory(WULong bytes, WULong flags);
+  // Adopts the handle; count 1 for a non-null handle. Freed at the end only when owned.
+  WGlobalMemory(const WMemoryHandle handle, WBool owned);
+  virtual ~WGlobalMemory();
+
+  // A new object by the matching constructor; null when there is no block.
+  static WGlobalMemory* Allocate(WULong bytes, WULong flags);
+  static WGlobalMemory* Allocate(WMemoryHandle handle, WBool owned);
+
+  // The lock count after locking when the block is addressable, else 0.
+  WLong Lock();
+  // Releases one of this object's locks; the remaining count while addressable, else 0.
+  WLong Unlock();
+  // An owned copy with the same size, allocation flags and bytes (count 1); null on failure.
+  WGlobalMemory* MakeCopy();
+  WULong GetSize() const;
+
+  // Read directly by the printer set-up data and the printer canvas.
+  WMemoryHandle handle;
+  WLong lockCount;
+  WBool owned;
+  void* pointer;
+
+ private:
+  WGlobalMemory(const WGlobalMemory&) = delete;
+  WGlobalMemory& operator=(const WGlobalMemory&) = delete;
+};

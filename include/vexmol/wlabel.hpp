@@ -1,0 +1,31 @@
+// Static controls: the base of the controls on the system class "STATIC", and the text label
+// that can size itself to its text.
+#pragma once
+#include "wcontrol.hpp"
+
+class VXM_API WStatic : public WControl {
+  W_CLASS_IDENTITY(WStatic)
+ public:
+  virtual const char* InitializeClass() override;
+  virtual WStyle GetDefaultStyle() const override;
+};
+
+class VXM_API WLabel : public WStatic {
+  W_CLASS_IDENTITY(WLabel)
+ public:
+  WLabel();
+  virtual ~WLabel();
+
+  virtual WStyle GetDefaultStyle() const override;
+  // Sets the window text; with automatic sizing on, fits the label to it.
+  virtual WBool SetText(const WString& text) override;
+
+  // Switching automatic sizing on fits the label to its current text at once.
+  virtual WBool SetAutoSize(WBool on);
+  // Fits the label to its text: a word-wrapped label keeps its width and gets the height of
+  // its lines, a single-line label the extent of its line.
+  virtual WBool AutoSize();
+
+ protected:
+  WBool _autoSize;
+};

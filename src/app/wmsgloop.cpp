@@ -1,0 +1,384 @@
+// The message loop primitives of WCurrentThread, the per-thread filter chain, the
+// get-message hook that runs it and the default filter.
+#include <vexmol/wmemory.hpp>
+#include <vexmol/wperthread.hpp>
+#include <vexmol/wthread.hpp>
+#include <vexmol/wtrace.hpp>
+#include <vexmol/wwindow.hpp>
+
+#include "app/vxapp.hpp"
+#include "foundation/vxwait.hpp"
+
+// An active walk of a thread's filter chain. Walks nest (a filter may run a modal loop whose
+// hook walks the chain again); removing a node moves every walk that would visit it next.
+struct VxFilterWalk {
+  VxFilterWalk* outer;
+  WMessageFilterNode* next;
+};
+
+LRESULT CALLBACK WMessageFilterHookProc(int code, WPARAM wParam, LPARAM lParam);
+bool WDefaultMessageFilter(WMessageFilterData* data);
+
+namespace {
+
+UINT g_privateMessage = 0;
+
+void InstallHook(VexmolPerThreadData* record) {
+  if (record->messageHook || !record->messageFilters.first) return;
+  record->messageHook =
+      ::SetWindowsHookExA(WH_GETMESSAGE, WMessageFilterHookProc, nullptr, ::GetCurrentThreadId());
+}
+
+// Inserts after the last node whose priority is p or less, so equal priorities keep the
+// order of installation; at the head when there is none.
+void InsertByPriority(VexmolPerThreadData* record, WMessageFilterNode* node) {
+  wllist_header* chain = &record->messageFilters;
+  WMessageFilterNode* n = reinterpret_cast<WMessageFilterNode*>(chain->last);
+  while (n && n->priority > node->priority) n = n->prev;
+  if (!n)
+    wllist_prepend(chain, node);
+  else
+    wllist_insert_before(chain, n->next, node);
+}
+
+bool AddFilter(WObject* object, WMessageFilterMember member, WMessageFilterFunction function,
+               void* userData, unsigned long priority) {
+  VexmolPerThreadData* record = WGetPerThreadData();
+  if (!record) return false;
+  auto* node =
+      static_cast<WMessageFilterNode*>(WMemory::Allocate(sizeof(WMessageFilterNode), false));
+  if (!node) return false;
+  node->prev = node->next = nullptr;
+  node->object = object;
+  node->member = member;
+  node->function = function;
+  node->userData = userData;
+  node->priority = priority;
+  InsertByPriority(record, node);
+  InstallHook(record);
+  return true;
+}
+
+void UnlinkFilter(VexmolPerThreadData* record, WMessageFilterNode* node) {
+  for (VxFilterWalk* walk = record->filterWalks; walk; walk = walk->outer)
+    if (walk->next == node) walk->next = node->next;
+  wllist_remove(&record->messageFilters, node);
+  WMemory::Deallocate(node, false);
+}
+
+bool InChain(const VexmolPerThreadData* record, const WMessageFilterNode* node) {
+  for (const wllist_node* n = record->messageFilters.first; n; n = n->next)
+    if (n == reinterpret_cast<const wllist_node*>(node)) return true;
+  return false;
+}
+
+void ForgetButtonDown(VexmolPerThreadData* record) {
+  record->dragButtonDown.window = nullptr;
+  record->dragButtonDown.message = 0;
+  record->dragButtonDown.time = 0;
+}
+
+inline LONG Distance(LONG a, LONG b) { return a > b ? a - b : b - a; }
+
+}  // namespace
+
+// Part of the per-thread record's life: the chain starts with the default filter and ends
+// with every node freed and the hook removed.
+void VxFiltersCreate(VexmolPerThreadData* record) {
+  wllist_init(&record->messageFilters);
+  record->filterWalks = nullptr;
+  auto* node =
+      static_cast<WMessageFilterNode*>(WMemory::Allocate(sizeof(WMessageFilterNode), false));
+  node->prev = node->next = nullptr;
+  node->object = nullptr;
+  node->member = nullptr;
+  node->function = WDefaultMessageFilter;
+  node->userData = nullptr;
+  node->priority = 0;
+  wllist_prepend(&record->messageFilters, node);
+}
+
+void VxFiltersUnhook(VexmolPerThreadData* record) {
+  if (record->messageHook) ::UnhookWindowsHookEx(record->messageHook);
+  record->messageHook = nullptr;
+}
+
+void VxFiltersDestroy(VexmolPerThreadData* record) {
+  while (record->messageFilters.first)
+    UnlinkFilter(record, reinterpret_cast<WMessageFilterNode*>(record->messageFilters.first));
+}
+
+WMessageFilterData::WMessageFilterData()
+    : code(0), userData(nullptr), node(nullptr), perThread(nullptr) {}
+
+WMessageFilterData::~WMessageFilterData() {}
+
+int WCurrentThread::FetchMessage(WMessage& message, bool wait, bool remove, WWindowHandle window,
+                                 unsigned long first, unsigned long last, bool callFilters) {
+  W_TRACE_SCOPE(
+      "int WCurrentThread::FetchMessage(WMessage&, bool, bool, WWindowHandle, unsigned long, "
+      "unsigned long, bool)");
+  VexmolPerThreadData* record = WGetPerThreadData();
+  if (record) {
+    record->filtersEnabled = callFilters;
+    InstallHook(record);
+  }
+  // No early ReplyMessage for a message sent by another thread: the sender gets the answer
+  // of the handler that runs this loop. The blocked sender still serves messages sent to it,
+  // so the nested loop can reach it.
+  MSG msg = {};
+  bool fetched;
+  UINT low = static_cast<UINT>(first), high = static_cast<UINT>(last);
+  if (wait && remove) {
+    fetched = ::GetMessageA(&msg, window, low, high) != -1;
+  } else if (!wait) {
+    fetched = ::PeekMessageA(&msg, window, low, high, remove ? PM_REMOVE : PM_NOREMOVE) != FALSE;
+  } else {
+    fetched = ::PeekMessageA(&msg, window, low, high, PM_NOREMOVE) != FALSE;
+    if (!fetched) {
+      ::WaitMessage();
+      fetched = ::PeekMessageA(&msg, window, low, high, PM_NOREMOVE) != FALSE;
+    }
+  }
+  // The loop may have run code that freed this thread's record.
+  record = VxPeekPerThreadData();
+  if (record) record->filtersEnabled = true;
+  if (!fetched) {
+    message.window = nullptr;
+    message.message = 0;
+    message.wParam = 0;
+    message.lParam = 0;
+    return -1;
+  }
+  VxFromMSG(msg, message);
+  return msg.message == WM_QUIT ? 0 : 1;
+}
+
+bool WCurrentThread::ProcessMessages(WMessage* last) {
+  W_TRACE_SCOPE("bool WCurrentThread::ProcessMessages(WMessage*)");
+  WMessage message;
+  int answer;
+  while ((answer = FetchMessage(message, true, true, nullptr, 0, 0, true)) == 1)
+    DispatchMessageA(message);
+  if (last) *last = message;
+  return answer == 0;
+}
+
+void WCurrentThread::DispatchMessageA(const WMessage& message) {
+  MSG msg;
+  VxToMSG(message, msg);
+  ::TranslateMessage(&msg);
+  ::DispatchMessageA(&msg);
+}
+
+bool WCurrentThread::PostMessageA(const WMessage& message) {
+  return ::PostMessageA(nullptr, message.message, message.wParam, message.lParam) != FALSE;
+}
+
+bool WCurrentThread::PostQuitMessage(int exitCode) {
+  return ::PostMessageA(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0) != FALSE;
+}
+
+void WCurrentThread::WaitForMessage() { ::WaitMessage(); }
+
+bool WCurrentThread::InstallFilter(WObject* object, WMessageFilterMember filter, void* userData,
+                                   unsigned long priority) {
+  W_TRACE_SCOPE(
+      "bool WCurrentThread::InstallFilter(WObject*, bool (WObject::*)(WMessageFilterData*), "
+      "void*, unsigned long)");
+  if (!object) return false;
+  return AddFilter(object, filter, nullptr, userData, priority);
+}
+
+bool WCurrentThread::InstallFilter(WMessageFilterFunction filter, void* userData,
+                                   unsigned long priority) {
+  W_TRACE_SCOPE(
+      "bool WCurrentThread::InstallFilter(bool (*)(WMessageFilterData*), void*, unsigned long)");
+  return AddFilter(nullptr, nullptr, filter, userData, priority);
+}
+
+bool WCurrentThread::RemoveFilter(WObject* object, WMessageFilterMember filter) {
+  W_TRACE_SCOPE(
+      "bool WCurrentThread::RemoveFilter(WObject*, bool (WObject::*)(WMessageFilterData*))");
+  VexmolPerThreadData* record = WGetPerThreadData();
+  if (!record) return false;
+  for (wllist_node* n = record->messageFilters.first; n; n = n->next) {
+    auto* node = reinterpret_cast<WMessageFilterNode*>(n);
+    if (node->object == object && node->member == filter) {
+      UnlinkFilter(record, node);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WCurrentThread::RemoveFilter(WMessageFilterFunction filter) {
+  W_TRACE_SCOPE("bool WCurrentThread::RemoveFilter(bool (*)(WMessageFilterData*))");
+  VexmolPerThreadData* record = WGetPerThreadData();
+  if (!record) return false;
+  for (wllist_node* n = record->messageFilters.first; n; n = n->next) {
+    auto* node = reinterpret_cast<WMessageFilterNode*>(n);
+    if (!node->object && node->function == filter) {
+      UnlinkFilter(record, node);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WCurrentThread::CallFilter(WMessage& message, unsigned long code, WMessageFilterData* after) {
+  W_TRACE_SCOPE("bool WCurrentThread::CallFilter(WMessage&, unsigned long, WMessageFilterData*)");
+  VexmolPerThreadData* record = WGetPerThreadData();
+  if (!record) return false;
+  WMessageFilterNode* node;
+  if (after) {
+    if (!after->node || !InChain(record, after->node)) return false;
+    node = after->node->next;
+  } else {
+    node = reinterpret_cast<WMessageFilterNode*>(record->messageFilters.first);
+  }
+  WMessageFilterData data;
+  data.message = message;
+  data.code = code;
+  data.perThread = record;
+
+  VxFilterWalk walk = {record->filterWalks, nullptr};
+  record->filterWalks = &walk;
+  bool handled = false;
+  while (node) {
+    data.userData = node->userData;
+    data.node = node;
+    walk.next = node->next;
+    bool answer = false;
+    if (node->object && node->member)
+      answer = (node->object->*(node->member))(&data);
+    else if (node->function)
+      answer = node->function(&data);
+    if (answer) {
+      handled = true;
+      break;
+    }
+    node = walk.next;
+  }
+  // A filter may have freed the record (its destruction ends every walk).
+  if (VxPeekPerThreadData() == record) record->filterWalks = walk.outer;
+  if (handled) message = data.message;
+  return handled;
+}
+
+LRESULT CALLBACK WMessageFilterHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  VexmolPerThreadData* record = VxPeekPerThreadData();
+  if (!record) return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  HHOOK hook = record->messageHook;
+  if (code == HC_ACTION && lParam && (wParam & PM_REMOVE) && record->filtersEnabled) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    WMessage copy;
+    VxFromMSG(*msg, copy);
+    if (WCurrentThread::CallFilter(copy, 0, nullptr)) VxToMSG(copy, *msg);
+  }
+  return ::CallNextHookEx(hook, code, wParam, lParam);
+}
+
+bool WDefaultMessageFilter(WMessageFilterData* data) {
+  if (!g_privateMessage) g_privateMessage = ::RegisterWindowMessageA("VexmolPrivateMessage");
+  if (!data || data->code != 0) return false;
+  VexmolPerThreadData* record = data->perThread ? data->perThread : WGetPerThreadData();
+  if (!record) return false;
+  WMessage& message = data->message;
+
+  bool dragStarts = false;
+  switch (message.message) {
+    case WM_CANCELMODE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      ForgetButtonDown(record);
+      break;
+    case WM_KEYDOWN:
+      if (message.wParam == VK_ESCAPE) ForgetButtonDown(record);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      int buttons = ((message.wParam & MK_LBUTTON) ? 1 : 0) +
+                    ((message.wParam & MK_RBUTTON) ? 1 : 0) +
+                    ((message.wParam & MK_MBUTTON) ? 1 : 0);
+      if (buttons == 1) {
+        record->dragButtonDown = message;
+        record->dragButton = (message.wParam & MK_RBUTTON)   ? 2
+                             : (message.wParam & MK_MBUTTON) ? 16
+                                                             : 1;
+      }
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (record->dragButtonDown.window)
+        dragStarts = Distance(message.point.x, record->dragButtonDown.point.x) >= 2 ||
+                     Distance(message.point.y, record->dragButtonDown.point.y) >= 2;
+      break;
+    default:
+      break;
+  }
+
+  bool handled = false;
+  bool swallow = false;
+  bool firstConsidered = true;
+  DWORD processId = VxProcessId();
+  DWORD threadId = ::GetCurrentThreadId();
+  HWND desktop = ::GetDesktopWindow();
+  for (HWND window = message.window; window && window != desktop; window = ::GetParent(window)) {
+    VxWindowEntry entry;
+    if (!VxWindowMapFind(window, &entry) || !entry.object || entry.processId != processId ||
+        entry.threadId != threadId)
+      continue;
+    WWindow* object = entry.object;
+    if (firstConsidered) {
+      firstConsidered = false;
+      if (dragStarts) {
+        WULong button = record->dragButton;
+        ForgetButtonDown(record);
+        if (object->WantsDragMessage(button)) {
+          message.window = window;
+          message.message = g_privateMessage;
+          message.wParam = 3;  // PrivateStartDrag
+          message.lParam = static_cast<LPARAM>(button);
+          handled = true;
+          break;
+        }
+      }
+    }
+    if (object->FilterMessage(message, swallow)) {
+      handled = true;
+      break;
+    }
+  }
+  if (handled && swallow) {
+    message.window = nullptr;
+    message.message = 0;
+    message.wParam = 0;
+    message.lParam = 0;
+  }
+  return handled;
+}
+
+// The message-dispatching wait of the foundation fetches through the thread's filters.
+namespace {
+int WaitFetch(MSG* msg) {
+  WMessage message;
+  int answer = WCurrentThread::FetchMessage(message, false, true, nullptr, 0, 0, true);
+  VxToMSG(message, *msg);
+  return answer;
+}
+
+void WaitDispatch(const MSG* msg) {
+  WMessage message;
+  VxFromMSG(*msg, message);
+  WCurrentThread::DispatchMessageA(message);
+}
+
+struct WaitProcsInit {
+  WaitProcsInit() { VxSetWaitMessageProcs(WaitFetch, WaitDispatch); }
+  ~WaitProcsInit() { VxSetWaitMessageProcs(nullptr, nullptr); }
+};
+WaitProcsInit g_waitProcsInit VX_INIT_LEVEL(64);
+}  // namespace

@@ -1,0 +1,62 @@
+// Static controls: the "STATIC" base and the label that fits itself to its text.
+#include <vexmol/wcanvas.hpp>
+#include <vexmol/wlabel.hpp>
+#include <vexmol/wtrace.hpp>
+
+W_CLASS_IMPLEMENT(WStatic, WControl)
+W_CLASS_IMPLEMENT(WLabel, WStatic)
+
+// ---- WStatic -----------------------------------------------------------------------------
+
+const char* WStatic::InitializeClass() { return "STATIC"; }
+
+WStyle WStatic::GetDefaultStyle() const {
+  return WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_LEFTNOWORDWRAP;
+}
+
+// ---- WLabel ------------------------------------------------------------------------------
+
+WLabel::WLabel() : _autoSize(false) {}
+
+WLabel::~WLabel() {}
+
+WStyle WLabel::GetDefaultStyle() const {
+  return WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_LEFTNOWORDWRAP;
+}
+
+WBool WLabel::SetText(const WString& text) {
+  W_TRACE_SCOPE("WBool WLabel::SetText(const WString&)");
+  WBool set = WWindow::SetText(text);
+  if (!_autoSize) return set;
+  WBool sized = AutoSize();
+  return set && sized;
+}
+
+WBool WLabel::SetAutoSize(WBool on) {
+  W_TRACE_SCOPE("WBool WLabel::SetAutoSize(WBool)");
+  WBool was = _autoSize;
+  _autoSize = on;
+  if (on && !was) return AutoSize();
+  return true;
+}
+
+WBool WLabel::AutoSize() {
+  W_TRACE_SCOPE("WBool WLabel::AutoSize()");
+  WDisplayCanvas canvas(this, false);
+  canvas.SetFont(GetFont());
+  WStyle style = GetStyle();
+  WULong format = DT_WORDBREAK;
+  if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  if ((style & SS_LEFTNOWORDWRAP) == SS_LEFTNOWORDWRAP)
+    format |= DT_SINGLELINE;
+  else if (style & SS_CENTER)
+    format |= DT_CENTER;
+  else if (style & SS_RIGHT)
+    format |= DT_RIGHT;
+  WRect rectangle = GetRectangle(false);
+  WString text = GetText();
+  canvas.DrawTextA(rectangle, text.GetAnsiText(), -1, format, &rectangle);
+  Move(rectangle, true);
+  canvas.Clear();
+  return true;
+}

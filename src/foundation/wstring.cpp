@@ -1,0 +1,885 @@
+// WString: construction, reading and changing; copy on write over WStringReference.
+#include <vexmol/wtrace.hpp>
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <ostream>
+
+#include "foundation/wstrint.hpp"
+
+W_CLASS_IMPLEMENT(WString, WObject)
+
+using vxstr::kWhole;
+
+// ---- helpers ------------------------------------------------------------------------------
+
+WULong vxstr::BoundedSize(const char* text, WULong limit) {
+  WULong n = 0;
+  while (n < limit && text[n]) ++n;
+  return n;
+}
+
+WULong vxstr::CharCount(const char* text, WULong bytes) {
+  if (!WString::_osIsMultiByte) return bytes;
+  WULong n = 0;
+  for (WULong i = 0; i < bytes; ++n) i += CharBytes(text + i, bytes - i);
+  return n;
+}
+
+WULong vxstr::ByteOffset(const char* text, WULong bytes, WULong index) {
+  if (!WString::_osIsMultiByte) return index < bytes ? index : bytes;
+  WULong i = 0;
+  for (; index > 0 && i < bytes; --index) i += CharBytes(text + i, bytes - i);
+  return i;
+}
+
+WULong vxstr::PrefixBytes(const char* text, WULong count, WULong* characters) {
+  WULong i = 0;
+  WULong n = 0;
+  if (!WString::_osIsMultiByte) {
+    while (i < count && text[i]) ++i;
+    n = i;
+  } else {
+    for (; n < count && text[i]; ++n)
+      i += (IsLead(static_cast<WByte>(text[i])) && text[i + 1]) ? 2 : 1;
+  }
+  *characters = n;
+  return i;
+}
+
+WBool VxStringAccess::Hold(const WString& constString) {
+  WString& s = const_cast<WString&>(constString);
+  if (s._reference || !s._text) return true;
+  if (s._text == vxstr::NotLoadedMarker()) {
+    s.PrepareForRead();
+    if (s._reference || !s._text) return true;
+  }
+  WULong chars = 0;
+  WULong bytes = vxstr::PrefixBytes(s._text, kWhole, &chars);
+  WStringReference* reference = WStringReference::Allocate(WStringTypeAnsi, bytes + 1);
+  if (!reference) return false;
+  WStringBuffer* b = reference->current;
+  ::memcpy(b->data, s._text, bytes);
+  b->data[bytes] = 0;
+  b->length = chars;
+  b->size = bytes;
+  b->changed = true;
+  s._reference = reference;
+  s._text = b->data;
+  return true;
+}
+
+void VxStringAccess::Replace(const WString& constString, WStringReference* replacement) {
+  WString& s = const_cast<WString&>(constString);
+  WStringReference* old = s._reference;
+  s._reference = replacement;
+  s._text = replacement ? replacement->current->data : nullptr;
+  if (old) old->Unreference();
+}
+
+namespace {
+
+// Null: no text at all, or a reference whose current buffer has no storage.
+inline WBool NullState(const WStringReference* reference, const char* text) {
+  return reference ? reference->current->data == nullptr : text == nullptr;
+}
+
+inline WBool EmptyState(const WStringReference* reference, const char* text) {
+  if (reference) return !reference->current->data || reference->current->length == 0;
+  return !text || !*text;
+}
+
+inline WULong FoldAnsi(WULong c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Next character of an ANSI text (double-byte aware); stays on the terminator.
+inline WULong NextAnsi(const char*& p) {
+  WByte c = static_cast<WByte>(*p);
+  if (!c) return 0;
+  if (vxstr::IsLead(c) && p[1]) {
+    WULong code = (static_cast<WULong>(c) << 8) | static_cast<WByte>(p[1]);
+    p += 2;
+    return code;
+  }
+  ++p;
+  return c;
+}
+
+int CompareAnsi(const char* a, const char* b, WBool caseSensitive, WULong count) {
+  for (WULong n = 0; count == 0 || n < count; ++n) {
+    WULong ca = NextAnsi(a);
+    WULong cb = NextAnsi(b);
+    if (!caseSensitive) {
+      ca = FoldAnsi(ca);
+      cb = FoldAnsi(cb);
+    }
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (!ca) break;
+  }
+  return 0;
+}
+
+int CompareWide(const wchar_t* a, const wchar_t* b, WBool caseSensitive, WULong count) {
+  for (WULong n = 0; count == 0 || n < count; ++n) {
+    WULong ca = static_cast<WUShort>(a[n]);
+    WULong cb = static_cast<WUShort>(b[n]);
+    if (!caseSensitive) {
+      ca = FoldAnsi(ca);
+      cb = FoldAnsi(cb);
+    }
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (!ca) break;
+  }
+  return 0;
+}
+
+// Ends an ANSI buffer's text at its first zero byte and recounts it.
+void RecountAnsi(WStringBuffer* b) {
+  WULong limit = b->capacity ? b->capacity - 1 : 0;
+  b->size = vxstr::BoundedSize(b->data, limit);
+  b->data[b->size] = 0;
+  b->length = vxstr::CharCount(b->data, b->size);
+}
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+WString::WString() : _reference(nullptr), _text(nullptr), _dirty(true) {}
+
+WString::WString(const char* text, WULong length) : WString() { CreateAnsi(text, length); }
+
+WString::WString(const WResourceID& id, const WModule* module) : WString() { Create(id, module); }
+
+WString::WString(const WString& other, WBool copy) : WObject(other), _reference(nullptr),
+    _text(nullptr), _dirty(true) {
+  Create(other, copy);
+}
+
+WString::~WString() { Clear(); }
+
+WString& WString::operator=(const WString& other) {
+  if (&other != this) Create(other, false);
+  return *this;
+}
+
+WBool WString::SetDirty(WBool dirty) {
+  _dirty = dirty ? true : false;
+  return true;
+}
+
+WBool WString::PrepareForRead() const { return true; }
+
+WBool WString::CopyOnWrite(WStringType type) {
+  W_TRACE_SCOPE("WBool WString::CopyOnWrite(WStringType)");
+  if (!_reference && _text && _text == vxstr::NotLoadedMarker()) PrepareForRead();
+  if (!_reference) {
+    if (!_text) return true;
+    if (!CreateAnsi(_text, kWhole)) return false;
+  }
+  // A borrowed empty text now shares the static empty string: that is copied as well.
+  if (_reference->type == type && _reference->GetReferenceCount() == 1) return true;
+  WStringReference* copy = _reference->Copy(type);
+  if (!copy) return false;
+  VxStringAccess::Replace(*this, copy);
+  SetDirty(true);
+  return true;
+}
+
+WBool WString::Create() {
+  Clear();
+  return true;
+}
+
+WBool WString::Create(const WString& other, WBool copy) {
+  W_TRACE_SCOPE("WBool WString::Create(const WString&, WBool)");
+  if (&other == this && !copy) return false;
+  other.PrepareForRead();
+  WStringReference* source = other._reference;
+  if (source) {
+    WStringReference* next = source;
+    if (copy) {
+      next = source->Copy(source->type);
+      if (!next) {
+        Clear();
+        return false;
+      }
+    } else {
+      next->Reference();
+    }
+    VxStringAccess::Replace(*this, next);
+  } else if (other._text) {
+    if (!CreateAnsi(other._text, kWhole)) return false;
+  } else {
+    Clear();
+  }
+  SetDirty(true);
+  return true;
+}
+
+WBool WString::CreateAnsi(const char* text, WULong length) {
+  W_TRACE_SCOPE("WBool WString::CreateAnsi(const char*, WULong)");
+  WULong chars = 0;
+  WULong bytes = text ? vxstr::PrefixBytes(text, length, &chars) : 0;
+  if (chars == 0 && !_reference) {
+    if (!text) {
+      _text = nullptr;
+      SetDirty(true);
+      return true;
+    }
+    if (WStringReference* empty = vxstr::SharedEmptyReference()) {
+      empty->Reference();
+      _reference = empty;
+      _text = empty->current->data;
+      SetDirty(true);
+      return true;
+    }
+  }
+  // A text inside this string's own storage stays valid while the old reference is held.
+  WStringReference* hold = nullptr;
+  if (text && vxstr::PointsInto(_reference, text)) {
+    hold = _reference;
+    hold->Reference();
+  }
+  WBool made = ReallocateRef(WStringTypeAnsi, bytes + 1);
+  if (made) {
+    WStringBuffer* b = _reference->current;
+    if (bytes) ::memcpy(b->data, text, bytes);
+    b->data[bytes] = 0;
+    b->length = chars;
+    b->size = bytes;
+    b->changed = true;
+    _text = b->data;
+  }
+  if (hold) hold->Unreference();
+  if (!made) {
+    Clear();
+    return false;
+  }
+  SetDirty(true);
+  return true;
+}
+
+WBool WString::CreateUnicode(const wchar_t* text, WULong length) {
+  W_TRACE_SCOPE("WBool WString::CreateUnicode(const wchar_t*, WULong)");
+  WULong units = 0;
+  if (text)
+    while ((length == kWhole || units < length) && text[units]) ++units;
+  if (!text && !_reference) {
+    _text = nullptr;
+    SetDirty(true);
+    return true;
+  }
+  if (units > 0x7FFFFFF0UL) return false;
+  WStringReference* hold = nullptr;
+  if (text && vxstr::PointsInto(_reference, text)) {
+    hold = _reference;
+    hold->Reference();
+  }
+  WBool made = ReallocateRef(WStringTypeUnicode, 2 * units + 2);
+  if (made) {
+    WStringBuffer* b = _reference->current;
+    if (units) ::memcpy(b->data, text, 2 * units);
+    reinterpret_cast<wchar_t*>(b->data)[units] = 0;
+    b->length = units;
+    b->size = 2 * units;
+    b->changed = true;
+    _text = b->data;
+  }
+  if (hold) hold->Unreference();
+  if (!made) {
+    Clear();
+    return false;
+  }
+  SetDirty(true);
+  return true;
+}
+
+WBool WString::SetAnsiText(const char* text, WBool copy) {
+  W_TRACE_SCOPE("WBool WString::SetAnsiText(const char*, WBool)");
+  // A text of this string's own storage would not outlive Clear: it is copied instead.
+  if (copy || vxstr::PointsInto(_reference, text)) return CreateAnsi(text, kWhole);
+  Clear();
+  _text = text;
+  return true;
+}
+
+WBool WString::SetUnicodeText(const wchar_t* text, WBool) {
+  W_TRACE_SCOPE("WBool WString::SetUnicodeText(const wchar_t*, WBool)");
+  return CreateUnicode(text, kWhole);
+}
+
+void WString::Clear() {
+  W_TRACE_SCOPE("void WString::Clear()");
+  VxStringAccess::Replace(*this, nullptr);
+  SetDirty(true);
+}
+
+WBool WString::ReallocateRef(WByte type, WULong size) {
+  W_TRACE_SCOPE("WBool WString::ReallocateRef(WByte, WULong)");
+  WStringType wanted = type == WStringTypeUnicode ? WStringTypeUnicode : WStringTypeAnsi;
+  if (_reference && _reference->GetReferenceCount() == 1) {
+    WStringReference* r = _reference;
+    WStringBuffer* buffer = wanted == WStringTypeUnicode ? &r->unicode : &r->ansi;
+    WStringBuffer* other = wanted == WStringTypeUnicode ? &r->ansi : &r->unicode;
+    if (buffer->Allocate(size)) {
+      other->Clear();
+      r->type = wanted;
+      r->current = buffer;
+      _text = nullptr;
+      return true;
+    }
+  }
+  VxStringAccess::Replace(*this, nullptr);
+  _reference = WStringReference::Allocate(wanted, size);
+  return _reference != nullptr;
+}
+
+// ---- reading ----------------------------------------------------------------------------------
+
+WBool WString::GetNull() const {
+  PrepareForRead();
+  return NullState(_reference, _text);
+}
+
+WBool WString::GetEmpty() const {
+  PrepareForRead();
+  return EmptyState(_reference, _text);
+}
+
+const char* WString::GetAnsiText() const {
+  W_TRACE_SCOPE("const char* WString::GetAnsiText() const");
+  PrepareForRead();
+  if (_reference) {
+    WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
+    return (b && b->data) ? b->data : "";
+  }
+  return _text ? _text : "";
+}
+
+const wchar_t* WString::GetUnicodeText() const {
+  W_TRACE_SCOPE("const wchar_t* WString::GetUnicodeText() const");
+  PrepareForRead();
+  if (!_reference && _text) VxStringAccess::Hold(*this);
+  if (_reference) {
+    WStringBuffer* b = _reference->Validate(WStringTypeUnicode);
+    if (b && b->data) return reinterpret_cast<const wchar_t*>(b->data);
+  }
+  return L"";
+}
+
+WULong WString::GetAnsiLength() const {
+  W_TRACE_SCOPE("WULong WString::GetAnsiLength() const");
+  PrepareForRead();
+  if (_reference) {
+    WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
+    return b ? b->length : 0;
+  }
+  return StringLength(_text);
+}
+
+WULong WString::GetAnsiSize() const {
+  W_TRACE_SCOPE("WULong WString::GetAnsiSize() const");
+  PrepareForRead();
+  if (_reference) {
+    WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
+    return b ? b->size : 0;
+  }
+  return StringSize(_text);
+}
+
+WULong WString::GetUnicodeLength() const {
+  W_TRACE_SCOPE("WULong WString::GetUnicodeLength() const");
+  PrepareForRead();
+  if (!_reference && _text) VxStringAccess::Hold(*this);
+  if (!_reference) return 0;
+  WStringBuffer* b = _reference->Validate(WStringTypeUnicode);
+  return b ? b->length : 0;
+}
+
+WULong WString::GetUnicodeSize() const {
+  W_TRACE_SCOPE("WULong WString::GetUnicodeSize() const");
+  PrepareForRead();
+  if (!_reference && _text) VxStringAccess::Hold(*this);
+  if (!_reference) return 0;
+  WStringBuffer* b = _reference->Validate(WStringTypeUnicode);
+  return b ? b->size : 0;
+}
+
+WStringType WString::GetType() const { return _reference ? _reference->type : WStringTypeAnsi; }
+
+WBool WString::SetType(WStringType type) const {
+  W_TRACE_SCOPE("WBool WString::SetType(WStringType) const");
+  if (!_reference) {
+    if (!_text) return true;
+    if (!VxStringAccess::Hold(*this)) return false;
+    if (!_reference) return true;
+  }
+  if (_reference->type == type) return true;
+  WStringReference* copy = _reference->Copy(type);
+  if (!copy) return false;
+  VxStringAccess::Replace(*this, copy);
+  return true;
+}
+
+WWidestChar WString::GetCharacter(WULong index) const {
+  W_TRACE_SCOPE("WWidestChar WString::GetCharacter(WULong) const");
+  PrepareForRead();
+  if (EmptyState(_reference, _text)) return 0;
+  if (GetType() == WStringTypeUnicode && !SetType(WStringTypeAnsi)) return 0;
+  const char* text = _reference ? _reference->current->data : _text;
+  WULong size = _reference ? _reference->current->size : StringSize(_text);
+  WULong length = _reference ? _reference->current->length : vxstr::CharCount(text, size);
+  if (!text || index >= length) return 0;
+  WULong at = vxstr::ByteOffset(text, size, index);
+  if (vxstr::CharBytes(text + at, size - at) == 2)
+    return static_cast<WWidestChar>((static_cast<WByte>(text[at]) << 8) |
+                                    static_cast<WByte>(text[at + 1]));
+  return static_cast<WByte>(text[at]);
+}
+
+WString WString::Left(WULong n) const {
+  W_TRACE_SCOPE("WString WString::Left(WULong) const");
+  PrepareForRead();
+  WString result;
+  if (NullState(_reference, _text)) return result;
+  if (GetType() == WStringTypeUnicode) {
+    const WStringBuffer* b = _reference->current;
+    if (n >= b->length)
+      result.Create(*this, false);
+    else
+      result.CreateUnicode(reinterpret_cast<const wchar_t*>(b->data), n);
+  } else {
+    const char* text = _reference ? _reference->current->data : _text;
+    if (n >= (_reference ? _reference->current->length : StringLength(_text)))
+      result.Create(*this, false);
+    else
+      result.CreateAnsi(text, n);
+  }
+  return result;
+}
+
+WString WString::Right(WULong n) const {
+  W_TRACE_SCOPE("WString WString::Right(WULong) const");
+  PrepareForRead();
+  WString result;
+  if (NullState(_reference, _text)) return result;
+  if (GetType() == WStringTypeUnicode) {
+    const WStringBuffer* b = _reference->current;
+    if (n >= b->length)
+      result.Create(*this, false);
+    else
+      result.CreateUnicode(reinterpret_cast<const wchar_t*>(b->data) + (b->length - n), kWhole);
+  } else {
+    const char* text = _reference ? _reference->current->data : _text;
+    WULong size = _reference ? _reference->current->size : StringSize(_text);
+    WULong length = _reference ? _reference->current->length : StringLength(_text);
+    if (n >= length)
+      result.Create(*this, false);
+    else
+      result.CreateAnsi(text + vxstr::ByteOffset(text, size, length - n), kWhole);
+  }
+  return result;
+}
+
+WString WString::Substring(WULong start, WULong count) const {
+  W_TRACE_SCOPE("WString WString::Substring(WULong, WULong) const");
+  PrepareForRead();
+  WString result;
+  if (NullState(_reference, _text)) return result;
+  if (GetType() == WStringTypeUnicode) {
+    const WStringBuffer* b = _reference->current;
+    if (start >= b->length) return result;
+    WULong available = b->length - start;
+    result.CreateUnicode(reinterpret_cast<const wchar_t*>(b->data) + start,
+                         count < available ? count : available);
+  } else {
+    const char* text = _reference ? _reference->current->data : _text;
+    WULong size = _reference ? _reference->current->size : StringSize(_text);
+    WULong length = _reference ? _reference->current->length : StringLength(_text);
+    if (start >= length) return result;
+    result.CreateAnsi(text + vxstr::ByteOffset(text, size, start), count);
+  }
+  return result;
+}
+
+int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WULong count) {
+  W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
+  a.PrepareForRead();
+  b.PrepareForRead();
+  if (a._reference && a._reference == b._reference) return 0;
+  WBool aEmpty = EmptyState(a._reference, a._text);
+  WBool bEmpty = EmptyState(b._reference, b._text);
+  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
+  if (a.GetType() == WStringTypeUnicode || b.GetType() == WStringTypeUnicode)
+    return CompareWide(a.GetUnicodeText(), b.GetUnicodeText(), caseSensitive, count);
+  return CompareAnsi(a.GetAnsiText(), b.GetAnsiText(), caseSensitive, count);
+}
+
+int WString::Compare(const WString& a, const char* b) {
+  W_TRACE_SCOPE("int WString::Compare(const WString&, const char*)");
+  WBool aEmpty = a.GetEmpty();
+  WBool bEmpty = !b || !*b;
+  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
+  return CompareAnsi(a.GetAnsiText(), b, true, 0);
+}
+
+int WString::Compare(const WString& a, const wchar_t* b) {
+  W_TRACE_SCOPE("int WString::Compare(const WString&, const wchar_t*)");
+  WBool aEmpty = a.GetEmpty();
+  WBool bEmpty = !b || !*b;
+  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
+  return CompareWide(a.GetUnicodeText(), b, true, 0);
+}
+
+WInt WString::ConvertToInteger() const {
+  W_TRACE_SCOPE("WInt WString::ConvertToInteger() const");
+  if (GetEmpty()) return 0;
+  if (GetType() == WStringTypeUnicode) return ::_wtoi(GetUnicodeText());
+  return ::atoi(GetAnsiText());
+}
+
+WLong WString::ConvertToLong() const {
+  W_TRACE_SCOPE("WLong WString::ConvertToLong() const");
+  if (GetEmpty()) return 0;
+  if (GetType() == WStringTypeUnicode) return ::_wtol(GetUnicodeText());
+  return ::atol(GetAnsiText());
+}
+
+WULong WString::StringLength(const char* text) {
+  return text ? vxstr::CharCount(text, static_cast<WULong>(::strlen(text))) : 0;
+}
+
+WULong WString::StringLength(const wchar_t* text) {
+  return text ? static_cast<WULong>(::wcslen(text)) : 0;
+}
+
+WULong WString::StringSize(const char* text) {
+  return text ? static_cast<WULong>(::strlen(text)) : 0;
+}
+
+WULong WString::StringSize(const wchar_t* text) {
+  return text ? 2 * static_cast<WULong>(::wcslen(text)) : 0;
+}
+
+// ---- changing ---------------------------------------------------------------------------------
+
+WBool WString::GrowTo(WULong n) {
+  W_TRACE_SCOPE("WBool WString::GrowTo(WULong)");
+  if (n < 32) n = 32;
+  if (!_reference) {
+    if (_text) {
+      if (!VxStringAccess::Hold(*this)) return false;
+    }
+    if (!_reference) {
+      if (!ReallocateRef(WStringTypeAnsi, n)) {
+        Clear();
+        return false;
+      }
+      _text = _reference->current->data;
+      return true;
+    }
+  }
+  if (_reference->GetReferenceCount() > 1) {
+    WStringReference* copy = _reference->Copy(_reference->type);
+    if (!copy) return false;
+    VxStringAccess::Replace(*this, copy);
+  }
+  WBool grown = _reference->current->Grow(n);
+  _text = _reference->current->data;
+  return grown;
+}
+
+WBool WString::Concat(const WString& other) {
+  W_TRACE_SCOPE("WBool WString::Concat(const WString&)");
+  PrepareForRead();
+  other.PrepareForRead();
+  // The other's ANSI form, read before this string changes.
+  const char* source = nullptr;
+  WULong bytes = 0;
+  WULong chars = 0;
+  if (other._reference) {
+    WStringBuffer* b = other._reference->Validate(WStringTypeAnsi);
+    if (b && b->data) {
+      source = b->data;
+      bytes = b->size;
+      chars = b->length;
+    }
+  } else if (other._text) {
+    source = other._text;
+    bytes = StringSize(source);
+    chars = vxstr::CharCount(source, bytes);
+  }
+  WStringReference* hold = nullptr;
+  if (vxstr::PointsInto(_reference, source)) {
+    hold = _reference;
+    hold->Reference();
+  }
+  WBool result = CopyOnWrite(WStringTypeAnsi);
+  if (result && bytes) {
+    if (EmptyState(_reference, _text)) {
+      result = Create(other, false);
+    } else {
+      WULong size = _reference->current->size;
+      if (bytes > 0xFFFFFFFFUL - 1 - size || !GrowTo(size + bytes + 1)) {
+        result = false;
+      } else {
+        WStringBuffer* b = _reference->current;
+        ::memcpy(b->data + b->size, source, bytes);
+        b->size += bytes;
+        b->length += chars;
+        b->data[b->size] = 0;
+        b->changed = true;
+        _text = b->data;
+        SetDirty(true);
+      }
+    }
+  }
+  if (hold) hold->Unreference();
+  return result;
+}
+
+WBool WString::Concat(const char* text) {
+  W_TRACE_SCOPE("WBool WString::Concat(const char*)");
+  if (!text) return true;
+  PrepareForRead();
+  WStringReference* hold = nullptr;
+  if (vxstr::PointsInto(_reference, text)) {
+    hold = _reference;
+    hold->Reference();
+  }
+  WBool result = CopyOnWrite(WStringTypeAnsi);
+  if (result) {
+    if (EmptyState(_reference, _text)) {
+      result = CreateAnsi(text, kWhole);
+    } else if (*text) {
+      WULong bytes = StringSize(text);
+      WULong size = _reference->current->size;
+      if (bytes > 0xFFFFFFFFUL - 1 - size || !GrowTo(size + bytes + 1)) {
+        result = false;
+      } else {
+        WStringBuffer* b = _reference->current;
+        ::memcpy(b->data + b->size, text, bytes);
+        b->size += bytes;
+        b->length += vxstr::CharCount(text, bytes);
+        b->data[b->size] = 0;
+        b->changed = true;
+        _text = b->data;
+        SetDirty(true);
+      }
+    }
+  }
+  if (hold) hold->Unreference();
+  return result;
+}
+
+WBool WString::Concat(const wchar_t* text) {
+  W_TRACE_SCOPE("WBool WString::Concat(const wchar_t*)");
+  if (!text) return true;
+  // Converted first: the text may lie in this string's own storage.
+  WString converted;
+  if (!converted.CreateUnicode(text, kWhole)) return false;
+  PrepareForRead();
+  if (!CopyOnWrite(WStringTypeAnsi)) return false;
+  if (EmptyState(_reference, _text)) return Create(converted, false);
+  return Concat(converted);
+}
+
+WBool WString::Concat(WWidestChar ch) {
+  W_TRACE_SCOPE("WBool WString::Concat(WWidestChar)");
+  char bytes[2] = {static_cast<char>(ch >> 8), static_cast<char>(ch & 0xFF)};
+  const char* add = ch < 256 ? bytes + 1 : bytes;
+  WULong n = ch < 256 ? 1 : 2;
+  // A zero byte would end the text inside its own length.
+  if (ch == 0) return true;
+  if ((ch & 0xFF) == 0) return false;
+  PrepareForRead();
+  if (!CopyOnWrite(WStringTypeAnsi)) return false;
+  WULong size = _reference ? _reference->current->size : 0;
+  if (!GrowTo(size + n + 1)) return false;
+  WStringBuffer* b = _reference->current;
+  ::memcpy(b->data + b->size, add, n);
+  b->size += n;
+  b->length += vxstr::CharCount(add, n);
+  b->data[b->size] = 0;
+  b->changed = true;
+  _text = b->data;
+  SetDirty(true);
+  return true;
+}
+
+WBool WString::SetCharacter(WULong index, WWidestChar ch) {
+  W_TRACE_SCOPE("WBool WString::SetCharacter(WULong, WWidestChar)");
+  if (!CopyOnWrite(WStringTypeAnsi)) return false;
+  if (EmptyState(_reference, _text)) {
+    if (NullState(_reference, _text)) CreateAnsi("", kWhole);
+    return index == 0;
+  }
+  if (index >= _reference->current->length) return false;
+  if (!GrowTo(_reference->current->size + 2)) return false;
+  WStringBuffer* b = _reference->current;
+  WULong at = vxstr::ByteOffset(b->data, b->size, index);
+  WULong oldBytes = vxstr::CharBytes(b->data + at, b->size - at);
+  WULong newBytes = ch >= 256 ? 2 : 1;
+  if (oldBytes != newBytes)
+    ::memmove(b->data + at + newBytes, b->data + at + oldBytes, b->size - at - oldBytes + 1);
+  b->size = b->size - oldBytes + newBytes;
+  if (newBytes == 2) {
+    b->data[at] = static_cast<char>(ch >> 8);
+    b->data[at + 1] = static_cast<char>(ch & 0xFF);
+  } else {
+    b->data[at] = static_cast<char>(ch);
+  }
+  // A zero character ends the text there.
+  b->size = vxstr::BoundedSize(b->data, b->size);
+  b->data[b->size] = 0;
+  b->length = vxstr::CharCount(b->data, b->size);
+  b->changed = true;
+  _text = b->data;
+  SetDirty(true);
+  return true;
+}
+
+WChar* WString::Lock(WULong size, WStringType type) {
+  W_TRACE_SCOPE("WChar* WString::Lock(WULong, WStringType)");
+  PrepareForRead();
+  WULong n = size < 32 ? 32 : size;
+  if (!_reference && !_text) {
+    // A null string starts empty in the form asked for.
+    if (!ReallocateRef(type, n)) {
+      Clear();
+      return nullptr;
+    }
+    _text = _reference->current->data;
+  } else if (!SetType(type) || !GrowTo(n)) {
+    return nullptr;
+  }
+  SetDirty(true);
+  return _reference->current->data;
+}
+
+WBool WString::Unlock() {
+  W_TRACE_SCOPE("WBool WString::Unlock()");
+  if (!_reference || !_reference->current->data) return false;
+  WStringBuffer* b = _reference->current;
+  if (_reference->type == WStringTypeUnicode) {
+    wchar_t* wide = reinterpret_cast<wchar_t*>(b->data);
+    WULong limit = b->capacity / 2 ? b->capacity / 2 - 1 : 0;
+    WULong n = 0;
+    while (n < limit && wide[n]) ++n;
+    wide[n] = 0;
+    b->length = n;
+    b->size = 2 * n;
+  } else {
+    RecountAnsi(b);
+  }
+  b->changed = true;
+  _text = b->data;
+  return true;
+}
+
+WBool WString::Chop(WLong n) {
+  W_TRACE_SCOPE("WBool WString::Chop(WLong)");
+  if (GetEmpty()) return false;
+  if (n == 0) return true;
+  if (!SetType(WStringTypeAnsi) || !_reference) return false;
+  WStringBuffer* b = _reference->current;
+  WULong length = b->length;
+  WULong back = 0UL - static_cast<WULong>(n);  // characters to remove at the end, for n < 0
+  if (_reference->GetReferenceCount() > 1) {
+    WString rest;
+    if (n > 0) {
+      rest = Substring(static_cast<WULong>(n), kWhole);
+    } else {
+      if (back > length) return false;
+      rest = Left(length - back);
+    }
+    Create(rest, false);
+    return true;
+  }
+  if (n > 0) {
+    WULong front = static_cast<WULong>(n) < length ? static_cast<WULong>(n) : length;
+    WULong at = vxstr::ByteOffset(b->data, b->size, front);
+    ::memmove(b->data, b->data + at, b->size - at + 1);
+    b->size -= at;
+  } else {
+    if (back > length) return true;
+    b->size = vxstr::ByteOffset(b->data, b->size, length - back);
+  }
+  b->data[b->size] = 0;
+  b->length = vxstr::CharCount(b->data, b->size);
+  b->changed = true;
+  _text = b->data;
+  SetDirty(true);
+  return true;
+}
+
+WBool WString::Truncate(WULong n) {
+  W_TRACE_SCOPE("WBool WString::Truncate(WULong)");
+  if (GetEmpty()) return true;
+  if (!_reference) return CreateAnsi(_text, n);
+  if (_reference->GetReferenceCount() > 1) {
+    SetDirty(true);
+    WString left = Left(n);
+    return Create(left, false);
+  }
+  if (!SetType(WStringTypeAnsi)) return false;
+  WStringBuffer* b = _reference->current;
+  if (n < b->length) {
+    b->size = vxstr::ByteOffset(b->data, b->size, n);
+    b->data[b->size] = 0;
+    b->length = n;
+    b->changed = true;
+    _text = b->data;
+    SetDirty(true);
+  }
+  return true;
+}
+
+WBool WString::ToLowercase() {
+  W_TRACE_SCOPE("WBool WString::ToLowercase()");
+  if (GetEmpty()) return true;
+  if (!CopyOnWrite(WStringTypeAnsi) || !_reference) return false;
+  WStringBuffer* b = _reference->current;
+  if (_osIsMultiByte) {
+    ::CharLowerA(b->data);
+  } else {
+    for (WULong i = 0; i < b->size; ++i)
+      if (b->data[i] >= 'A' && b->data[i] <= 'Z') b->data[i] += 'a' - 'A';
+  }
+  b->changed = true;
+  SetDirty(true);
+  return true;
+}
+
+WBool WString::ToUppercase() {
+  W_TRACE_SCOPE("WBool WString::ToUppercase()");
+  if (GetEmpty()) return true;
+  if (!CopyOnWrite(WStringTypeAnsi) || !_reference) return false;
+  WStringBuffer* b = _reference->current;
+  if (_osIsMultiByte) {
+    ::CharUpperA(b->data);
+  } else {
+    for (WULong i = 0; i < b->size; ++i)
+      if (b->data[i] >= 'a' && b->data[i] <= 'z') b->data[i] -= 'a' - 'A';
+  }
+  b->changed = true;
+  SetDirty(true);
+  return true;
+}
+
+// ---- streams --------------------------------------------------------------------------------
+
+std::ostream& operator<<(std::ostream& stream, const WString& string) {
+  // Nothing may throw out of the library, whatever the stream's exception mask says.
+  try {
+    stream.write(string.GetAnsiText(), static_cast<std::streamsize>(string.GetAnsiSize()));
+  } catch (...) {
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const wchar_t*) { return stream; }
+std::istream& operator>>(std::istream& stream, WString&) { return stream; }
+std::istream& operator>>(std::istream& stream, wchar_t*) { return stream; }

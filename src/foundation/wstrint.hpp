@@ -1,0 +1,53 @@
+// Internal helpers shared by the string sources; not installed.
+#pragma once
+#include <vexmol/wstring.hpp>
+
+// Reaches the fields of a WString from the module's own helpers.
+class VxStringAccess {
+ public:
+  static WStringReference* GetReference(const WString& s) { return s._reference; }
+  static const char* GetText(const WString& s) { return s._text; }
+  // Gives a string that borrows its text a private ANSI copy, without marking it dirty.
+  static WBool Hold(const WString& s);
+  // Replaces the string's reference by replacement (taken over) and releases the old one.
+  static void Replace(const WString& s, WStringReference* replacement);
+};
+
+namespace vxstr {
+
+const WULong kWhole = static_cast<WULong>(-1);
+
+// The lead bytes of the ANSI code page; consulted only in double-byte mode.
+extern WByte g_leadBytes[256];
+
+inline WBool IsLead(WByte c) { return WString::_osIsMultiByte && g_leadBytes[c] != 0; }
+
+// Bytes of the character at p: 2 for a lead byte followed by a non-zero byte within the
+// text, else 1.
+inline WULong CharBytes(const char* p, WULong remaining) {
+  return (remaining >= 2 && IsLead(static_cast<WByte>(p[0])) && p[1] != 0) ? 2 : 1;
+}
+
+// Bytes before the terminator, looking at no more than limit bytes.
+WULong BoundedSize(const char* text, WULong limit);
+
+// Characters in the first bytes of text.
+WULong CharCount(const char* text, WULong bytes);
+// Byte offset of character index (bytes when the text is shorter).
+WULong ByteOffset(const char* text, WULong bytes, WULong index);
+// Bytes of the first count characters, stopping at the terminator (count kWhole: all).
+WULong PrefixBytes(const char* text, WULong count, WULong* characters);
+
+// The shared reference of the static empty string; null before start-up and after unload.
+WStringReference* SharedEmptyReference();
+
+// Whether p lies inside either buffer's storage of the reference.
+WBool PointsInto(const WStringReference* reference, const void* p);
+
+// The marker a not-yet-loaded resource string holds in its text field.
+const char* NotLoadedMarker();
+
+// The instance handle of the executable's module.
+HINSTANCE ExecutableInstance();
+
+}  // namespace vxstr

@@ -1,0 +1,345 @@
+// Window objects and system windows: binding at WM_CREATE and by subclassing, lookups,
+// detaching, and object and handle lifetimes in every order.
+#include <gtest/gtest.h>
+#include <vexmol/wapplication.hpp>
+#include <vexmol/werror.hpp>
+#include <vexmol/wwindow.hpp>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "apptest.hpp"
+#include "test_window_support.hpp"
+
+using apptest::RawWindow;
+using wintest::Handlers;
+using wintest::MakeTopLevel;
+using wintest::ProbeWindow;
+using wintest::Rect;
+
+namespace {
+
+WNDPROC ProcOf(HWND window) {
+  return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+}
+
+LRESULT CALLBACK OuterProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  WNDPROC next = reinterpret_cast<WNDPROC>(GetPropA(h, "TestNextProc"));
+  return CallWindowProcA(next, h, m, w, l);
+}
+
+}  // namespace
+
+TEST(WindowBinding, LibraryClassIsBoundBeforeItsCreateEvent) {
+  WWindow window;
+  Handlers handlers;
+  WWindow* foundAtCreate = reinterpret_cast<WWindow*>(1);
+  HWND handleAtCreate = nullptr;
+  handlers.Listen(window, CreateEvent, [&](WObject* source, WEventData*) {
+    WWindow* w = static_cast<WWindow*>(source);
+    handleAtCreate = w->GetHandle();
+    foundAtCreate = WGetWindow(w->GetHandle());
+    return false;
+  });
+  ASSERT_TRUE(MakeTopLevel(window));
+  HWND handle = window.GetHandle();
+  EXPECT_EQ(handleAtCreate, handle);
+  EXPECT_EQ(foundAtCreate, &window);
+  EXPECT_EQ(WGetWindow(handle), &window);
+  EXPECT_EQ(WWindow::FindWindowA(handle), &window);
+  char name[64] = {};
+  GetClassNameA(handle, name, sizeof(name));
+  EXPECT_STREQ(name, "WWindowClass");
+  // The library's class runs the library's procedure: nothing was replaced.
+  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  // The property is set as well as the in-process map.
+  EXPECT_EQ(GetPropA(handle, "VexmolWindowAttach"), static_cast<HANDLE>(&window));
+}
+
+TEST(WindowBinding, SystemClassIsSubclassedAfterCreationAndRestoredAfterDestroy) {
+  RawWindow parent(nullptr, WS_OVERLAPPEDWINDOW, 50, 50, 300, 200);
+  WWindow parentObject(nullptr, parent.Handle());
+  ProbeWindow button(nullptr, "BUTTON");
+  ASSERT_TRUE(button.Create(&parentObject, Rect(5, 5, 80, 24), "Press",
+                            WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0));
+  HWND handle = button.GetHandle();
+  ASSERT_TRUE(IsWindow(handle));
+  EXPECT_EQ(WGetWindow(handle), &button);
+  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  // Messages no handler takes reach the button's own procedure.
+  SendMessageA(handle, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageA(handle, BM_GETCHECK, 0, 0), BST_CHECKED);
+  char text[16] = {};
+  GetWindowTextA(handle, text, sizeof(text));
+  EXPECT_STREQ(text, "Press");
+
+  // A procedure installed over the library's stays when the object detaches.
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetClassLongPtrA(handle, GCLP_WNDPROC));
+  SetPropA(handle, "TestNextProc", reinterpret_cast<HANDLE>(ProcOf(handle)));
+  SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc));
+  EXPECT_EQ(button.DetachFromWindow(), handle);
+  EXPECT_EQ(ProcOf(handle), &OuterProc);
+  EXPECT_EQ(WGetWindow(handle), nullptr);
+  // Attached again (the outer procedure calls the library's), then destroyed: after
+  // WM_DESTROY the object is unbound again.
+  SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  RemovePropA(handle, "TestNextProc");
+  ASSERT_TRUE(button.AttachToWindow(handle, true, true));
+  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  Handlers handlers;
+  handlers.Listen(button, DestroyEvent);
+  EXPECT_TRUE(button.Destroy());
+  EXPECT_TRUE(handlers.Saw(DestroyEvent));
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(button.GetHandle(), nullptr);
+  parentObject.SetHandle(nullptr);
+}
+
+TEST(WindowBinding, AfterDestroyTheProcedureDetachesAndAReplacedProcedureComesBack) {
+  RawWindow raw(nullptr, WS_OVERLAPPEDWINDOW, 60, 60, 200, 150);
+  HWND handle = raw.Handle();
+  WNDPROC own = ProcOf(handle);
+  WWindow window;
+  ASSERT_TRUE(window.AttachToWindow(handle, false, true));
+  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  // WM_DESTROY sent by hand: the window procedure detaches after it, restoring the procedure.
+  SendMessageA(handle, WM_DESTROY, 0, 0);
+  EXPECT_EQ(window.GetHandle(), nullptr);
+  EXPECT_EQ(WGetWindow(handle), nullptr);
+  EXPECT_EQ(ProcOf(handle), own);
+  EXPECT_TRUE(IsWindow(handle));
+}
+
+TEST(WindowBinding, HandleGivenToTheConstructorIsOnlyRemembered) {
+  RawWindow raw(nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  RawWindow child(raw.Handle(), WS_CHILD, 0, 0, 20, 20);
+  SetWindowLongPtrA(child.Handle(), GWLP_ID, 77);
+  {
+    WWindow window(nullptr, raw.Handle());
+    EXPECT_EQ(window.GetHandle(), raw.Handle());
+    EXPECT_EQ(WGetWindow(raw.Handle()), nullptr);
+    size_t before = raw.Messages().size();
+    WWindow byId(&window, 77u, nullptr);
+    EXPECT_EQ(byId.GetHandle(), child.Handle());
+    EXPECT_EQ(byId.GetWindowID(), 77u);
+    EXPECT_EQ(WGetWindow(child.Handle()), nullptr);
+    WWindow fromChild(nullptr, child.Handle());
+    EXPECT_EQ(fromChild.GetWindowID(), 77u);
+    EXPECT_EQ(raw.Messages().size(), before);
+    // Unbound in the window's eyes: the objects must not destroy the windows either.
+    window.SetHandle(nullptr);
+    byId.SetHandle(nullptr);
+    fromChild.SetHandle(nullptr);
+  }
+  EXPECT_TRUE(IsWindow(raw.Handle()));
+  EXPECT_TRUE(IsWindow(child.Handle()));
+}
+
+TEST(WindowBinding, EqualityComparesHandles) {
+  WWindow a, b;
+  EXPECT_EQ(a == b, 1);
+  EXPECT_EQ(a != b, 0);
+  RawWindow raw;
+  a.SetHandle(raw.Handle());
+  EXPECT_EQ(a == b, 0);
+  b.SetHandle(raw.Handle());
+  EXPECT_EQ(a == b, 1);
+  a.SetHandle(nullptr);
+  b.SetHandle(nullptr);
+}
+
+TEST(WindowBinding, AttachAndDetachFreeFunctionsSetOnlyTheProperty) {
+  RawWindow raw;
+  WNDPROC own = ProcOf(raw.Handle());
+  WWindow window;
+  EXPECT_FALSE(WAttachWindow(raw.Handle(), nullptr));
+  ASSERT_TRUE(WAttachWindow(raw.Handle(), &window));
+  EXPECT_EQ(window.GetHandle(), raw.Handle());
+  EXPECT_EQ(WGetWindow(raw.Handle()), &window);
+  EXPECT_EQ(ProcOf(raw.Handle()), own);
+  ASSERT_TRUE(WDetachWindow(&window));
+  EXPECT_EQ(WGetWindow(raw.Handle()), nullptr);
+  EXPECT_EQ(GetPropA(raw.Handle(), "VexmolWindowAttach"), nullptr);
+  EXPECT_EQ(window.GetHandle(), raw.Handle());  // the object keeps its handle
+  WWindow unbound;
+  EXPECT_FALSE(WDetachWindow(&unbound));
+  window.SetHandle(nullptr);
+}
+
+TEST(WindowBinding, LookupsOfNullAndDeadHandlesAnswerNull) {
+  EXPECT_EQ(WGetWindow(nullptr), nullptr);
+  EXPECT_EQ(WWindow::FindWindowA(nullptr), nullptr);
+  HWND dead;
+  {
+    WWindow window;
+    ASSERT_TRUE(MakeTopLevel(window));
+    dead = window.GetHandle();
+  }
+  EXPECT_EQ(WGetWindow(dead), nullptr);
+  EXPECT_EQ(WWindow::FindWindowA(dead), nullptr);
+  WWindow unbound;
+  EXPECT_FALSE(unbound.GetValid());
+  EXPECT_FALSE(unbound.AttachToWindow(nullptr, true, true));
+}
+
+// A window of another process carrying the property: WGetWindow answers the stored value,
+// FindWindowA nothing.
+VXTEST_CHILD(window_foreign_lookup) {
+  const char* arg = strstr(GetCommandLineA(), "--hwnd=");
+  if (!arg) return 10;
+  HWND window = reinterpret_cast<HWND>(strtoul(arg + 7, nullptr, 16));
+  if (!IsWindow(window)) return 11;
+  if (WGetWindow(window) != reinterpret_cast<WWindow*>(0x5A5A0)) return 12;
+  if (WWindow::FindWindowA(window) != nullptr) return 13;
+  return 0;
+}
+
+TEST(WindowBinding, OtherProcessesWindowsAreFoundOnlyByWGetWindow) {
+  RawWindow raw;
+  SetPropA(raw.Handle(), "VexmolWindowAttach", reinterpret_cast<HANDLE>(0x5A5A0));
+  char args[64];
+  sprintf(args, "--hwnd=%lx", reinterpret_cast<unsigned long>(raw.Handle()));
+  EXPECT_EQ(vxtest::RunChild("window_foreign_lookup", 60000, args), 0u);
+  RemovePropA(raw.Handle(), "VexmolWindowAttach");
+}
+
+// ---- lifetimes -------------------------------------------------------------------------------
+
+TEST(WindowLifetime, OwnerDestroysItsWindow) {
+  HWND handle;
+  bool deleted = false;
+  {
+    ProbeWindow window(&deleted);
+    ASSERT_TRUE(MakeTopLevel(window));
+    handle = window.GetHandle();
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST(WindowLifetime, NonOwnerOnlyDetachesAndGivesTheProcedureBack) {
+  RawWindow raw;
+  WNDPROC own = ProcOf(raw.Handle());
+  auto* window = new WWindow;
+  ASSERT_TRUE(window->AttachToWindow(raw.Handle(), false, true));
+  delete window;
+  EXPECT_TRUE(IsWindow(raw.Handle()));
+  EXPECT_EQ(ProcOf(raw.Handle()), own);
+  EXPECT_EQ(WGetWindow(raw.Handle()), nullptr);
+  // The window still works with its own procedure.
+  size_t before = raw.Messages().size();
+  SendMessageA(raw.Handle(), WM_USER + 9, 1, 2);
+  EXPECT_EQ(raw.Messages().size(), before + 1);
+}
+
+TEST(WindowLifetime, HandleDestroyedFirstLeavesTheObjectUsable) {
+  WWindow window;
+  Handlers handlers;
+  handlers.Listen(window, CommandEvent, Handlers::Answer(true));
+  ASSERT_TRUE(MakeTopLevel(window));
+  HWND first = window.GetHandle();
+  DestroyWindow(first);
+  EXPECT_EQ(window.GetHandle(), nullptr);
+  EXPECT_FALSE(window.GetValid());
+  EXPECT_FALSE(window.Destroy());
+  EXPECT_EQ(window.GetText().GetAnsiLength(), 0u);
+  // It can make a new window, which keeps the object's handlers.
+  ASSERT_TRUE(MakeTopLevel(window, "again"));
+  EXPECT_NE(window.GetHandle(), nullptr);
+  SendMessageA(window.GetHandle(), WM_COMMAND, 5, 0);
+  EXPECT_EQ(handlers.Count(CommandEvent), 1);
+}
+
+TEST(WindowLifetime, WindowOfAForeignProcedureDestroyedFirst) {
+  HWND handle;
+  auto* window = new WWindow;
+  {
+    RawWindow raw;
+    handle = raw.Handle();
+    ASSERT_TRUE(WAttachWindow(handle, window));
+  }  // DestroyWindow without the library's procedure seeing it
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(WGetWindow(handle), nullptr);
+  EXPECT_FALSE(window->Destroy());
+  delete window;
+  // A later window must never find the deleted object.
+  WWindow next;
+  ASSERT_TRUE(MakeTopLevel(next));
+  EXPECT_EQ(WGetWindow(next.GetHandle()), &next);
+}
+
+TEST(WindowLifetime, DestroyedFromInsideItsOwnHandler) {
+  WWindow window;
+  Handlers handlers;
+  handlers.Listen(window, CommandEvent, [&](WObject*, WEventData*) {
+    window.Destroy();
+    return true;
+  });
+  ASSERT_TRUE(MakeTopLevel(window));
+  HWND handle = window.GetHandle();
+  EXPECT_EQ(SendMessageA(handle, WM_COMMAND, 1, 0), 0);
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(window.GetHandle(), nullptr);
+  EXPECT_EQ(window.GetClassNameA(), std::string("WWindow"));
+}
+
+TEST(WindowLifetime, DeletionInsideOwnHandlerIsDeferredUntilTheDispatchEnds) {
+  bool deleted = false;
+  auto* window = new ProbeWindow(&deleted);
+  Handlers handlers;
+  bool deletedDuringDispatch = true;
+  handlers.Listen(*window, CommandEvent, [&](WObject*, WEventData*) {
+    WApplication::RegisterDeleteObject(window);
+    // Every window creation flushes deferred deletions; not this one, which was registered
+    // by a dispatch still running.
+    WWindow other;
+    MakeTopLevel(other, "other");
+    WApplication::ForceDelete();
+    deletedDuringDispatch = deleted;
+    return true;
+  });
+  ASSERT_TRUE(MakeTopLevel(*window));
+  HWND handle = window->GetHandle();
+  EXPECT_EQ(SendMessageA(handle, WM_COMMAND, 1, 0), 0);
+  EXPECT_FALSE(deletedDuringDispatch);
+  EXPECT_FALSE(deleted);
+  // The next window made runs the deletion; the owner's window goes with it.
+  WWindow later;
+  ASSERT_TRUE(MakeTopLevel(later, "later"));
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST(WindowLifetime, ObjectDeletedWhileItsSubclassedControlLives) {
+  WWindow parent;
+  ASSERT_TRUE(MakeTopLevel(parent));
+  auto* edit = new ProbeWindow(nullptr, "EDIT");
+  ASSERT_TRUE(edit->Create(&parent, Rect(2, 2, 100, 20), "text", WS_CHILD | WS_VISIBLE, 0));
+  HWND handle = edit->GetHandle();
+  WNDPROC editProc = reinterpret_cast<WNDPROC>(GetClassLongPtrA(handle, GCLP_WNDPROC));
+  ASSERT_TRUE(edit->AttachToWindow(handle, false, true));  // now a non-owner
+  delete edit;
+  EXPECT_TRUE(IsWindow(handle));
+  EXPECT_EQ(ProcOf(handle), editProc);
+  SetWindowTextA(handle, "changed");
+  char text[16] = {};
+  GetWindowTextA(handle, text, sizeof(text));
+  EXPECT_STREQ(text, "changed");
+  // The parent's default command handler finds no object for the control's notifications.
+  SendMessageA(parent.GetHandle(), WM_COMMAND, MAKEWPARAM(1, EN_CHANGE),
+               reinterpret_cast<LPARAM>(handle));
+}
+
+TEST(WindowLifetime, ParentDeletedBeforeItsChildObject) {
+  auto* parent = new WWindow;
+  ASSERT_TRUE(MakeTopLevel(*parent));
+  bool childDeleted = false;
+  auto* child = new ProbeWindow(&childDeleted);
+  ASSERT_TRUE(child->Create(parent, Rect(0, 0, 50, 50), "child", WS_CHILD | WS_VISIBLE, 0));
+  HWND childHandle = child->GetHandle();
+  delete parent;  // destroys the child's window too
+  EXPECT_FALSE(IsWindow(childHandle));
+  EXPECT_EQ(child->GetHandle(), nullptr);
+  delete child;
+  EXPECT_TRUE(childDeleted);
+}

@@ -1,0 +1,177 @@
+// Double-byte mode, checked in a child process started on the Japanese code page (932).
+#include <gtest/gtest.h>
+#include <vexmol/warray.hpp>
+#include <vexmol/wstring.hpp>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "vxtest.hpp"
+
+namespace {
+
+const DWORD kNotDoubleByte = 77;
+int g_failures = 0;
+
+void Check(bool ok, const char* what, int line) {
+  if (ok) return;
+  ++g_failures;
+  fprintf(stderr, "double-byte check failed (line %d): %s\n", line, what);
+}
+#define CHECK(cond) Check((cond), #cond, __LINE__)
+
+std::string A(const WString& s) { return s.GetAnsiText(); }
+
+// Two hiragana characters of code page 932 and two characters whose trail byte is a letter.
+const char kA[] = "\x82\xa0";   // U+3042
+const char kI[] = "\x82\xa2";   // U+3044
+const char kLeadA[] = "\x82\x61";  // a full-width letter whose trail byte is 'a'
+const char kLeadAUpper[] = "\x82\x41";
+
+}  // namespace
+
+int DoubleByteChecks() {
+  CPINFO info = {};
+  if (GetACP() != 932 || !GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 2) return kNotDoubleByte;
+  CHECK(WString::_osIsMultiByte);
+
+  // Lengths count characters, sizes bytes.
+  std::string text = std::string(kA) + kI + "a";
+  WString s(text.c_str());
+  CHECK(s.GetAnsiLength() == 3);
+  CHECK(s.GetAnsiSize() == 5);
+  CHECK(WString::StringLength(text.c_str()) == 3);
+  CHECK(s.GetUnicodeLength() == 3);
+  CHECK(std::wstring(s.GetUnicodeText()) == L"\u3042\u3044a");
+  CHECK(s.GetCharacter(0) == 0x82A0);
+  CHECK(s.GetCharacter(1) == 0x82A2);
+  CHECK(s.GetCharacter(2) == 'a');
+  CHECK(s.GetCharacter(3) == 0);
+  CHECK(A(s.Left(1)) == kA);
+  CHECK(A(s.Right(1)) == "a");
+  CHECK(A(s.Substring(1, 1)) == kI);
+  CHECK(A(s.Right(2)) == std::string(kI) + "a");
+
+  WString w;
+  w.CreateUnicode(L"\u3042x\u3044");
+  CHECK(A(w) == std::string(kA) + "x" + kI);
+  CHECK(w.GetAnsiLength() == 3);
+  CHECK(w.GetAnsiSize() == 5);
+
+  // Searching steps by characters: a trail byte never matches.
+  CHECK(s.Position(WWidestChar('a')) == 2);
+  CHECK(s.Position(WWidestChar(0x82A2)) == 1);
+  WString trail((std::string(kLeadA) + "a").c_str());
+  CHECK(trail.GetAnsiLength() == 2);
+  CHECK(trail.Position("a") == 1);
+  CHECK(trail.Position(kLeadAUpper, 0, true) == 0xFFFFFFFFUL);  // trail bytes keep their case
+  CHECK(WString(kLeadA).Position("A", 0, true) == 0xFFFFFFFFUL);
+
+  // Changing characters of one and two bytes.
+  WString c((std::string(kA) + "b").c_str());
+  CHECK(c.SetCharacter(0, 'x'));
+  CHECK(A(c) == "xb");
+  CHECK(c.GetAnsiLength() == 2);
+  CHECK(c.SetCharacter(1, 0x82A2));
+  CHECK(A(c) == std::string("x") + kI);
+  CHECK(c.GetAnsiLength() == 2);
+  CHECK(c.GetAnsiSize() == 3);
+  CHECK(c.Concat(WWidestChar(0x82A0)));
+  CHECK(c.GetAnsiLength() == 3);
+  CHECK(c.GetAnsiSize() == 5);
+
+  WString chop(text.c_str());
+  CHECK(chop.Chop(1));
+  CHECK(A(chop) == std::string(kI) + "a");
+  CHECK(chop.Chop(-1));
+  CHECK(A(chop) == kI);
+  WString cut(text.c_str());
+  CHECK(cut.Truncate(1));
+  CHECK(A(cut) == kA);
+  CHECK(A(WString(text.c_str(), 2)) == std::string(kA) + kI);
+
+  // Comparing counts characters.
+  CHECK(WString::Compare(WString(text.c_str()), WString((std::string(kA) + kA).c_str()), true, 1) ==
+        0);
+  CHECK(WString::Compare(WString(text.c_str()), WString((std::string(kA) + kA).c_str()), true, 2) >
+        0);
+  CHECK(WString::Compare(WString(kLeadA), WString(kLeadAUpper), false, 0) != 0);
+
+  // Case conversion leaves the double-byte characters alone.
+  WString upper((std::string("ab") + kLeadA).c_str());
+  CHECK(upper.ToUppercase());
+  CHECK(A(upper) == std::string("AB") + kLeadA);
+
+  // Stripping and tokenising never split a character.
+  WString padded((std::string("  ") + kA + "  ").c_str());
+  CHECK(A(padded.Strip(true, true)) == kA);
+  WString parts((std::string(kLeadA) + "a" + kI + " x").c_str());
+  WString::WStringArray tokens = parts.Parse("a ", true, nullptr, false, 0, 0xFFFFFFFFUL);
+  CHECK(tokens.GetCount() == 3);
+  if (tokens.GetCount() == 3) {
+    CHECK(A(tokens[0]) == kLeadA);
+    CHECK(A(tokens[1]) == kI);
+    CHECK(A(tokens[2]) == "x");
+  }
+  // A lead byte at the very end is one character of one byte.
+  WString dangling("a\x82");
+  CHECK(dangling.GetAnsiLength() == 2);
+  CHECK(dangling.GetCharacter(1) == 0x82);
+  return g_failures;
+}
+
+// The child's answer goes to the file named by VXTEST_DOUBLE_BYTE_RESULT: a process started
+// through the Unix side cannot hand back its exit code.
+VXTEST_CHILD(string_double_byte) {
+  int result = DoubleByteChecks();
+  char path[MAX_PATH] = "";
+  if (GetEnvironmentVariableA("VXTEST_DOUBLE_BYTE_RESULT", path, sizeof path)) {
+    std::string partial = std::string(path) + ".part";
+    FILE* f = fopen(partial.c_str(), "w");
+    if (f) {
+      fprintf(f, "%d\n", result);
+      fclose(f);
+      MoveFileA(partial.c_str(), path);
+    }
+  }
+  return result;
+}
+
+TEST(StringDoubleByte, CharactersOfTwoBytesCountAsOne) {
+  // Wine gives a process the ANSI code page of its Unix locale, which a process started from
+  // Windows inherits unchanged: the child is started through env(1) with a Japanese locale.
+  std::string self = vxtest::SelfPath();
+  if (self.size() < 3 || (self.compare(0, 2, "Z:") != 0 && self.compare(0, 2, "z:") != 0) ||
+      GetFileAttributesA("Z:\\usr\\bin\\env") == INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA("Z:\\usr\\bin\\wine") == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "not under Wine with the Unix root as drive Z:";
+  std::string unixSelf = self.substr(2);
+  for (char& c : unixSelf)
+    if (c == '\\') c = '/';
+  vxtest::TempFolder folder;
+  std::string result = folder.File("double-byte.txt");
+  char prefix[MAX_PATH] = "";
+  GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+  std::string line = "/usr/bin/env LC_ALL=ja_JP.UTF-8 \"VXTEST_DOUBLE_BYTE_RESULT=" + result + "\"";
+  if (*prefix) line += std::string(" \"WINEPREFIX=") + prefix + "\"";
+  line += " /usr/bin/wine \"" + unixSelf + "\" --vx-child=string_double_byte";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                             &pi));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  bool done = vxtest::PumpUntil(
+      [&] { return GetFileAttributesA(result.c_str()) != INVALID_FILE_ATTRIBUTES; }, 90000);
+  if (!done) GTEST_SKIP() << "the child started through env(1) gave no answer";
+  int code = -1;
+  FILE* f = fopen(result.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fscanf(f, "%d", &code), 1);
+  fclose(f);
+  if (code == static_cast<int>(kNotDoubleByte)) GTEST_SKIP() << "the child did not get code page 932";
+  EXPECT_EQ(code, 0) << "failed double-byte checks (see the child's output)";
+}

@@ -1,0 +1,378 @@
+// Printer set-up data and printer canvases. There is no printer under Wine here: canvases
+// made for one fail cleanly, and the document bookkeeping is checked against stand-ins for
+// the system's print-job calls, patched into the library's import table.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+#include <vexmol/wcanvas.hpp>
+#include <vexmol/wfont.hpp>
+#include <vexmol/wglobmem.hpp>
+#include <vexmol/wprinter.hpp>
+
+#include "test_canvas_support.hpp"
+
+namespace {
+
+std::string Text(const WString& s) { return s.GetNull() ? "<null>" : s.GetAnsiText(); }
+
+// A DEVNAMES block with the three strings, in movable memory.
+HGLOBAL MakeDeviceNames(const char* driver, const char* device, const char* port) {
+  size_t a = strlen(driver) + 1, b = strlen(device) + 1, c = strlen(port) + 1;
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + a + b + c);
+  char* p = static_cast<char*>(::GlobalLock(block));
+  DEVNAMES* names = reinterpret_cast<DEVNAMES*>(p);
+  names->wDriverOffset = sizeof(DEVNAMES);
+  names->wDeviceOffset = static_cast<WORD>(sizeof(DEVNAMES) + a);
+  names->wOutputOffset = static_cast<WORD>(sizeof(DEVNAMES) + a + b);
+  memcpy(p + names->wDriverOffset, driver, a);
+  memcpy(p + names->wDeviceOffset, device, b);
+  memcpy(p + names->wOutputOffset, port, c);
+  ::GlobalUnlock(block);
+  return block;
+}
+
+HGLOBAL MakeDeviceMode(const char* device) {
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(block));
+  strncpy(reinterpret_cast<char*>(mode->dmDeviceName), device, CCHDEVICENAME - 1);
+  mode->dmSize = sizeof(DEVMODEA);
+  mode->dmSpecVersion = DM_SPECVERSION;
+  mode->dmFields = DM_ORIENTATION;
+  mode->dmOrientation = DMORIENT_LANDSCAPE;
+  ::GlobalUnlock(block);
+  return block;
+}
+
+// Gives the tests the two blocks, which the class keeps to itself and the printer canvas.
+class PrinterDataProbe : public WPrinterData {
+ public:
+  using WPrinterData::WPrinterData;
+  WGlobalMemory* Mode() const { return deviceMode; }
+  WGlobalMemory* Names() const { return deviceNames; }
+};
+
+BYTE FirstByte(WGlobalMemory* block) {
+  BYTE* p = static_cast<BYTE*>(::GlobalLock(block->handle));
+  BYTE b = p[0];
+  ::GlobalUnlock(block->handle);
+  return b;
+}
+
+void SetFirstByte(WGlobalMemory* block, BYTE value) {
+  BYTE* p = static_cast<BYTE*>(::GlobalLock(block->handle));
+  p[0] = value;
+  ::GlobalUnlock(block->handle);
+}
+
+}  // namespace
+
+// ---- printer set-up data ---------------------------------------------------------------
+
+TEST(PrinterData, NamesComeFromTheDeviceNamesBlock) {
+  PrinterDataProbe none;
+  EXPECT_TRUE(none.GetDeviceName().GetNull());
+  EXPECT_TRUE(none.GetDriverName().GetNull());
+  EXPECT_TRUE(none.GetOutputName().GetNull());
+
+  PrinterDataProbe data(MakeDeviceMode("Laser"), MakeDeviceNames("winspool", "Laser", "LPT1:"),
+                        true);
+  EXPECT_EQ(Text(data.GetDriverName()), "winspool");
+  EXPECT_EQ(Text(data.GetDeviceName()), "Laser");
+  EXPECT_EQ(Text(data.GetOutputName()), "LPT1:");
+  EXPECT_EQ(data.Names()->lockCount, 0);  // every read unlocks again
+}
+
+TEST(PrinterData, CreateKeepsReplacesAndReleasesEachBlock) {
+  HGLOBAL mode = MakeDeviceMode("A"), names = MakeDeviceNames("d", "A", "p");
+  PrinterDataProbe data;
+  EXPECT_TRUE(data.Create(mode, names, false));
+  WGlobalMemory* modeBlock = data.Mode();
+  WGlobalMemory* namesBlock = data.Names();
+  EXPECT_TRUE(data.Create(mode, names, false));
+  EXPECT_EQ(data.Mode(), modeBlock);  // same handles: the same block objects
+  EXPECT_EQ(data.Names(), namesBlock);
+
+  HGLOBAL mode2 = MakeDeviceMode("B");
+  EXPECT_TRUE(data.Create(mode2, names, true));
+  EXPECT_EQ(data.Mode()->handle, mode2);
+  EXPECT_EQ(data.Names(), namesBlock);
+  EXPECT_NE(::GlobalSize(mode), 0u);  // not owned: the released block left its memory alone
+
+  EXPECT_FALSE(data.Create(nullptr, names, true));
+  EXPECT_EQ(data.Mode(), nullptr);
+  EXPECT_EQ(data.Names(), namesBlock);
+  EXPECT_EQ(Text(data.GetDeviceName()), "A");
+
+  data.Clear();
+  EXPECT_EQ(data.Names(), nullptr);
+  ::GlobalFree(mode);
+  ::GlobalFree(names);
+}
+
+TEST(PrinterData, CopiesShareOrDuplicateTheBlocks) {
+  PrinterDataProbe* original =
+      new PrinterDataProbe(MakeDeviceMode("Ink"), MakeDeviceNames("drv", "Ink", "USB1"), true);
+  PrinterDataProbe shared(*original, false);
+  PrinterDataProbe copied(*original, true);
+  EXPECT_EQ(shared.Mode(), original->Mode());
+  EXPECT_NE(copied.Mode(), original->Mode());
+  EXPECT_EQ(copied.Mode()->GetSize(), original->Mode()->GetSize());
+  EXPECT_TRUE(copied.Mode()->owned);
+
+  SetFirstByte(original->Mode(), 'X');  // a change to the bytes, as a print dialog makes
+  EXPECT_EQ(FirstByte(shared.Mode()), 'X');
+  EXPECT_EQ(FirstByte(copied.Mode()), 'I');
+
+  delete original;
+  EXPECT_EQ(Text(shared.GetDeviceName()), "Ink");  // still held by the sharing copy
+  EXPECT_EQ(Text(copied.GetDeviceName()), "Ink");
+  EXPECT_EQ(shared.Mode()->GetReferenceCount(), 1);
+
+  EXPECT_TRUE(shared.Create(shared, true));  // itself: nothing changes
+  EXPECT_EQ(shared.Mode()->GetReferenceCount(), 1);
+  PrinterDataProbe assigned;
+  assigned = copied;
+  EXPECT_EQ(assigned.Names(), copied.Names());
+  EXPECT_EQ(copied.Names()->GetReferenceCount(), 2);
+}
+
+TEST(PrinterData, TakesOverGivenBlocks) {
+  WGlobalMemory* mode = WGlobalMemory::Allocate(MakeDeviceMode("Z"), true);
+  WGlobalMemory* names = WGlobalMemory::Allocate(MakeDeviceNames("x", "Z", "y"), true);
+  {
+    PrinterDataProbe data(mode, names);
+    EXPECT_EQ(data.Mode(), mode);
+    EXPECT_EQ(mode->GetReferenceCount(), 1);
+    PrinterDataProbe other;
+    EXPECT_FALSE(other.Create(static_cast<WGlobalMemory*>(nullptr), nullptr));
+    names->Reference();
+    EXPECT_FALSE(other.Create(static_cast<WGlobalMemory*>(nullptr), names));
+  }
+}
+
+TEST(PrinterData, MalformedDeviceNamesNeverReadOutsideTheBlock) {
+  // Offsets past the end, a text without a terminator, and a block too small for the record.
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+  ASSERT_NE(block, nullptr);
+  SIZE_T size = ::GlobalSize(block);
+  char* p = static_cast<char*>(::GlobalLock(block));
+  DEVNAMES* names = reinterpret_cast<DEVNAMES*>(p);
+  names->wDriverOffset = 0xFFF0;
+  names->wDeviceOffset = static_cast<WORD>(size);
+  names->wOutputOffset = static_cast<WORD>(size - 4);
+  memset(p + size - 4, 'A', 4);  // runs to the end without a zero
+  ::GlobalUnlock(block);
+  PrinterDataProbe data(nullptr, block, true);
+  EXPECT_TRUE(data.GetDriverName().GetNull());
+  EXPECT_TRUE(data.GetDeviceName().GetNull());
+  EXPECT_EQ(Text(data.GetOutputName()), "AAAA");
+
+  HGLOBAL tiny = ::GlobalAlloc(GMEM_MOVEABLE, 2);
+  PrinterDataProbe small(nullptr, tiny, true);
+  if (::GlobalSize(tiny) < sizeof(DEVNAMES)) {
+    EXPECT_TRUE(small.GetDeviceName().GetNull());
+  }
+}
+
+// ---- printer canvases without a printer ------------------------------------------------
+
+TEST(PrinterCanvas, CreationFailsCleanlyWithoutAPrinter) {
+  PrinterDataProbe data(MakeDeviceMode("No Such Printer"),
+                        MakeDeviceNames("winspool", "No Such Printer", "LPT1:"), true);
+  WPrinterCanvas canvas(data);
+  EXPECT_EQ(canvas.GetHandle(), nullptr);
+  EXPECT_EQ(data.Mode()->lockCount, 0);  // the device mode was unlocked again
+  EXPECT_FALSE(canvas.StartDocument("Report"));
+  EXPECT_FALSE(canvas.StartPage());
+  EXPECT_FALSE(canvas.EndPage());
+  EXPECT_FALSE(canvas.EndDocument());
+  EXPECT_FALSE(canvas.AbortDocument());
+  EXPECT_EQ(canvas.GetSize().width, 0);
+
+  WPrinterCanvas byName("winspool", "No Such Printer", nullptr);
+  EXPECT_EQ(byName.GetHandle(), nullptr);
+  EXPECT_FALSE(byName.Create(PrinterDataProbe()));  // no blocks at all
+  WPrinterCanvas copy(byName);
+  EXPECT_EQ(copy.GetHandle(), nullptr);
+  WInfoCanvas info("winspool", "No Such Printer", nullptr);
+  EXPECT_EQ(info.GetHandle(), nullptr);
+}
+
+// ---- document bookkeeping against stand-in print-job calls ------------------------------
+
+namespace {
+
+struct JobCalls {
+  int startDoc, startPage, endPage, endDoc, abortDoc;
+  std::string documentName;
+  std::string output;
+};
+JobCalls g_calls;
+
+int WINAPI FakeStartDoc(HDC, const DOCINFOA* info) {
+  ++g_calls.startDoc;
+  g_calls.documentName = info && info->lpszDocName ? info->lpszDocName : "<null>";
+  g_calls.output = info && info->lpszOutput ? info->lpszOutput : "<null>";
+  return info && info->cbSize == 20 ? 42 : -1;
+}
+int WINAPI FakeStartPage(HDC) { return ++g_calls.startPage, 1; }
+int WINAPI FakeEndPage(HDC) { return ++g_calls.endPage, 1; }
+int WINAPI FakeEndDoc(HDC) { return ++g_calls.endDoc, 1; }
+int WINAPI FakeAbortDoc(HDC) { return ++g_calls.abortDoc, 1; }
+
+// Replaces entries of the library's import address table for GDI32 while alive.
+class ImportPatch {
+ public:
+  ImportPatch() {
+    HMODULE library = ::GetModuleHandleA("VXMKORD7.dll");
+    if (!library) return;
+    BYTE* base = reinterpret_cast<BYTE*>(library);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name;
+         ++d) {
+      if (_stricmp(reinterpret_cast<char*>(base + d->Name), "gdi32.dll") != 0) continue;
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const char* name = reinterpret_cast<char*>(
+            reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
+        void* fake = nullptr;
+        if (!strcmp(name, "StartDocA")) fake = reinterpret_cast<void*>(FakeStartDoc);
+        if (!strcmp(name, "StartPage")) fake = reinterpret_cast<void*>(FakeStartPage);
+        if (!strcmp(name, "EndPage")) fake = reinterpret_cast<void*>(FakeEndPage);
+        if (!strcmp(name, "EndDoc")) fake = reinterpret_cast<void*>(FakeEndDoc);
+        if (!strcmp(name, "AbortDoc")) fake = reinterpret_cast<void*>(FakeAbortDoc);
+        if (fake) Replace(&slots->u1.Function, reinterpret_cast<ULONG_PTR>(fake));
+      }
+    }
+  }
+  ~ImportPatch() {
+    for (auto& saved : _saved) Write(saved.first, saved.second);
+  }
+  size_t Count() const { return _saved.size(); }
+
+ private:
+  void Replace(ULONG_PTR* slot, ULONG_PTR value) {
+    _saved.push_back({slot, *slot});
+    Write(slot, value);
+  }
+  static void Write(ULONG_PTR* slot, ULONG_PTR value) {
+    DWORD old;
+    ::VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old);
+    *slot = value;
+    ::VirtualProtect(slot, sizeof(*slot), old, &old);
+  }
+  std::vector<std::pair<ULONG_PTR*, ULONG_PTR>> _saved;
+};
+
+class PrinterJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls = JobCalls();
+    ASSERT_EQ(patch.Count(), 5u) << "the library's print-job imports were not found";
+  }
+  ImportPatch patch;
+};
+
+WPrinterCanvas* MemoryPrinter() { return new WPrinterCanvas(::CreateCompatibleDC(nullptr), true); }
+
+}  // namespace
+
+TEST_F(PrinterJob, DocumentAndPageCalls) {
+  WPrinterCanvas* printer = MemoryPrinter();
+  ASSERT_TRUE(printer->StartDocument(nullptr, "C:\\out.prn"));
+  EXPECT_EQ(g_calls.documentName, "Document");
+  EXPECT_EQ(g_calls.output, "C:\\out.prn");
+  EXPECT_TRUE(printer->StartPage(true));
+  EXPECT_TRUE(printer->StartPage(false));  // the open page is ended first
+  EXPECT_EQ(g_calls.endPage, 1);
+  EXPECT_EQ(g_calls.startPage, 2);
+  // A new document ends the open page and document first.
+  ASSERT_TRUE(printer->StartDocument("Second"));
+  EXPECT_EQ(g_calls.endPage, 2);
+  EXPECT_EQ(g_calls.endDoc, 1);
+  EXPECT_EQ(g_calls.documentName, "Second");
+  EXPECT_TRUE(printer->EndDocument());
+  EXPECT_EQ(g_calls.endDoc, 2);
+  EXPECT_FALSE(printer->StartPage());  // no document open
+  delete printer;
+  EXPECT_EQ(g_calls.endDoc, 2);  // nothing was open any more
+}
+
+TEST_F(PrinterJob, DestroyedMidDocumentStillSendsItsPages) {
+  WPrinterCanvas* printer = MemoryPrinter();
+  ASSERT_TRUE(printer->StartDocument("Pages"));
+  ASSERT_TRUE(printer->StartPage());
+  delete printer;
+  EXPECT_EQ(g_calls.endPage, 1);
+  EXPECT_EQ(g_calls.endDoc, 1);
+  EXPECT_EQ(g_calls.abortDoc, 0);
+}
+
+TEST_F(PrinterJob, OnlyTheLastCopyEndsTheSharedJob) {
+  WPrinterCanvas* printer = MemoryPrinter();
+  ASSERT_TRUE(printer->StartDocument("Shared"));
+  ASSERT_TRUE(printer->StartPage());
+  WPrinterCanvas* copy = new WPrinterCanvas(*printer);
+  WPrinterCanvas* third = new WPrinterCanvas();
+  *third = *copy;
+  delete copy;
+  delete third;
+  // The job goes on: no page or document was ended by the copies.
+  EXPECT_EQ(g_calls.endPage, 0);
+  EXPECT_EQ(g_calls.endDoc, 0);
+  EXPECT_TRUE(printer->StartPage());
+  EXPECT_EQ(g_calls.endPage, 1);
+  delete printer;
+  EXPECT_EQ(g_calls.endPage, 2);
+  EXPECT_EQ(g_calls.endDoc, 1);
+
+  // The same when the original goes first: the copy ends the job.
+  g_calls = JobCalls();
+  printer = MemoryPrinter();
+  ASSERT_TRUE(printer->StartDocument("Other"));
+  copy = new WPrinterCanvas(*printer);
+  delete printer;
+  EXPECT_EQ(g_calls.endDoc, 0);
+  EXPECT_TRUE(copy->StartPage());
+  delete copy;
+  EXPECT_EQ(g_calls.endDoc, 1);
+}
+
+TEST_F(PrinterJob, AbortAndCallsWithoutAnOpenDocument) {
+  WPrinterCanvas* printer = MemoryPrinter();
+  ASSERT_TRUE(printer->StartDocument("Abort"));
+  EXPECT_TRUE(printer->AbortDocument());
+  EXPECT_EQ(g_calls.abortDoc, 1);
+  // The system is asked even without an open page or document.
+  EXPECT_TRUE(printer->EndPage());
+  EXPECT_TRUE(printer->EndDocument());
+  EXPECT_EQ(g_calls.endPage, 1);
+  EXPECT_EQ(g_calls.endDoc, 1);
+  delete printer;
+  EXPECT_EQ(g_calls.endDoc, 1);
+
+  WPrinterCanvas none;
+  EXPECT_FALSE(none.EndPage());
+  EXPECT_FALSE(none.EndDocument());
+  EXPECT_EQ(g_calls.endDoc, 1);
+}
+
+TEST_F(PrinterJob, PageStartKeepsTheSelectedObjects) {
+  WPrinterCanvas* printer = MemoryPrinter();
+  WFont font("14.Arial");
+  printer->SetFont(font);
+  ASSERT_TRUE(printer->StartDocument("Fonts"));
+  ASSERT_TRUE(printer->StartPage(true));
+  EXPECT_EQ(::GetCurrentObject(printer->GetHandle(), OBJ_FONT), font.GetHandle(false));
+  EXPECT_EQ(printer->GetFont().GetHandle(false), font.GetHandle(false));
+  // The save made around the page start was restored: the system's save depth is 0 again.
+  EXPECT_EQ(::SaveDC(printer->GetHandle()), 1);
+  ::RestoreDC(printer->GetHandle(), -1);
+  delete printer;
+}
