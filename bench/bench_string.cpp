@@ -47,19 +47,28 @@ int main() {
   }
 
   Report("copy (shared until changed)",
-         NanosecondsEach(n, [&](int i) { WString c(ws[i & 3]); g_sink += c.GetAnsiSize(); }),
-         NanosecondsEach(n, [&](int i) { std::string c(ss[i & 3]); g_sink += c.size(); }));
+         NanosecondsEach(n,
+                         [&](int i) {
+                           WString c(ws[i & 3]);
+                           g_sink += c.GetAnsiSize();
+                         }),
+         NanosecondsEach(n, [&](int i) {
+           std::string c(ss[i & 3]);
+           g_sink += c.size();
+         }));
 
   Report("compare",
-         NanosecondsEach(n, [&](int i) { g_sink += WString::Compare(ws[i & 3], ws[(i + 1) & 3]) > 0; }),
+         NanosecondsEach(
+             n, [&](int i) { g_sink += WString::Compare(ws[i & 3], ws[(i + 1) & 3]) > 0; }),
          NanosecondsEach(n, [&](int i) { g_sink += ss[i & 3].compare(ss[(i + 1) & 3]) > 0; }));
 
   Report("concatenate two short texts",
-         NanosecondsEach(n, [&](int i) {
-           WString c(ws[i & 3]);
-           c.Concat(kTexts[(i + 1) & 3]);
-           g_sink += c.GetAnsiSize();
-         }),
+         NanosecondsEach(n,
+                         [&](int i) {
+                           WString c(ws[i & 3]);
+                           c.Concat(kTexts[(i + 1) & 3]);
+                           g_sink += c.GetAnsiSize();
+                         }),
          NanosecondsEach(n, [&](int i) {
            std::string c(ss[i & 3]);
            c += kTexts[(i + 1) & 3];
@@ -67,19 +76,34 @@ int main() {
          }));
 
   Report("assign a short C text",
-         NanosecondsEach(n, [&](int i) { ws[0].CreateAnsi(kTexts[i & 3]); g_sink += ws[0].GetAnsiSize(); }),
-         NanosecondsEach(n, [&](int i) { ss[0].assign(kTexts[i & 3]); g_sink += ss[0].size(); }));
+         NanosecondsEach(n,
+                         [&](int i) {
+                           ws[0].CreateAnsi(kTexts[i & 3]);
+                           g_sink += ws[0].GetAnsiSize();
+                         }),
+         NanosecondsEach(n, [&](int i) {
+           ss[0].assign(kTexts[i & 3]);
+           g_sink += ss[0].size();
+         }));
 
   Report("assign a string",
-         NanosecondsEach(n, [&](int i) { ws[0] = ws[1 + i % 3]; g_sink += ws[0].GetAnsiSize(); }),
-         NanosecondsEach(n, [&](int i) { ss[0] = ss[1 + i % 3]; g_sink += ss[0].size(); }));
+         NanosecondsEach(n,
+                         [&](int i) {
+                           ws[0] = ws[1 + i % 3];
+                           g_sink += ws[0].GetAnsiSize();
+                         }),
+         NanosecondsEach(n, [&](int i) {
+           ss[0] = ss[1 + i % 3];
+           g_sink += ss[0].size();
+         }));
 
   // The Unicode form: built at the first request after a change, then answered as it is.
   Report("Unicode form after a change",
-         NanosecondsEach(n, [&](int i) {
-           WString c(kTexts[i & 3]);
-           g_sink += c.GetUnicodeText()[0];
-         }),
+         NanosecondsEach(n,
+                         [&](int i) {
+                           WString c(kTexts[i & 3]);
+                           g_sink += c.GetUnicodeText()[0];
+                         }),
          NanosecondsEach(n, [&](int i) {
            const char* t = kTexts[i & 3];
            int units = MultiByteToWideChar(CP_ACP, 0, t, -1, nullptr, 0);

@@ -1,28 +1,212 @@
-// The vexmol demo client: objects that know their class, and handlers attached to named events.
-#include <vexmol/wevent.hpp>
-#include <vexmol/wobject.hpp>
+// The vexmol demo client: a form with a menu, an accelerator, a status bar showing menu hints, a
+// push button that opens a modal dialog, a painted client area and a second form.
+#include <vexmol/wapplication.hpp>
+#include <vexmol/wbitmap.hpp>
+#include <vexmol/wbrush.hpp>
+#include <vexmol/wbutton.hpp>
+#include <vexmol/wcanvas.hpp>
+#include <vexmol/wdialog.hpp>
+#include <vexmol/wfont.hpp>
+#include <vexmol/wform.hpp>
+#include <vexmol/wmenu.hpp>
+#include <vexmol/wpen.hpp>
+#include <vexmol/wstatusbar.hpp>
+#include <vexmol/wthread.hpp>
+#include <vexmol/wtimer.hpp>
+#include <vexmol/wwinevent.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 
-class Counter : public WEventGenerator {
+namespace {
+
+const WUShort kOpen = 200, kExit = 201, kAbout = 202;
+
+WRect Box(WInt x, WInt y, WInt width, WInt height) {
+  WRect r;
+  r.x = x;
+  r.y = y;
+  r.width = width;
+  r.height = height;
+  return r;
+}
+
+class MainForm : public WForm {
  public:
-  int clicks = 0;
-  WBool OnClick(WObject*, WEventData* data) {
-    ++clicks;
-    std::printf("  ClickEvent reached the handler (handler index %d)\n", data->handlerIndex);
+  WCommandButton button;
+  WForm notes;
+  WMenu* menu = nullptr;
+  int dialogs = 0;
+
+  WBool Build() {
+    if (!Create(nullptr, Box(40, 40, 560, 380), "vexmol demo")) return false;
+    SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaint));
+
+    menu = new WMenu(WResourceID("DEMO_MENU"), nullptr, true, true);
+    SetMenu(menu);
+    Hint(kOpen, "Opens a modal dialog");
+    Hint(kExit, "Ends the demo");
+    Hint(kAbout, "About the vexmol demo");
+    OnClick(kOpen, W_EVENT_HANDLER(&MainForm::OnOpenDialog));
+    OnClick(kExit, W_EVENT_HANDLER(&MainForm::OnExit));
+    CreateStatusBar();
+    SetHintText("Ready: try File, or the button (Ctrl+O opens the dialog)");
+
+    button.Create(this, Box(20, 250, 160, 28), "Open dialog...");
+    button.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(&MainForm::OnOpenDialog));
+
+    notes.Create(nullptr, Box(620, 40, 260, 200), "vexmol second form");
+    notes.SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaintNotes));
+    notes.Show();
+    Show();
+    return true;
+  }
+
+  void Hint(WUShort id, const char* text) {
+    if (WMenuItem* item = menu->GetItem(WResourceID(id))) item->SetHintText(text);
+  }
+  void OnClick(WUShort id, WEventHandler handler) {
+    if (WMenuItem* item = menu->GetItem(WResourceID(id))) item->SetEventHandler(ClickEvent, this, handler);
+  }
+
+  WBool OnPaint(WObject*, WEventData* data) {
+    WCanvas* canvas = static_cast<WPaintEventData*>(data)->canvas;
+    if (!canvas) return false;
+    WBrush paper(WColor(WColorWhite), WBPSolid);
+    canvas->FillRectangle(Box(0, 0, 2000, 2000), &paper);
+    canvas->SetPen(WPen(WColor(WColorDarkBlue), 3, WPSSolid));
+    canvas->SetBrush(WBrush(WColor(255, 220, 120), WBPSolid));
+    canvas->DrawEllipse(Box(20, 20, 200, 120));
+    canvas->SetBrush(WBrush(WColor(120, 200, 255), WBPCross));
+    canvas->DrawRectangle(Box(250, 30, 260, 100));
+    canvas->DrawTextA(Box(20, 160, 500, 24), "Painted by a PaintEvent handler through a WCanvas.", -1,
+                      DT_LEFT | DT_SINGLELINE);
+    char line[64];
+    std::snprintf(line, sizeof line, "Dialogs opened: %d", dialogs);
+    canvas->DrawTextA(Box(20, 190, 500, 24), line, -1, DT_LEFT | DT_SINGLELINE);
+    return true;
+  }
+
+  WBool OnPaintNotes(WObject*, WEventData* data) {
+    WCanvas* canvas = static_cast<WPaintEventData*>(data)->canvas;
+    if (!canvas) return false;
+    canvas->DrawTextA(Box(10, 10, 240, 60), "A second WForm of the same thread.", -1, DT_LEFT | DT_WORDBREAK);
+    return true;
+  }
+
+  bool inDialog = false;
+  WBool OnOpenDialog(WObject*, WEventData*) {
+    if (inDialog) return true;
+    inDialog = true;
+    WDialog dialog(this);
+    active = &dialog;
+    dialog.SetEventHandler(OKEvent, this, W_EVENT_HANDLER(&MainForm::OnDialogOK));
+    dialog.SetEventHandler(CancelEvent, this, W_EVENT_HANDLER(&MainForm::OnDialogCancel));
+    if (std::getenv("VEXMOL_DEMO_BMP")) {
+      // Unattended run: the dialog is answered by a timer as a person would press OK.
+      closer.SetEventHandler(TimerEvent, this, W_EVENT_HANDLER(&MainForm::OnCloseDialog));
+      closer.Start(300, 1);
+    }
+    dialog.LoadWindow(this, WResourceID("DEMO_DIALOG"), nullptr);
+    inDialog = false;
+    active = nullptr;
+    ++dialogs;
+    Update(true);
+    SetHintText(dialog.GetReturnValue() == IDOK ? "The dialog answered OK" : "The dialog was cancelled");
+    return true;
+  }
+
+  WDialog* active = nullptr;
+  WBool OnDialogOK(WObject*, WEventData*) {
+    if (active) active->Dismiss(IDOK);
+    return true;
+  }
+  WBool OnDialogCancel(WObject*, WEventData*) {
+    if (active) active->Dismiss(IDCANCEL);
+    return true;
+  }
+
+  WBool OnCloseDialog(WObject*, WEventData*) {
+    // Press OK as a person would.
+    HWND box = ::FindWindowA("#32770", "vexmol dialog");
+    if (box) ::PostMessageA(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    return true;
+  }
+
+  WBool OnExit(WObject*, WEventData*) {
+    WApplication::GetApplicationObject()->Quit(0);
+    return true;
+  }
+
+  WTimer closer;
+};
+
+// Saves a bitmap of the window (with its frame) to the file the demo runner asks for.
+bool SaveWindow(WWindow& window, const char* file) {
+  HWND hwnd = window.GetHandle();
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, bits);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  WBitmap bitmap(bits, true);
+  return bitmap.Save(file);
+}
+
+class DemoApp : public WExeApplication {
+ public:
+  MainForm* form = nullptr;
+  WTimer shot;
+
+  DemoApp() { SetEventHandler(RunEvent, this, W_EVENT_HANDLER(&DemoApp::OnRun)); }
+
+  WBool OnRun(WObject*, WEventData*) {
+    form = new MainForm;
+    if (!form->Build()) {
+      std::printf("the main form could not be created\n");
+      exitCode = 1;
+      return true;
+    }
+    std::printf("vexmol demo: main form \"%s\" is a %s\n", form->GetText().GetAnsiText(),
+                form->GetClassNameA());
+    if (std::getenv("VEXMOL_DEMO_BMP")) {
+      shot.SetEventHandler(TimerEvent, this, W_EVENT_HANDLER(&DemoApp::OnShot));
+      shot.Start(400);
+    }
+    WCurrentThread::ProcessMessages();
+    delete form;
+    return true;
+  }
+
+  int ticks = 0;
+  WBool OnShot(WObject*, WEventData*) {
+    ++ticks;
+    if (form->inDialog) return true;
+    if (ticks == 1) {
+      // Open and answer the dialog once, so the picture shows the round trip.
+      form->OnOpenDialog(form, nullptr);
+      return true;
+    }
+    shot.Stop();
+    const char* file = std::getenv("VEXMOL_DEMO_BMP");
+    RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::printf("screenshot %s: %s\n", file, SaveWindow(*form, file) ? "saved" : "failed");
+    WApplication::GetApplicationObject()->Quit(0);
     return true;
   }
 };
 
+}  // namespace
+
 int main() {
-  Counter counter;
-  std::printf("vexmol demo\n");
-  std::printf("  class %s, derived from WObject: %s\n", counter.GetClassNameA(),
-              counter.IsDerivedFrom("wobject") ? "yes" : "no");
-  WEventID click = WEventGenerator::EventID("clickevent");
-  counter.SetEventHandler(click, &counter, W_EVENT_HANDLER(&Counter::OnClick));
-  counter.CallEventHandler(click, &counter);
-  counter.CallEventHandler(click, &counter);
-  std::printf("  clicks counted: %d\n", counter.clicks);
-  return counter.clicks == 2 ? 0 : 1;
+  DemoApp app;
+  return static_cast<int>(app.EntryPoint(
+      static_cast<unsigned>(reinterpret_cast<UINT_PTR>(GetModuleHandleA(nullptr))), 0,
+      GetCommandLineA(), SW_SHOWNORMAL));
 }

@@ -6,8 +6,8 @@
 #include "wcommdlg.hpp"
 
 // The hook procedure of the find and replace dialogs.
-extern "C++" VXM_API UINT_PTR CALLBACK WFindReplaceDlgHook(HWND window, UINT message,
-                                                           WPARAM wParam, LPARAM lParam);
+extern "C++" VXM_API UINT_PTR CALLBACK WFindReplaceDlgHook(HWND window, UINT message, WPARAM wParam,
+                                                           LPARAM lParam);
 
 class VXM_API WFindReplaceDialog : public WCommonDialog {
   W_CLASS_IDENTITY(WFindReplaceDialog)
@@ -22,6 +22,7 @@ class VXM_API WFindReplaceDialog : public WCommonDialog {
   void* PackFR();
 
   using WCommonDialog::OnDialogInitialize;
+  // The dialog runs: CreateEvent, the title, and the owner's property.
   void OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus);
   // The dialog window is going: the owner's property goes with it.
   WBool OnFRDestroy(WObject* source, WEventData* data);
@@ -35,6 +36,5 @@ class VXM_API WFindReplaceDialog : public WCommonDialog {
   WUShort _replaceLength;
 
  private:
-  friend UINT_PTR CALLBACK ::WFindReplaceDlgHook(HWND, UINT, WPARAM, LPARAM);
   void SetOwnerProperty(WBool set);
 };

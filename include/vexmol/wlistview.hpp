@@ -3,11 +3,7 @@
 #include "wcontrol.hpp"
 
 // The format of a report-view column, as the control takes it.
-enum WLVColumnAlignment : WLong {
-  WLVColumnLeft = 0,
-  WLVColumnRight = 1,
-  WLVColumnCenter = 2
-};
+enum WLVColumnAlignment : WLong { WLVColumnLeft = 0, WLVColumnRight = 1, WLVColumnCenter = 2 };
 
 class VXM_API WListView : public WControl {
   W_CLASS_IDENTITY(WListView)

@@ -87,10 +87,10 @@ class VXM_API WMenu : public WMenuObject {
 
   WInt IndexOf(const WMenuItem* item) const;
   WInt IndexOf(const WPopupMenu* popup) const;
-  WMenuItem* GetItem(WInt position) const;
+  WMenuItem* GetItem(WInt position);
   WMenuItem* GetItem(const WResourceID& id, WBool searchPopups = true);
   WMenuItem* GetItem(const WChar* text, WBool searchPopups = true);
-  WPopupMenu* GetPopupMenu(WInt position) const;
+  WPopupMenu* GetPopupMenu(WInt position);
   WPopupMenu* GetPopupMenu(const WResourceID& id, WBool searchPopups = true);
   WPopupMenu* GetPopupMenu(const WChar* text, WBool searchPopups = true);
 
@@ -109,9 +109,9 @@ class VXM_API WMenu : public WMenuObject {
                    WBool grayWhenDisabled = true);
   WBool CheckItem(WBool check, const WResourceID& id, WBool exclusive = false,
                   WBool searchPopups = true);
-  WBool IsItemChecked(WInt position) const;
-  WBool IsItemGrayed(WInt position) const;
-  WBool IsItemEnabled(WInt position) const;
+  WBool IsItemChecked(WInt position);
+  WBool IsItemGrayed(WInt position);
+  WBool IsItemEnabled(WInt position);
   WBool IsItemChecked(const WResourceID& id, WBool searchPopups = true);
   WBool IsItemGrayed(const WResourceID& id, WBool searchPopups = true);
   WBool IsItemEnabled(const WResourceID& id, WBool searchPopups = true);

@@ -52,7 +52,7 @@ class VXM_API WProcess : public WProcessBase {
   W_CLASS_IDENTITY(WProcess)
  public:
   WProcess();
-  WProcess(WProcessHandle handle, unsigned long id, bool owns = true, bool duplicate = false);
+  WProcess(WProcessHandle handle, unsigned long id, bool owns, bool duplicate);
   WProcess(const WProcess& other);
   virtual ~WProcess();
 

@@ -4,10 +4,7 @@
 #include "wcontrol.hpp"
 
 // 0 horizontal (SB_HORZ), 1 vertical (SB_VERT).
-enum WScrollDir : WInt {
-  WSDHorizontal = 0,
-  WSDVertical = 1
-};
+enum WScrollDir : WInt { WSDHorizontal = 0, WSDVertical = 1 };
 
 // What a scroll notification asks for.
 enum WScrollCode : WLong {

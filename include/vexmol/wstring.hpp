@@ -104,8 +104,7 @@ class VXM_API WString : public WObject {
   WBool Create(const WResourceID& id, const WModule* module);
   WBool CreateAnsi(const char* text, WULong length = static_cast<WULong>(-1));
   WBool CreateUnicode(const wchar_t* text, WULong length = static_cast<WULong>(-1));
-  static WBool LoadStringA(const WResourceID& id, char* buffer, WULong size,
-                           const WModule* module);
+  static WBool LoadStringA(const WResourceID& id, char* buffer, WULong size, const WModule* module);
   // Without copy the text is borrowed: the caller keeps it alive and unchanged.
   WBool SetAnsiText(const char* text, WBool copy);
   WBool SetUnicodeText(const wchar_t* text, WBool copy);
@@ -186,8 +185,7 @@ class VXM_API WString : public WObject {
   WULong FormatV(WULong flags, const WModule* module, WULong messageId, WULong languageId,
                  WByte maxWidth, char** arguments);
   // Character index of the first match, or 0xFFFFFFFF.
-  WULong SearchFor(const char* needle, WULong needleLength, WULong start,
-                   WBool ignoreCase) const;
+  WULong SearchFor(const char* needle, WULong needleLength, WULong start, WBool ignoreCase) const;
   WULong Position(WWidestChar ch, WULong start = 0, WBool ignoreCase = false) const;
   WULong Position(const char* text, WULong start = 0, WBool ignoreCase = false) const;
   WULong Position(const WString& other, WULong start = 0, WBool ignoreCase = false) const;
@@ -195,8 +193,8 @@ class VXM_API WString : public WObject {
   WString Strip(WBool leading, WBool trailing) const;
   // Tokens between delimiters (null: GetDefaultDelimiterList), quotes read as pairs of
   // opening and closing characters; scans bytes start to end inclusive.
-  WStringArray Parse(const char* delimiters, WBool collapse, const char* quotes,
-                     WBool stripQuotes, WULong start, WULong end) const;
+  WStringArray Parse(const char* delimiters, WBool collapse, const char* quotes, WBool stripQuotes,
+                     WULong start, WULong end) const;
   static const char* GetDefaultDelimiterList();
   static const char* GetDefaultQuoteList();
 

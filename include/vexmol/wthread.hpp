@@ -115,7 +115,7 @@ class VXM_API WThread : public WThreadBase {
   W_CLASS_IDENTITY(WThread)
  public:
   WThread();
-  WThread(WThreadHandle handle, unsigned long id, bool owns = true, bool duplicate = false);
+  WThread(WThreadHandle handle, unsigned long id, bool owns, bool duplicate);
   WThread(const WThread& other);
   virtual ~WThread();
 
@@ -170,8 +170,8 @@ class VXM_API WCurrentThread : public WThreadBase {
   // As WThread::Create; the answer refers to nothing when the start failed.
   static WThread Create(WObject* object, WThreadMember function, void* userData = nullptr,
                         bool suspended = false, unsigned long stackSize = 0);
-  static WThread Create(WThreadFunction function, void* userData = nullptr,
-                        bool suspended = false, unsigned long stackSize = 0);
+  static WThread Create(WThreadFunction function, void* userData = nullptr, bool suspended = false,
+                        unsigned long stackSize = 0);
 
   // 1 for a message, 0 for WM_QUIT, -1 when nothing was fetched (the message's window,
   // message, wParam and lParam are then 0).

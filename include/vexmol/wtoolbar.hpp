@@ -51,5 +51,5 @@ class VXM_API WToolbar : public WControl {
  protected:
   WSize _buttonSize;       // 24 x 22
   WBool _holdsSeparators;  // set for good by the first separator added
-  WWindow* _container;     // the private container form, made with the window; owned
+  WForm* _container;       // the private container form, owned; null while there is none
 };

@@ -4,10 +4,7 @@
 #include "wcontrol.hpp"
 
 // How a tool is identified: by the tool window's handle, or by a numeric id and a rectangle.
-enum WToolTipIdentifierType : WInt {
-  WTTWindow = 0,
-  WTTRectangle = 1
-};
+enum WToolTipIdentifierType : WInt { WTTWindow = 0, WTTRectangle = 1 };
 
 class VXM_API WToolTip : public WControl {
   W_CLASS_IDENTITY(WToolTip)
@@ -21,6 +18,6 @@ class VXM_API WToolTip : public WControl {
   // Adds one tool owned by the window (TTM_ADDTOOLA) and makes this the tooltip of the owner
   // and of the tool window; with textOnDemand the text is asked for each time
   // (NeedToolTipTextEvent). True when the control took the tool.
-  WBool Add(WWindow* owner, WToolTipIdentifierType kind, const WRect& rectangle,
-            const char* text, WWindow* tool, WLong id, WBool textOnDemand);
+  WBool Add(WWindow* owner, WToolTipIdentifierType kind, const WRect& rectangle, const char* text,
+            WWindow* tool, WLong id, WBool textOnDemand);
 };

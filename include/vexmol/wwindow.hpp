@@ -34,22 +34,11 @@ class WToolTipTextEventData;
 struct WKeyEventFields;
 
 // Where a window is docked on a form.
-enum WDockPosition : WInt {
-  WDPFloating = 0,
-  WDPTop = 1,
-  WDPBottom = 2,
-  WDPLeft = 3,
-  WDPRight = 4
-};
+enum WDockPosition : WInt { WDPFloating = 0, WDPTop = 1, WDPBottom = 2, WDPLeft = 3, WDPRight = 4 };
 
 // How a window takes part in the library's drag and drop: 0 and 1 plain, 2 outline for the
 // left button, 3 outline for the right button.
-enum WDragMode : WInt {
-  WDMPlain = 0,
-  WDMDefault = 1,
-  WDMOutlineLeft = 2,
-  WDMOutlineRight = 3
-};
+enum WDragMode : WInt { WDMPlain = 0, WDMDefault = 1, WDMOutlineLeft = 2, WDMOutlineRight = 3 };
 
 // The codes (wParam) of the registered message "VexmolPrivateMessage".
 enum WPrivateMessageCode : WULong {
@@ -78,8 +67,8 @@ class VXM_API WWindow : public WEventGenerator {
   virtual WSize GetDockedMinimumSize() const;
   virtual WForm* GetDockedParent() const;
   virtual WBool SetDockedParent(WForm* form);
-  virtual WBool SetDockedPosition(WDockPosition position, WInt index, WBool newRow,
-                                  WWindow* after, WBool before);
+  virtual WBool SetDockedPosition(WDockPosition position, WInt index, WBool newRow, WWindow* after,
+                                  WBool before);
   virtual WDockPosition GetDockedPosition() const;
   virtual WULong GetDialogCode();
   virtual WBool SetDragMode(WDragMode mode);
@@ -158,8 +147,8 @@ class VXM_API WWindow : public WEventGenerator {
   virtual WBool WantsDragMessage(WULong button) const;
   virtual WBool FillDragEventData(WDragEventData& record) const;
   virtual void SetClassIcon(const WResourceID& id);
-  virtual WBool SelectControlColors(WDeviceHandle device, WBrushHandle* brush,
-                                    WBool backgroundOnly, WBool useDefaults);
+  virtual WBool SelectControlColors(WDeviceHandle device, WBrushHandle* brush, WBool backgroundOnly,
+                                    WBool useDefaults);
   virtual WBool OnMouseMessage(const WMessage& message);
   virtual WBool RelayToTooltip(const WMessage& message);
   virtual WUInt AssignWindowID();
@@ -277,7 +266,8 @@ class VXM_API WWindow : public WEventGenerator {
 
  protected:
   WVectorBase* _controls;  // a form's controls (WControl*), not owned entries
-  mutable WULong _flags;  // 1 style cached, 2 destroy on delete, 4 painting off, 8 always on top, 0x10 topmost
+  // 1 style cached, 2 destroy on delete, 4 painting off, 8 always on top, 0x10 topmost
+  mutable WULong _flags;
   mutable WStyle _style;
   mutable WStyle _extendedStyle;
   WWindowHandle _handle;
@@ -329,7 +319,3 @@ VXM_API WBool WAttachWindow(WWindowHandle window, WWindow* object);
 // Removes the property from the object's window; the object keeps its handle.
 VXM_API WBool WDetachWindow(WWindow* object);
 }
-
-// The library's window procedure: the procedure of "WWindowClass" and of subclassed windows.
-extern "C++" VXM_API LRESULT CALLBACK WWindowProc(HWND window, UINT message, WPARAM wParam,
-                                                  LPARAM lParam);

@@ -7,6 +7,7 @@
 #include <vexmol/wwindow.hpp>
 
 #include "app/vxapp.hpp"
+#include "app/wdragimpl.hpp"
 #include "foundation/vxwait.hpp"
 
 // An active walk of a thread's filter chain. Walks nest (a filter may run a modal loop whose
@@ -285,6 +286,8 @@ bool WDefaultMessageFilter(WMessageFilterData* data) {
   VexmolPerThreadData* record = data->perThread ? data->perThread : WGetPerThreadData();
   if (!record) return false;
   WMessage& message = data->message;
+  // A start-drag message is good only for the message this filter makes it from.
+  VxNoteFilterDragStart(nullptr);
 
   bool dragStarts = false;
   switch (message.message) {
@@ -342,6 +345,7 @@ bool WDefaultMessageFilter(WMessageFilterData* data) {
           message.message = g_privateMessage;
           message.wParam = 3;  // PrivateStartDrag
           message.lParam = static_cast<LPARAM>(button);
+          VxNoteFilterDragStart(window);
           handled = true;
           break;
         }

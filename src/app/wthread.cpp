@@ -1,6 +1,5 @@
 // Thread handles and their operations, the start protocol of new threads, and the members of
 // the calling thread outside the message loop (wmsgloop.cpp).
-#include <intrin.h>
 #include <process.h>
 
 #include <vexmol/wperthread.hpp>
@@ -34,11 +33,17 @@ const int kPriorities[7] = {THREAD_PRIORITY_LOWEST,       THREAD_PRIORITY_IDLE,
                             THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_TIME_CRITICAL,
                             THREAD_PRIORITY_HIGHEST};
 
+// The start event, waited for together with the new thread's handle.
+class StartEvent : public WEventSemaphore {
+ public:
+  StartEvent() : WEventSemaphore(nullptr, true, true) {}
+  HANDLE Handle() const { return _handle; }
+};
+
 // The create lock and the start event: only one start runs at a time in the process.
 struct WThreadStaticInit {
-  WThreadStaticInit() : startEvent(nullptr, true, true) {}
   WCriticalSection createLock;
-  WEventSemaphore startEvent;
+  StartEvent startEvent;
 };
 WThreadStaticInit g_threadStatics VX_INIT_LEVEL(64);
 
@@ -46,7 +51,8 @@ WThreadStaticInit g_threadStatics VX_INIT_LEVEL(64);
 // notification). A new thread cannot start then: its own attach notifications need that lock.
 bool LoaderLockHeld() {
   // The process record's LoaderLock field (offset 0xA0 of the 32-bit record, itself at fs:0x30).
-  const unsigned char* peb = reinterpret_cast<const unsigned char*>(__readfsdword(0x30));
+  const unsigned char* peb;
+  __asm__("movl %%fs:0x30, %0" : "=r"(peb));
   const RTL_CRITICAL_SECTION* lock = *reinterpret_cast<RTL_CRITICAL_SECTION* const*>(peb + 0xA0);
   if (!lock) return false;
   return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(lock->OwningThread)) ==
@@ -78,8 +84,9 @@ unsigned __stdcall WThreadStartRoutine(void* argument) {
     g_threadStatics.startEvent.Set();
 
     if (release) {
+      // The creator suspends this thread while it waits here; Resume lets it go on.
+      ::WaitForSingleObject(release, INFINITE);
       ::CloseHandle(release);
-      ::SuspendThread(::GetCurrentThread());
     }
     // A start the creator reports as failed runs nothing.
     if (started) exitCode = RunFunction(function, object, member, userData);
@@ -125,10 +132,19 @@ bool Start(WThread& self, WThreadFunction function, WObject* object, WThreadMemb
     return false;
   }
   HANDLE handle = reinterpret_cast<HANDLE>(begun);
-  g_threadStatics.startEvent.Wait(INFINITE, true);
+  // A thread ended by a DLL's attach notification never sets the event.
+  HANDLE waits[2] = {g_threadStatics.startEvent.Handle(), handle};
+  if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    if (start.release) ::CloseHandle(start.release);
+    ::CloseHandle(handle);
+    start.thread.Clear();
+    ::SetLastError(ERROR_PROCESS_ABORTED);
+    return false;
+  }
   if (suspended) {
     // Suspended while it waits for the release, so no Resume can come before the suspension.
-    // mutation
+    if (start.thread.GetHandle()) ::SuspendThread(handle);
+    ::SetEvent(start.release);  // the thread closes it
   }
   // The new thread keeps its own duplicate in its record and in this object.
   ::CloseHandle(handle);
@@ -234,7 +250,8 @@ WThreadReference::~WThreadReference() {
 
 WThreadReference* WThreadReference::Create(WThreadHandle handle, unsigned long id, bool owns,
                                            bool duplicate) {
-  W_TRACE_SCOPE("WThreadReference* WThreadReference::Create(WThreadHandle, unsigned long, bool, bool)");
+  W_TRACE_SCOPE(
+      "WThreadReference* WThreadReference::Create(WThreadHandle, unsigned long, bool, bool)");
   if (!handle) handle = ::GetCurrentThread();
   if (duplicate) {
     HANDLE copy = nullptr;
@@ -403,10 +420,10 @@ bool WCurrentThread::GetErrorMessage(WString& text, unsigned long code) {
   DWORD length = 0;
   if (code) {
     // Inserts are left as they are: there are no arguments to put in.
-    length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                  FORMAT_MESSAGE_IGNORE_INSERTS,
-                              nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                              reinterpret_cast<char*>(&buffer), 0, nullptr);
+    length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer),
+        0, nullptr);
   }
   if (length && buffer)
     text.CreateAnsi(buffer, length);

@@ -75,9 +75,9 @@ void WaitForTicks(VxTimerWait& wait) {
       TimerLock lock;
       if (wait.pending == 0) return;
     }
-    DWORD result = wait.done ? ::MsgWaitForMultipleObjects(1, &wait.done, FALSE, INFINITE,
-                                                           QS_SENDMESSAGE)
-                             : ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    DWORD result = wait.done
+                       ? ::MsgWaitForMultipleObjects(1, &wait.done, FALSE, INFINITE, QS_SENDMESSAGE)
+                       : ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
     if (result == WAIT_FAILED) ::Sleep(1);
     MSG message;
     ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

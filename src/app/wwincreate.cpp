@@ -1,5 +1,6 @@
 // Window creation, the style cache, re-creation and destruction.
 #include <vexmol/wapplication.hpp>
+#include <vexmol/wcontrol.hpp>
 #include <vexmol/werror.hpp>
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
@@ -39,7 +40,9 @@ const char* WWindow::InitializeClass() {
 
 const char* WWindow::GetRegisteredClass() { return InitializeClass(); }
 
-WStyle WWindow::GetDefaultStyle() const { return WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW; }
+WStyle WWindow::GetDefaultStyle() const {
+  return WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
+}
 
 WStyle WWindow::GetDefaultExtendedStyle() const { return 0; }
 
@@ -58,7 +61,8 @@ WBool WWindow::Create(WWindow* parent, const WRect& rectangle, const char* text,
 
 WBool WWindow::Create(WWindow* parent, const WRect& rectangle, const char* text, WStyle style,
                       WStyle extendedStyle, void* createParameter) {
-  W_TRACE_SCOPE("WBool WWindow::Create(WWindow*, const WRect&, const char*, WStyle, WStyle, void*)");
+  W_TRACE_SCOPE(
+      "WBool WWindow::Create(WWindow*, const WRect&, const char*, WStyle, WStyle, void*)");
   SetParent(parent);
   if (GetWindowID() == 0) SetWindowID(AssignWindowID());
   return MakeWindow(parent, GetWindowID(), GetRegisteredClass(), text, rectangle, style,
@@ -255,18 +259,18 @@ WBool WWindow::CloneWindow(WStyle style, WStyle extendedStyle, void* createParam
 
   WULong ownsWindow = _flags & VxWindowDestroyOnDelete;
   if (!DetachFromWindow()) return false;
-  WBool isControl = IsDerivedFrom(WGetClassID("WControl"));
-  if (_parent && isControl) _parent->RemoveControl(reinterpret_cast<WControl*>(this));
+  WBool isControl = IsDerivedFrom(WControl::ClassID());
+  if (_parent && isControl) _parent->RemoveControl(static_cast<WControl*>(this));
 
   WWindow* parentField = _parent;
   if (!MakeWindow(_parent, GetWindowID(), GetRegisteredClass(), text.GetAnsiText(), rectangle,
                   style & ~WS_VISIBLE, extendedStyle, createParameter)) {
     _parent = parentField;
-    if (_parent && isControl) _parent->AddControl(reinterpret_cast<WControl*>(this));
+    if (_parent && isControl) _parent->AddControl(static_cast<WControl*>(this));
     AttachToWindow(old, ownsWindow != 0, true);
     return false;
   }
-  if (_parent && isControl) _parent->AddControl(reinterpret_cast<WControl*>(this));
+  if (_parent && isControl) _parent->AddControl(static_cast<WControl*>(this));
   WWindowHandle fresh = _handle;
 
   if (!libraryParent && systemParent) ::SetParent(fresh, systemParent);
@@ -298,7 +302,8 @@ WBool WWindow::CloneWindow(WStyle style, WStyle extendedStyle, void* createParam
   SetForeColor(foreColor);
   SetHelpID(helpID);
   SetName(name);
-  SetPainting(painting, true, false);
+  // A new window paints; WM_SETREDRAW(TRUE) would also show a window meant to stay hidden.
+  if (!painting) SetPainting(false, true, false);
   SetPopup(popup);
   SetToolTip(tooltip);
   CopyWindowData(old, fresh);

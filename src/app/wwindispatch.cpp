@@ -1,13 +1,14 @@
 // Message-to-event dispatch: WWindow::ProcessMessage, the default processing, the mouse
 // events, the private message and the shell file drop.
+
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/werror.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
-#include <vexmol/wwinevent.hpp>
 #include <vexmol/wwindow.hpp>
+#include <vexmol/wwinevent.hpp>
 
 #include <dbt.h>
 #include <shellapi.h>
@@ -28,17 +29,47 @@ void RegisterMessages() {
 }
 
 const WEventID kMouseEvents[10] = {
-    MouseMoveEvent,         LeftButtonDownEvent,   LeftButtonUpEvent,   LeftButtonDoubleEvent,
-    RightButtonDownEvent,   RightButtonUpEvent,    RightButtonDoubleEvent,
-    MiddleButtonDownEvent,  MiddleButtonUpEvent,   MiddleButtonDoubleEvent};
+    MouseMoveEvent,       LeftButtonDownEvent,    LeftButtonUpEvent,      LeftButtonDoubleEvent,
+    RightButtonDownEvent, RightButtonUpEvent,     RightButtonDoubleEvent, MiddleButtonDownEvent,
+    MiddleButtonUpEvent,  MiddleButtonDoubleEvent};
 
 inline WEventID MouseEventOf(WULong message) {
-  return message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK ? kMouseEvents[message - WM_MOUSEFIRST]
-                                                                 : static_cast<WEventID>(NullEvent);
+  return message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK
+             ? kMouseEvents[message - WM_MOUSEFIRST]
+             : static_cast<WEventID>(NullEvent);
 }
 
 inline WLong LowWord(LPARAM value) { return static_cast<WLong>(LOWORD(value)); }
 inline WLong HighWord(LPARAM value) { return static_cast<WLong>(HIWORD(value)); }
+
+// Whether a drop block can be read by the shell's drop functions: a DROPFILES header and a
+// name list that ends inside the block. WM_DROPFILES can come from any sender.
+bool ReadableDrop(HDROP drop) {
+  if (!drop) return false;
+  SIZE_T size = ::GlobalSize(drop);
+  if (size < sizeof(DROPFILES)) return false;
+  const WByte* bytes = static_cast<const WByte*>(::GlobalLock(drop));
+  if (!bytes) return false;
+  const DROPFILES* header = reinterpret_cast<const DROPFILES*>(bytes);
+  bool readable = false;
+  SIZE_T at = header->pFiles;
+  if (at >= sizeof(DROPFILES) && at < size) {
+    SIZE_T unit = header->fWide ? 2 : 1;
+    // The list ends with an empty name: a terminator directly after a terminator (or at the
+    // start of the list).
+    bool afterTerminator = true;
+    for (; at + unit <= size; at += unit) {
+      bool zero = unit == 2 ? (bytes[at] == 0 && bytes[at + 1] == 0) : bytes[at] == 0;
+      if (zero && afterTerminator) {
+        readable = true;
+        break;
+      }
+      afterTerminator = zero;
+    }
+  }
+  ::GlobalUnlock(drop);
+  return readable;
+}
 
 // A text of at most size bytes that need not be terminated.
 WString BoundedText(const char* text, WULong size) {
@@ -261,7 +292,8 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
       if (!item) break;
       WMeasureItemEventData record;
       record.controlType = item->CtlType;
-      record.controlWindow = item->CtlID ? ::GetDlgItem(_handle, static_cast<int>(item->CtlID)) : nullptr;
+      record.controlWindow =
+          item->CtlID ? ::GetDlgItem(_handle, static_cast<int>(item->CtlID)) : nullptr;
       record.controlID = item->CtlID;
       record.itemID = item->itemID;
       record.itemData = static_cast<WULong>(item->itemData);
@@ -601,8 +633,14 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
       const WByte* body = reinterpret_cast<const WByte*>(header) + sizeof(DEV_BROADCAST_HDR);
       WULong bodySize = size > sizeof(DEV_BROADCAST_HDR) ? size - sizeof(DEV_BROADCAST_HDR) : 0;
       switch (code) {
-        case 0x0000: case 0x0001: case 0x0007: case 0x0017: case 0x0018:
-        case 0x0019: case 0x001B: case 0x0020: {
+        case 0x0000:
+        case 0x0001:
+        case 0x0007:
+        case 0x0017:
+        case 0x0018:
+        case 0x0019:
+        case 0x001B:
+        case 0x0020: {
           WDeviceChangeEventData record;
           record.code = code;
           handled = CallEventHandler(DeviceChangeEvent, this, &record);
@@ -622,7 +660,12 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
           handled = CallEventHandler(DeviceChangeEvent, this, &record);
           break;
         }
-        case 0x8000: case 0x8001: case 0x8002: case 0x8003: case 0x8004: case 0x8005: {
+        case 0x8000:
+        case 0x8001:
+        case 0x8002:
+        case 0x8003:
+        case 0x8004:
+        case 0x8005: {
           if (size < sizeof(DEV_BROADCAST_HDR)) return Tail(this, message, result);
           const WULong* words = reinterpret_cast<const WULong*>(body);
           switch (header->dbch_devicetype) {
@@ -678,7 +721,12 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
           }
           break;
         }
-        case 0x8041: case 0x8042: case 0x8043: case 0x8044: case 0x8045: case 0x8046: {
+        case 0x8041:
+        case 0x8042:
+        case 0x8043:
+        case 0x8044:
+        case 0x8045:
+        case 0x8046: {
           if (bodySize < 8) return Tail(this, message, result);
           WVolumeLockDeviceChangeEventData record;
           record.code = code;
@@ -711,11 +759,13 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
     case WM_DROPFILES: {
       HDROP drop = reinterpret_cast<HDROP>(wParam);
       WDropFileEventData record;
+      // A block the shell cannot read safely counts as a drop of no files.
+      bool readable = ReadableDrop(drop);
       POINT point = {0, 0};
-      ::DragQueryPoint(drop, &point);
+      if (readable) ::DragQueryPoint(drop, &point);
       record.x = point.x;
       record.y = point.y;
-      UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+      UINT count = readable ? ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
       record.count = count;
       if (count) {
         record.files.SetCount(static_cast<int>(count));
@@ -737,7 +787,7 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
       CallEventHandler(DropFileEvent, this, &record);
       if (record.names) WMemory::Deallocate(record.names, true);
       record.names = nullptr;
-      ::DragFinish(drop);
+      if (drop && ::GlobalSize(drop)) ::DragFinish(drop);
       return true;
     }
     case WM_QUERYNEWPALETTE:
@@ -896,7 +946,8 @@ WBool WWindow::DropFile(WWindowHandle window, WArray<WString> files) {
 
 WBool WWindow::DropFile(WWindowHandle window, WArray<WString> files, const WPoint& point,
                         WBool nonClient, WBool wide) {
-  W_TRACE_SCOPE("WBool WWindow::DropFile(WWindowHandle, WArray<WString>, const WPoint&, WBool, WBool)");
+  W_TRACE_SCOPE(
+      "WBool WWindow::DropFile(WWindowHandle, WArray<WString>, const WPoint&, WBool, WBool)");
   if (!window || !::IsWindow(window)) return false;
   int count = files.GetCount();
   if (count <= 0) return false;

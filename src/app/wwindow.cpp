@@ -1,12 +1,11 @@
 // Window objects: construction and destruction, binding to system windows, the window
 // procedure, lookups from a handle to its object, and the module's statics.
+#include <new>
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
-#include <vexmol/wwinevent.hpp>
 #include <vexmol/wwindow.hpp>
-
-#include <new>
+#include <vexmol/wwinevent.hpp>
 
 #include "app/wwinimpl.hpp"
 
@@ -18,8 +17,7 @@ const WEventHandlerList WWindow::DefaultHandlerList[] = {
     {ContextMenuEvent, W_EVENT_HANDLER(&WWindow::ContextMenuHandler), nullptr, nullptr},
     {MenuSelectEvent, W_EVENT_HANDLER(&WWindow::MenuSelectEventHandler), nullptr, nullptr},
     {InitPopupMenuEvent, W_EVENT_HANDLER(&WWindow::InitPopupMenuEventHandler), nullptr, nullptr},
-    {PrivateMessageEvent, W_EVENT_HANDLER(&WWindow::PrivateMessageEventHandler), nullptr,
-     nullptr},
+    {PrivateMessageEvent, W_EVENT_HANDLER(&WWindow::PrivateMessageEventHandler), nullptr, nullptr},
     {ControlColorEvent, W_EVENT_HANDLER(&WWindow::ControlColorEventHandler), nullptr, nullptr},
     {CommandEvent, W_EVENT_HANDLER(&WWindow::CommandEventHandler), nullptr, nullptr},
     {NotifyEvent, W_EVENT_HANDLER(&WWindow::NotifyEventHandler), nullptr, nullptr},

@@ -1,18 +1,21 @@
 // Window event records and the key decoder.
-#include <vexmol/wwinevent.hpp>
 #include <vexmol/wwindow.hpp>
+#include <vexmol/wwinevent.hpp>
 
 WMessageEventData::WMessageEventData() {}
 
 WMouseEventData::WMouseEventData() : x(0), y(0), keyState(0) {}
 
 WKeyPressEventData::WKeyPressEventData()
-    : keyFlags(0), virtualKey(0), previousDown(false), keyDown(false), scanCode(0),
+    : keyFlags(0),
+      virtualKey(0),
+      previousDown(false),
+      keyDown(false),
+      scanCode(0),
       repeatCount(0) {}
 
 WCharacterPressEventData::WCharacterPressEventData()
-    : keyFlags(0), character(0), previousDown(false), keyDown(false), scanCode(0),
-      repeatCount(0) {}
+    : keyFlags(0), character(0), previousDown(false), keyDown(false), scanCode(0), repeatCount(0) {}
 
 WPaintEventData::WPaintEventData() : canvas(nullptr) {}
 
@@ -31,25 +34,41 @@ WQueryEndSessionEventData::WQueryEndSessionEventData() : source(0), logoff(false
 
 WEndSessionEventData::WEndSessionEventData() : ending(false), logoff(false) {}
 
-WSettingChangeEventData::WSettingChangeEventData()
-    : flag(0), section(WString::GetEmptyString()) {}
+WSettingChangeEventData::WSettingChangeEventData() : flag(0), section(WString::GetEmptyString()) {}
 
 WGetCursorEventData::WGetCursorEventData() : hitCode(0), mouseEvent(NullEvent) {}
 
 WDrawItemEventData::WDrawItemEventData()
-    : controlType(0), controlWindow(nullptr), controlID(0), itemID(0), itemData(0),
-      itemAction(0), itemState(0), canvas(nullptr) {}
+    : controlType(0),
+      controlWindow(nullptr),
+      controlID(0),
+      itemID(0),
+      itemData(0),
+      itemAction(0),
+      itemState(0),
+      canvas(nullptr) {}
 
 WMeasureItemEventData::WMeasureItemEventData()
-    : controlType(0), controlWindow(nullptr), controlID(0), itemID(0), itemData(0),
-      itemWidth(0), itemHeight(0) {}
+    : controlType(0),
+      controlWindow(nullptr),
+      controlID(0),
+      itemID(0),
+      itemData(0),
+      itemWidth(0),
+      itemHeight(0) {}
 
 WDeleteItemEventData::WDeleteItemEventData()
     : controlType(0), controlWindow(nullptr), controlID(0), itemID(0), itemData(0) {}
 
 WCompareItemEventData::WCompareItemEventData()
-    : controlType(0), controlWindow(nullptr), controlID(0), firstItemID(0), firstItemData(0),
-      secondItemID(0), secondItemData(0), reserved(0) {}
+    : controlType(0),
+      controlWindow(nullptr),
+      controlID(0),
+      firstItemID(0),
+      firstItemData(0),
+      secondItemID(0),
+      secondItemData(0),
+      reserved(0) {}
 
 WPowerBroadcastEventData::WPowerBroadcastEventData() : event(0), data(0) {}
 
@@ -94,7 +113,8 @@ WPortDeviceChangeEventData::WPortDeviceChangeEventData() : name(WString::GetEmpt
 
 WNetDeviceChangeEventData::WNetDeviceChangeEventData() : resource(0), flags(0) {}
 
-WVolumeLockDeviceChangeEventData::WVolumeLockDeviceChangeEventData() : drive(0), flags{0, 0, 0, 0} {}
+WVolumeLockDeviceChangeEventData::WVolumeLockDeviceChangeEventData()
+    : drive(0), flags{0, 0, 0, 0} {}
 
 WNoDiskSpaceDeviceChangeEventData::WNoDiskSpaceDeviceChangeEventData() : data(0) {}
 

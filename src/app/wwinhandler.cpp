@@ -1,8 +1,8 @@
 // The default event handlers every window installs from WWindow::DefaultHandlerList, and the
 // colour selection for controls and backgrounds.
 #include <vexmol/wtrace.hpp>
-#include <vexmol/wwinevent.hpp>
 #include <vexmol/wwindow.hpp>
+#include <vexmol/wwinevent.hpp>
 
 #include "app/wwinimpl.hpp"
 
@@ -15,8 +15,8 @@ WBool WWindow::CommandEventHandler(WWindow*, WMessageEventData* event) {
   if (controlHandle) {
     WWindow* control = FindWindowA(controlHandle);
     if (!control) return false;
-    return control->ProcessCommand(LOWORD(message.wParam), HIWORD(message.wParam),
-                                   message.lParam, event->result);
+    return control->ProcessCommand(LOWORD(message.wParam), HIWORD(message.wParam), message.lParam,
+                                   event->result);
   }
   short code = static_cast<short>(HIWORD(message.wParam));
   if ((code == 0 || code == 1 || code == -1) && _menu)
@@ -48,8 +48,8 @@ WBool WWindow::ControlColorEventHandler(WWindow*, WMessageEventData* event) {
   return handled;
 }
 
-WBool WWindow::SelectControlColors(WDeviceHandle device, WBrushHandle* brush,
-                                   WBool backgroundOnly, WBool useDefaults) {
+WBool WWindow::SelectControlColors(WDeviceHandle device, WBrushHandle* brush, WBool backgroundOnly,
+                                   WBool useDefaults) {
   W_TRACE_SCOPE("WBool WWindow::SelectControlColors(WDeviceHandle, WBrushHandle*, WBool, WBool)");
   // Background: WColorNone climbs to the parent.
   const WWindow* window = this;

@@ -1,8 +1,17 @@
 // Internal services of the window sources (wwin*.cpp).
 #pragma once
+#include <vexmol/wtrace.hpp>
 #include <vexmol/wwindow.hpp>
 
 #include "app/vxapp.hpp"
+
+// The trace scope of the window's accessors, which name their source file "wwindow".
+#define VX_WINDOW_TRACE_SCOPE(sig)                                \
+  static WTraceMarker vx_trace_marker_(sig, "wwindow", __LINE__); \
+  WTrace vx_trace_scope_(vx_trace_marker_)
+
+// The library's window procedure: the procedure of "WWindowClass" and of subclassed windows.
+LRESULT CALLBACK WWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Bits of WWindow::_flags.
 enum : WULong {

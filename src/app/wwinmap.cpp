@@ -27,6 +27,24 @@ inline WULong HashOf(HWND key, WULong capacity) {
   return (v * 2654435761UL) & (capacity - 1);
 }
 
+// Recent lookups, read without the lock (a shared lock costs more than the rest of a
+// message's dispatch): {window, object} as one 64-bit word a slot. Slots are written only
+// under the lock, filled under the shared lock and cleared under the exclusive lock when
+// the window's entry changes, so a reader never sees an entry the map no longer holds.
+volatile LONGLONG g_recent[16];
+
+inline volatile LONGLONG& RecentSlot(HWND key) {
+  WULong v = static_cast<WULong>(reinterpret_cast<UINT_PTR>(key));
+  return g_recent[(v * 2654435761UL) >> 28];
+}
+
+inline LONGLONG RecentPair(HWND key, WWindow* object) {
+  return static_cast<LONGLONG>(static_cast<ULONGLONG>(reinterpret_cast<UINT_PTR>(key)) |
+                               (static_cast<ULONGLONG>(reinterpret_cast<UINT_PTR>(object)) << 32));
+}
+
+inline void ForgetRecent(HWND key) { __atomic_store_n(&RecentSlot(key), 0, __ATOMIC_RELEASE); }
+
 // Index of the key's slot, or of the free slot where it would go. Lock held.
 WULong Probe(HWND key) {
   WULong mask = g_capacity - 1;
@@ -38,6 +56,7 @@ WULong Probe(HWND key) {
 // Removes the slot's entry and closes the gap (linear probing without tombstones). Lock held.
 void EraseAt(WULong i) {
   WULong mask = g_capacity - 1;
+  ForgetRecent(g_slots[i].key);
   g_slots[i].key = nullptr;
   --g_count;
   WULong j = i;
@@ -102,6 +121,7 @@ struct WindowMapShutdown {
     g_slots = nullptr;
     g_capacity = g_count = 0;
     g_closed = true;
+    for (volatile LONGLONG& slot : g_recent) __atomic_store_n(&slot, 0, __ATOMIC_RELEASE);
     ::ReleaseSRWLockExclusive(&g_lock);
   }
 };
@@ -124,6 +144,7 @@ void VxWindowMapSet(HWND window, WWindow* object) {
     }
     g_slots[i].entry = entry;
   }
+  ForgetRecent(window);
   ::ReleaseSRWLockExclusive(&g_lock);
 }
 
@@ -166,8 +187,22 @@ void VxWindowRemoveProperty(HWND window) {
 
 WWindow* VxWindowLookup(HWND window) {
   if (!window) return nullptr;
-  VxWindowEntry entry;
-  if (VxWindowMapFind(window, &entry)) return entry.object;
+  LONGLONG recent = __atomic_load_n(&RecentSlot(window), __ATOMIC_ACQUIRE);
+  if (static_cast<UINT_PTR>(recent & 0xFFFFFFFF) == reinterpret_cast<UINT_PTR>(window))
+    return reinterpret_cast<WWindow*>(static_cast<UINT_PTR>(static_cast<ULONGLONG>(recent) >> 32));
+  bool found = false;
+  WWindow* object = nullptr;
+  ::AcquireSRWLockShared(&g_lock);
+  if (g_capacity) {
+    WULong i = Probe(window);
+    if (g_slots[i].key) {
+      found = true;
+      object = g_slots[i].entry.object;
+      __atomic_store_n(&RecentSlot(window), RecentPair(window, object), __ATOMIC_RELEASE);
+    }
+  }
+  ::ReleaseSRWLockShared(&g_lock);
+  if (found) return object;
   // Every attach in this process is in the map: an own window without an entry has none.
   DWORD processId = 0;
   ::GetWindowThreadProcessId(window, &processId);

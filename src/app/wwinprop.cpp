@@ -20,7 +20,7 @@ RECT ToRECT(const WRect& rectangle) {
 // ---- visibility, enabling, text ------------------------------------------------------------
 
 WBool WWindow::SetVisible(WBool visible) {
-  W_TRACE_SCOPE("WBool WWindow::SetVisible(WBool)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetVisible(WBool)");
   WWindow* floating = VxFloatingWindow(_floatingForm);
   WBool answer = true;
   if (floating && !visible) answer = floating->SetVisible(false);
@@ -38,7 +38,7 @@ WBool WWindow::GetVisible() const { return (GetStyle() & WS_VISIBLE) != 0; }
 WBool WWindow::IsVisible() { return ::IsWindowVisible(_handle) != FALSE; }
 
 WBool WWindow::SetEnabled(WBool enabled) {
-  W_TRACE_SCOPE("WBool WWindow::SetEnabled(WBool)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetEnabled(WBool)");
   if (_handle) {
     ::EnableWindow(_handle, enabled);
     return true;
@@ -51,12 +51,12 @@ WBool WWindow::GetEnabled() const { return (GetStyle() & WS_DISABLED) == 0; }
 WBool WWindow::IsEnabled() { return ::IsWindowEnabled(_handle) != FALSE; }
 
 WBool WWindow::SetText(const WString& text) {
-  W_TRACE_SCOPE("WBool WWindow::SetText(const WString&)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetText(const WString&)");
   return ::SetWindowTextA(_handle, text.GetAnsiText()) != FALSE;
 }
 
 WString WWindow::GetText() const {
-  W_TRACE_SCOPE("WString WWindow::GetText() const");
+  VX_WINDOW_TRACE_SCOPE("WString WWindow::GetText() const");
   WUInt length = GetTextLength() + 1;
   char local[100];
   char* buffer = local;
@@ -69,9 +69,7 @@ WString WWindow::GetText() const {
   return text;
 }
 
-WUInt WWindow::GetTextLength() const {
-  return static_cast<WUInt>(::GetWindowTextLengthA(_handle));
-}
+WUInt WWindow::GetTextLength() const { return static_cast<WUInt>(::GetWindowTextLengthA(_handle)); }
 
 // ---- position and size -------------------------------------------------------------------
 
@@ -96,15 +94,15 @@ WBool WWindow::SetRectangle(const WRect& rectangle, WBool repaint) {
 }
 
 WBool WWindow::Move(const WRect& rectangle, WBool repaint) {
-  W_TRACE_SCOPE("WBool WWindow::Move(const WRect&, WBool)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::Move(const WRect&, WBool)");
   return ::MoveWindow(_handle, rectangle.x, rectangle.y, rectangle.width, rectangle.height,
                       repaint) != FALSE;
 }
 
 WBool WWindow::Move(const WPoint& point, WBool update) {
-  W_TRACE_SCOPE("WBool WWindow::Move(const WPoint&, WBool)");
-  WBool moved = ::SetWindowPos(_handle, nullptr, point.x, point.y, 0, 0,
-                               SWP_NOZORDER | SWP_NOSIZE) != FALSE;
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::Move(const WPoint&, WBool)");
+  WBool moved =
+      ::SetWindowPos(_handle, nullptr, point.x, point.y, 0, 0, SWP_NOZORDER | SWP_NOSIZE) != FALSE;
   if (update) ::UpdateWindow(_handle);
   return moved;
 }
@@ -183,7 +181,7 @@ WBool WWindow::AdjustFloatingFormStyle(WStyle&, WStyle&) { return false; }
 // ---- colours and font --------------------------------------------------------------------
 
 WBool WWindow::SetBackColor(const WColor& color) {
-  W_TRACE_SCOPE("WBool WWindow::SetBackColor(const WColor&)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetBackColor(const WColor&)");
   delete _backColor;
   _backColor = new WColor(color);
   if (_backBrush)
@@ -197,7 +195,7 @@ WBool WWindow::SetBackColor(const WColor& color) {
 WColor WWindow::GetBackColor() const { return _backColor ? WColor(*_backColor) : WColor(); }
 
 WBool WWindow::SetForeColor(const WColor& color) {
-  W_TRACE_SCOPE("WBool WWindow::SetForeColor(const WColor&)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetForeColor(const WColor&)");
   delete _foreColor;
   _foreColor = new WColor(color);
   if (_handle) Invalidate(false);
@@ -207,7 +205,7 @@ WBool WWindow::SetForeColor(const WColor& color) {
 WColor WWindow::GetForeColor() const { return _foreColor ? WColor(*_foreColor) : WColor(); }
 
 WBool WWindow::SetFont(const WFont& font, WBool redraw) {
-  W_TRACE_SCOPE("WBool WWindow::SetFont(const WFont&, WBool)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetFont(const WFont&, WBool)");
   WBool relayout = redraw && GetValid();
   WRect rectangle;
   if (relayout) rectangle = GetRectangle(false);
@@ -215,24 +213,27 @@ WBool WWindow::SetFont(const WFont& font, WBool redraw) {
   WFont* copy = new WFont(font);
   delete _font;
   _font = copy;
-  if (_handle) ::SendMessageA(_handle, WM_SETFONT, reinterpret_cast<WPARAM>(_font->GetHandle()), TRUE);
+  if (_handle)
+    ::SendMessageA(_handle, WM_SETFONT, reinterpret_cast<WPARAM>(_font->GetHandle()), TRUE);
   if (relayout) SetRectangle(rectangle, true);
   return true;
 }
 
 WFont WWindow::GetFont() {
-  W_TRACE_SCOPE("WFont WWindow::GetFont()");
+  VX_WINDOW_TRACE_SCOPE("WFont WWindow::GetFont()");
   for (const WWindow* window = this; window; window = window->GetParent())
     if (window->_font) return WFont(*window->_font);
-  HFONT used = GetValid() ? reinterpret_cast<HFONT>(::SendMessageA(_handle, WM_GETFONT, 0, 0))
-                          : nullptr;
+  HFONT used =
+      GetValid() ? reinterpret_cast<HFONT>(::SendMessageA(_handle, WM_GETFONT, 0, 0)) : nullptr;
   _font = used ? new WFont(used, false) : new WFont(WFSSystem);
   return WFont(*_font);
 }
 
 // ---- painting and updating ---------------------------------------------------------------
 
-WBool WWindow::Invalidate(WBool erase) { return ::InvalidateRect(_handle, nullptr, erase) != FALSE; }
+WBool WWindow::Invalidate(WBool erase) {
+  return ::InvalidateRect(_handle, nullptr, erase) != FALSE;
+}
 
 WBool WWindow::Invalidate(const WRect& rectangle, WBool erase) {
   RECT r = ToRECT(rectangle);
@@ -255,7 +256,7 @@ WBool WWindow::Validate(const WRegion& region) {
 }
 
 WBool WWindow::Update(WBool invalidate) {
-  W_TRACE_SCOPE("WBool WWindow::Update(WBool)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::Update(WBool)");
   if (!_handle) return false;
   if (invalidate) ::InvalidateRect(_handle, nullptr, TRUE);
   ::UpdateWindow(_handle);
@@ -263,7 +264,7 @@ WBool WWindow::Update(WBool invalidate) {
 }
 
 WBool WWindow::SetPainting(WBool painting, WBool invalidate, WBool update) {
-  W_TRACE_SCOPE("WBool WWindow::SetPainting(WBool, WBool, WBool)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetPainting(WBool, WBool, WBool)");
   if (!_handle) return false;
   ::SendMessageA(_handle, WM_SETREDRAW, painting, 0);
   if (painting)
@@ -307,7 +308,7 @@ WBool WWindow::ClipMouse(const WRect& rectangle, WBool screen) {
 WBool WWindow::UnClipMouse() { return ::ClipCursor(nullptr) != FALSE; }
 
 WCursor WWindow::SetCursor(const WCursor& cursor, WBool keep) {
-  W_TRACE_SCOPE("WCursor WWindow::SetCursor(const WCursor&, WBool)");
+  VX_WINDOW_TRACE_SCOPE("WCursor WWindow::SetCursor(const WCursor&, WBool)");
   HCURSOR previous = ::SetCursor(cursor.GetHandle());
   // The kept cursor is the new one: WM_SETCURSOR shows it again.
   if (keep) _cursor = cursor.GetHandle();
@@ -316,7 +317,7 @@ WCursor WWindow::SetCursor(const WCursor& cursor, WBool keep) {
 }
 
 void WWindow::SetClassIcon(const WResourceID& id) {
-  W_TRACE_SCOPE("void WWindow::SetClassIcon(const WResourceID&)");
+  VX_WINDOW_TRACE_SCOPE("void WWindow::SetClassIcon(const WResourceID&)");
   HICON icon = ::LoadIconA(WApplication::GetExecutableModule()->GetHandle(), id.GetID());
   ::SetClassLongA(_handle, GCL_HICON, reinterpret_cast<LONG>(icon));
 }
@@ -328,7 +329,7 @@ WBool WWindow::SetHelpID(WULong id) { return ::SetWindowContextHelpId(_handle, i
 WULong WWindow::GetHelpID() const { return ::GetWindowContextHelpId(_handle); }
 
 WBool WWindow::InvokeHelp() const {
-  W_TRACE_SCOPE("WBool WWindow::InvokeHelp() const");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::InvokeHelp() const");
   HELPINFO info = {};
   info.cbSize = sizeof(HELPINFO);
   info.iContextType = HELPINFO_WINDOW;
@@ -348,12 +349,13 @@ WUInt WWindow::GetZOrder() const {
 }
 
 WBool WWindow::SetZOrder(WUInt position) {
-  W_TRACE_SCOPE("WBool WWindow::SetZOrder(WUInt)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetZOrder(WUInt)");
   if (!GetValid()) return false;
   const UINT flags = SWP_NOMOVE | SWP_NOSIZE;
   if (position == 0) return ::SetWindowPos(_handle, HWND_TOP, 0, 0, 0, 0, flags) != FALSE;
   HWND target = ::GetWindow(_handle, GW_HWNDFIRST);
-  for (WUInt count = 1; target && count < position; ++count) target = ::GetWindow(target, GW_HWNDNEXT);
+  for (WUInt count = 1; target && count < position; ++count)
+    target = ::GetWindow(target, GW_HWNDNEXT);
   if (!target) return false;
   if (target == _handle) return true;
   return ::SetWindowPos(_handle, target, 0, 0, 0, 0, flags) != FALSE;
@@ -374,7 +376,7 @@ WBool WWindow::SetAlwaysOnTop(WBool onTop) {
 WBool WWindow::GetTopmost() const { return (_flags & VxWindowTopmost) != 0; }
 
 WBool WWindow::SetTopmost(WBool topmost) {
-  W_TRACE_SCOPE("WBool WWindow::SetTopmost(WBool)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetTopmost(WBool)");
   if (topmost)
     _flags |= VxWindowTopmost;
   else
@@ -419,7 +421,7 @@ WBool WWindow::SetToolTip(WToolTip* tooltip) {
 WToolTip* WWindow::GetToolTip() const { return _tooltip; }
 
 WBool WWindow::SetToolTipText(const WString& text) {
-  W_TRACE_SCOPE("WBool WWindow::SetToolTipText(const WString&)");
+  VX_WINDOW_TRACE_SCOPE("WBool WWindow::SetToolTipText(const WString&)");
   if (_tooltipText)
     *_tooltipText = text;
   else
@@ -433,7 +435,7 @@ WString WWindow::GetToolTipText() const {
 }
 
 WULong WWindow::GetDialogCode() {
-  W_TRACE_SCOPE("WULong WWindow::GetDialogCode()");
+  VX_WINDOW_TRACE_SCOPE("WULong WWindow::GetDialogCode()");
   WMessage message(WM_GETDLGCODE, 0, 0);
   WLong result = 0;
   DefaultProcess(message, result);
@@ -441,9 +443,11 @@ WULong WWindow::GetDialogCode() {
 }
 
 WLong WWindow::SendMessageA(const WMessage& message) const {
-  return static_cast<WLong>(::SendMessageA(_handle, message.message, message.wParam, message.lParam));
+  return static_cast<WLong>(
+      ::SendMessageA(_handle, message.message, message.wParam, message.lParam));
 }
 
 WLong WWindow::PostMessageA(const WMessage& message) const {
-  return static_cast<WLong>(::PostMessageA(_handle, message.message, message.wParam, message.lParam));
+  return static_cast<WLong>(
+      ::PostMessageA(_handle, message.message, message.wParam, message.lParam));
 }

@@ -1,6 +1,7 @@
 // Buttons: click and double-click notifications as events, and the push button's roles on a
 // modeless dialog.
 #include <vexmol/wbutton.hpp>
+#include <vexmol/wdialog.hpp>
 #include <vexmol/wtrace.hpp>
 
 W_CLASS_IMPLEMENT(WButton, WControl)
@@ -8,14 +9,9 @@ W_CLASS_IMPLEMENT(WCommandButton, WButton)
 
 namespace {
 
-// A modeless dialog's OK and Cancel buttons: each stores the button and answers the one
-// stored before. The library has no modeless dialog class yet, so no window can be one: both
-// store nothing and answer null.
-WCommandButton* DialogSetOKButton(WWindow*, WCommandButton*) { return nullptr; }
-WCommandButton* DialogSetCancelButton(WWindow*, WCommandButton*) { return nullptr; }
-
-WBool IsModelessDialog(const WWindow* window) {
-  return window && window->IsDerivedFrom("WModelessDialog");
+WModelessDialog* AsModelessDialog(WWindow* window) {
+  if (!window || !window->IsDerivedFrom(WModelessDialog::ClassID())) return nullptr;
+  return static_cast<WModelessDialog*>(window);
 }
 
 }  // namespace
@@ -60,20 +56,20 @@ WBool WCommandButton::SetDefault(WBool on) {
   WWindow* parent = GetParent();
   ::SendMessageA(_handle, BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, 1);
   if (parent) ::SendMessageA(parent->GetHandle(), DM_SETDEFID, on ? GetWindowID() : IDOK, 0);
-  if (IsModelessDialog(parent)) DialogSetOKButton(parent, on ? this : nullptr);
+  if (WModelessDialog* dialog = AsModelessDialog(parent)) dialog->SetOKButton(on ? this : nullptr);
   return true;
 }
 
 WBool WCommandButton::SetCancel(WBool on) {
   W_TRACE_SCOPE("WBool WCommandButton::SetCancel(WBool)");
   _cancel = on;
-  WWindow* parent = GetParent();
-  if (!IsModelessDialog(parent)) return false;
+  WModelessDialog* dialog = AsModelessDialog(GetParent());
+  if (!dialog) return false;
   if (on) {
-    DialogSetCancelButton(parent, this);
+    dialog->SetCancelButton(this);
   } else {
-    WCommandButton* previous = DialogSetCancelButton(parent, nullptr);
-    if (previous != this) DialogSetCancelButton(parent, previous);
+    WCommandButton* previous = dialog->SetCancelButton(nullptr);
+    if (previous != this) dialog->SetCancelButton(previous);
   }
   return true;
 }

@@ -1,8 +1,8 @@
 // The common dialog base: owner, the running dialog's window and its start and end events.
 #include <vexmol/wcommdlg.hpp>
 #include <vexmol/wtrace.hpp>
-#include <vexmol/wwinevent.hpp>
 #include <vexmol/wwindow.hpp>
+#include <vexmol/wwinevent.hpp>
 
 W_CLASS_IMPLEMENT(WCommonDialog, WEventGenerator)
 

@@ -89,6 +89,7 @@ void WFindReplaceDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle 
   W_TRACE_SCOPE("void WFindReplaceDialog::OnDialogInitialize(WWindowHandle, WWindowHandle)");
   WCommonDialog::OnDialogInitialize(dialog, focus, false);
   if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
+  SetOwnerProperty(true);
 }
 
 WBool WFindReplaceDialog::OnFRDestroy(WObject*, WEventData*) {
@@ -117,17 +118,15 @@ UINT_PTR CALLBACK WFindReplaceDlgHook(HWND window, UINT message, WPARAM wParam, 
     if (record) {
       WFindReplaceDialog* object = reinterpret_cast<WFindReplaceDialog*>(record->lCustData);
       ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(object));
-      if (object) {
-        object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
-        object->SetOwnerProperty(true);
-      }
+      if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
     }
     answer = 1;
   } else if (message == WM_DESTROY) {
     // The dialog's end: the owner's property goes while the window still exists.
     WFindReplaceDialog* object =
         reinterpret_cast<WFindReplaceDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
-    if (object && object->_dialog == window) object->OnFRDestroy(object, nullptr);
+    ::SetWindowLongPtrA(window, DWLP_USER, 0);
+    if (object) object->OnFRDestroy(object, nullptr);
   }
   return answer;
 }

@@ -1,4 +1,5 @@
 // The list view: columns and items with sub-item texts.
+#include <vexmol/werror.hpp>
 #include <vexmol/wlistview.hpp>
 #include <vexmol/wtrace.hpp>
 
@@ -7,6 +8,15 @@
 #include <cstdarg>
 
 W_CLASS_IMPLEMENT(WListView, WControl)
+
+namespace {
+
+WLong NoWindow() {
+  WError::SetLastError(WErrorWindowNotCreated);
+  return -1;
+}
+
+}  // namespace
 
 WListView::WListView() : _highestColumn(-1) {
   W_TRACE_SCOPE("WListView::WListView()");
@@ -36,9 +46,11 @@ WRect WListView::GetRectangle(WBool screen) const { return WWindow::GetRectangle
 
 WBool WListView::WantsDragMessage(WULong) const { return false; }
 
-WLong WListView::AddColumn(const char* text, WLong index, WLong width,
-                           WLVColumnAlignment alignment, WLong subItem) {
+WLong WListView::AddColumn(const char* text, WLong index, WLong width, WLVColumnAlignment alignment,
+                           WLong subItem) {
   W_TRACE_SCOPE("WLong WListView::AddColumn(const char*, WLong, WLong, WLVColumnAlignment, WLong)");
+  // Without a window every message answers 0, which would read as column 0.
+  if (!_handle) return NoWindow();
   if (!text) text = "";
   if (index < 0) index = _highestColumn + 1;
   if (subItem < 0) subItem = index;
@@ -52,20 +64,20 @@ WLong WListView::AddColumn(const char* text, WLong index, WLong width,
     column.cx = static_cast<int>(width);
   } else if (width == -2) {
     column.mask |= LVCF_WIDTH;
-    column.cx = static_cast<int>(
-                    ::SendMessageA(_handle, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text))) +
+    column.cx = static_cast<int>(::SendMessageA(_handle, LVM_GETSTRINGWIDTHA, 0,
+                                                reinterpret_cast<LPARAM>(text))) +
                 8;
   }
-  WLong answer = static_cast<WLong>(::SendMessageA(_handle, LVM_INSERTCOLUMNA,
-                                                   static_cast<WPARAM>(index),
-                                                   reinterpret_cast<LPARAM>(&column)));
+  WLong answer = static_cast<WLong>(::SendMessageA(
+      _handle, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
   if (answer != -1 && answer > _highestColumn) _highestColumn = answer;
   return answer;
 }
 
-WLong WListView::Add(const char* text, WLong image, WShort stateImage, WLong index,
-                     void* userData, WLong subItemCount, ...) {
+WLong WListView::Add(const char* text, WLong image, WShort stateImage, WLong index, void* userData,
+                     WLong subItemCount, ...) {
   W_TRACE_SCOPE("WLong WListView::Add(const char*, WLong, WShort, WLong, void*, WLong, ...)");
+  if (!_handle) return NoWindow();
   if (!text) text = "";
   if (index < 0) index = static_cast<WLong>(::SendMessageA(_handle, LVM_GETITEMCOUNT, 0, 0));
   LVITEMA item = {};

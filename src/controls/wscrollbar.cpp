@@ -11,15 +11,24 @@ WScrollBarEventData::WScrollBarEventData()
 
 WScrollCode VxScrollCode(WUInt notification) {
   switch (notification) {
-    case SB_LINEUP: return WSCLineBack;
-    case SB_PAGEUP: return WSCPageBack;
-    case SB_LINEDOWN: return WSCLineForward;
-    case SB_PAGEDOWN: return WSCPageForward;
-    case SB_TOP: return WSCStart;
-    case SB_BOTTOM: return WSCEnd;
-    case SB_THUMBTRACK: return WSCThumbTrack;
-    case SB_ENDSCROLL: return WSCEndScroll;
-    default: return WSCThumbPosition;
+    case SB_LINEUP:
+      return WSCLineBack;
+    case SB_PAGEUP:
+      return WSCPageBack;
+    case SB_LINEDOWN:
+      return WSCLineForward;
+    case SB_PAGEDOWN:
+      return WSCPageForward;
+    case SB_TOP:
+      return WSCStart;
+    case SB_BOTTOM:
+      return WSCEnd;
+    case SB_THUMBTRACK:
+      return WSCThumbTrack;
+    case SB_ENDSCROLL:
+      return WSCEndScroll;
+    default:
+      return WSCThumbPosition;
   }
 }
 

@@ -1,4 +1,5 @@
 // The toolbar: item records and the size the toolbar wants for a rectangle.
+#include <vexmol/wform.hpp>
 #include <vexmol/wtoolbar.hpp>
 #include <vexmol/wtrace.hpp>
 
@@ -100,14 +101,15 @@ WRect WToolbar::CalculateSize(const WRect& r, WBool move) {
   if (n <= 0) return answer;
   int bw = static_cast<int>(_buttonSize.cx);
   int bh = static_cast<int>(_buttonSize.cy);
-  WWindow* containerObject = _container ? _container : WWindow::FindWindowA(::GetParent(_handle));
+  WWindow* containerObject =
+      _container ? static_cast<WWindow*>(_container) : WWindow::FindWindowA(::GetParent(_handle));
   HWND container = containerObject ? containerObject->GetHandle() : nullptr;
 
   if (!_holdsSeparators) {
     // Grid: as many columns as fit, then enough rows for every button.
-    int columns = bw > 0 ? static_cast<int>(std::floor(static_cast<float>(r.width) /
-                                                        static_cast<float>(bw)))
-                         : 1;
+    int columns =
+        bw > 0 ? static_cast<int>(std::floor(static_cast<float>(r.width) / static_cast<float>(bw)))
+               : 1;
     if (columns > n) columns = n;
     if (columns < 1) columns = 1;
     int width = columns * bw;
@@ -159,7 +161,8 @@ WRect WToolbar::CalculateSize(const WRect& r, WBool move) {
   TBBUTTON previous = {};
   for (int i = 0; i < n; ++i) {
     TBBUTTON button = {};
-    ::SendMessageA(_handle, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+    ::SendMessageA(_handle, TB_GETBUTTON, static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(&button));
     int buttonWidth = 0;
     int buttonHeight = 0;
     if (button.fsStyle & TBSTYLE_SEP) {
@@ -167,8 +170,8 @@ WRect WToolbar::CalculateSize(const WRect& r, WBool move) {
       buttonHeight = bh;
     } else {
       // The rectangle of the first button with this command id.
-      LRESULT index = ::SendMessageA(_handle, TB_COMMANDTOINDEX,
-                                     static_cast<WPARAM>(button.idCommand), 0);
+      LRESULT index =
+          ::SendMessageA(_handle, TB_COMMANDTOINDEX, static_cast<WPARAM>(button.idCommand), 0);
       RECT rect;
       if (index >= 0 && ::SendMessageA(_handle, TB_GETITEMRECT, static_cast<WPARAM>(index),
                                        reinterpret_cast<LPARAM>(&rect))) {

@@ -85,8 +85,8 @@ WULong FormatMessageInto(WString& string, DWORD flags, const void* source, DWORD
   if (!scratch) return 0;
   char* buffer = reinterpret_cast<char*>(scratch);
   ::memset(buffer, 0, kMessageBufferSize);
-  DWORD written = ::FormatMessageA(flags, source, messageId, languageId, buffer,
-                                   kMessageBufferSize, arguments);
+  DWORD written =
+      ::FormatMessageA(flags, source, messageId, languageId, buffer, kMessageBufferSize, arguments);
   if (written == 0 || written >= kMessageBufferSize) written = 0;
   buffer[written] = 0;
   string.CreateAnsi(buffer, vxstr::kWhole);
@@ -94,12 +94,12 @@ WULong FormatMessageInto(WString& string, DWORD flags, const void* source, DWORD
   return string.GetAnsiLength();
 }
 
-const DWORD kSourceFlags = FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE |
-                           FORMAT_MESSAGE_FROM_SYSTEM;
+const DWORD kSourceFlags =
+    FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM;
 
 DWORD StringFormFlags(WULong flags, WByte maxWidth) {
-  DWORD result = flags & ~(FORMAT_MESSAGE_ALLOCATE_BUFFER | kSourceFlags |
-                           FORMAT_MESSAGE_ARGUMENT_ARRAY);
+  DWORD result =
+      flags & ~(FORMAT_MESSAGE_ALLOCATE_BUFFER | kSourceFlags | FORMAT_MESSAGE_ARGUMENT_ARRAY);
   return result | FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY | maxWidth;
 }
 
@@ -184,8 +184,8 @@ WULong WString::Format(WULong messageId, WULong languageId, ...) {
   va_list args;
   va_start(args, languageId);
   WULong length = FormatMessageInto(
-      *this, MessageFormFlags(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM, 0),
-      nullptr, messageId, languageId, AsArgumentArray(args));
+      *this, MessageFormFlags(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM, 0), nullptr,
+      messageId, languageId, AsArgumentArray(args));
   va_end(args);
   return length;
 }
@@ -213,8 +213,8 @@ WULong WString::FormatEx(WULong flags, const char* format, WByte maxWidth, ...) 
   return length;
 }
 
-WULong WString::FormatEx(WULong flags, const WModule* module, WULong messageId,
-                         WULong languageId, WByte maxWidth, ...) {
+WULong WString::FormatEx(WULong flags, const WModule* module, WULong messageId, WULong languageId,
+                         WByte maxWidth, ...) {
   W_TRACE_SCOPE("WULong WString::FormatEx(WULong, const WModule*, WULong, WULong, WByte, ...)");
   PrepareForRead();
   va_list args;
@@ -232,8 +232,8 @@ WULong WString::FormatV(WULong flags, const char* format, WByte maxWidth, char**
                            reinterpret_cast<va_list*>(arguments));
 }
 
-WULong WString::FormatV(WULong flags, const WModule* module, WULong messageId,
-                        WULong languageId, WByte maxWidth, char** arguments) {
+WULong WString::FormatV(WULong flags, const WModule* module, WULong messageId, WULong languageId,
+                        WByte maxWidth, char** arguments) {
   W_TRACE_SCOPE("WULong WString::FormatV(WULong, const WModule*, WULong, WULong, WByte, char**)");
   PrepareForRead();
   return FormatMessageInto(*this, MessageFormFlags(flags, maxWidth), ModuleSource(module),

@@ -152,8 +152,8 @@ WString::WString(const char* text, WULong length) : WString() { CreateAnsi(text,
 
 WString::WString(const WResourceID& id, const WModule* module) : WString() { Create(id, module); }
 
-WString::WString(const WString& other, WBool copy) : WObject(other), _reference(nullptr),
-    _text(nullptr), _dirty(true) {
+WString::WString(const WString& other, WBool copy)
+    : WObject(other), _reference(nullptr), _text(nullptr), _dirty(true) {
   Create(other, copy);
 }
 
@@ -337,6 +337,7 @@ WBool WString::ReallocateRef(WByte type, WULong size) {
 }
 
 // ---- reading ----------------------------------------------------------------------------------
+// The accessors open no trace scope of their own: a conversion is traced in Validate.
 
 WBool WString::GetNull() const {
   PrepareForRead();
@@ -349,7 +350,6 @@ WBool WString::GetEmpty() const {
 }
 
 const char* WString::GetAnsiText() const {
-  W_TRACE_SCOPE("const char* WString::GetAnsiText() const");
   PrepareForRead();
   if (_reference) {
     WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
@@ -359,7 +359,6 @@ const char* WString::GetAnsiText() const {
 }
 
 const wchar_t* WString::GetUnicodeText() const {
-  W_TRACE_SCOPE("const wchar_t* WString::GetUnicodeText() const");
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
   if (_reference) {
@@ -370,7 +369,6 @@ const wchar_t* WString::GetUnicodeText() const {
 }
 
 WULong WString::GetAnsiLength() const {
-  W_TRACE_SCOPE("WULong WString::GetAnsiLength() const");
   PrepareForRead();
   if (_reference) {
     WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
@@ -380,7 +378,6 @@ WULong WString::GetAnsiLength() const {
 }
 
 WULong WString::GetAnsiSize() const {
-  W_TRACE_SCOPE("WULong WString::GetAnsiSize() const");
   PrepareForRead();
   if (_reference) {
     WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
@@ -390,7 +387,6 @@ WULong WString::GetAnsiSize() const {
 }
 
 WULong WString::GetUnicodeLength() const {
-  W_TRACE_SCOPE("WULong WString::GetUnicodeLength() const");
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
   if (!_reference) return 0;
@@ -399,7 +395,6 @@ WULong WString::GetUnicodeLength() const {
 }
 
 WULong WString::GetUnicodeSize() const {
-  W_TRACE_SCOPE("WULong WString::GetUnicodeSize() const");
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
   if (!_reference) return 0;

@@ -155,8 +155,9 @@ const char* WString::GetDefaultQuoteList() { return "\"\"''"; }
 
 WString::WStringArray WString::Parse(const char* delimiters, WBool collapse, const char* quotes,
                                      WBool stripQuotes, WULong start, WULong end) const {
-  W_TRACE_SCOPE("WStringArray WString::Parse(const char*, WBool, const char*, WBool, WULong, "
-                "WULong) const");
+  W_TRACE_SCOPE(
+      "WStringArray WString::Parse(const char*, WBool, const char*, WBool, WULong, "
+      "WULong) const");
   WStringArray result;
   if (!delimiters) delimiters = GetDefaultDelimiterList();
   PrepareForRead();

@@ -213,7 +213,8 @@ WStringReference* WStringReference::Allocate(WStringType type, WULong size) {
   if (!reference) reference = new WStringReference();
   reference->Reference();
   reference->type = type == WStringTypeUnicode ? WStringTypeUnicode : WStringTypeAnsi;
-  reference->current = reference->type == WStringTypeUnicode ? &reference->unicode : &reference->ansi;
+  reference->current =
+      reference->type == WStringTypeUnicode ? &reference->unicode : &reference->ansi;
   if (size && !reference->current->Allocate(size)) {
     reference->Unreference();
     return nullptr;
@@ -222,15 +223,14 @@ WStringReference* WStringReference::Allocate(WStringType type, WULong size) {
 }
 
 WStringBuffer* WStringReference::Validate(WStringType wanted) {
-  W_TRACE_SCOPE("WStringBuffer* WStringReference::Validate(WStringType)");
   if (wanted == type) return current;
+  W_TRACE_SCOPE("WStringBuffer* WStringReference::Validate(WStringType)");
   if (type == WStringTypeAnsi && ansi.changed) {
     if (ansi.data) {
       if (ansi.length > 0x3FFFFFF0UL || !unicode.Allocate((ansi.length + 2) * 2)) return nullptr;
-      int units = ::MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, ansi.data,
-                                        static_cast<int>(ansi.size + 1),
-                                        reinterpret_cast<LPWSTR>(unicode.data),
-                                        static_cast<int>(unicode.capacity / 2));
+      int units = ::MultiByteToWideChar(
+          CP_ACP, MB_PRECOMPOSED, ansi.data, static_cast<int>(ansi.size + 1),
+          reinterpret_cast<LPWSTR>(unicode.data), static_cast<int>(unicode.capacity / 2));
       WULong n = units > 0 ? static_cast<WULong>(units) - 1 : 0;
       reinterpret_cast<wchar_t*>(unicode.data)[n] = 0;
       unicode.length = n;

@@ -2,9 +2,12 @@
 // handled messages end with the table's result, unhandled ones reach the default processing,
 // and the records carry the decoded contents.
 #include <gtest/gtest.h>
+
+#include <string>
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/werror.hpp>
+#include <vexmol/wmenu.hpp>
 #include <vexmol/wwindow.hpp>
 
 #include <commctrl.h>
@@ -12,8 +15,6 @@
 #include <shlobj.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <string>
 
 #include "apptest.hpp"
 #include "test_window_support.hpp"
@@ -45,8 +46,13 @@ std::vector<Row> Table() {
   return {
       {"WM_MOVE", WM_MOVE, 0, MAKELPARAM(10, 20), {MoveEvent}, true, 0},
       {"WM_SIZE", WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 50), {ResizeEvent}, true, 0},
-      {"WM_SIZE max", WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(100, 50), {MaximizeEvent, ResizeEvent},
-       true, 0},
+      {"WM_SIZE max",
+       WM_SIZE,
+       SIZE_MAXIMIZED,
+       MAKELPARAM(100, 50),
+       {MaximizeEvent, ResizeEvent},
+       true,
+       0},
       {"WM_SIZE min", WM_SIZE, SIZE_MINIMIZED, 0, {MinimizeEvent, ResizeEvent}, true, 0},
       {"WM_ACTIVATE", WM_ACTIVATE, WA_CLICKACTIVE, 0, {ActivateEvent}, false, 0},
       {"WM_ACTIVATE off", WM_ACTIVATE, WA_INACTIVE, 0, {DeactivateEvent}, false, 0},
@@ -57,24 +63,49 @@ std::vector<Row> Table() {
       {"WM_ENDSESSION", WM_ENDSESSION, 0, 0, {EndSessionEvent}, true, 0},
       {"WM_SHOWWINDOW on", WM_SHOWWINDOW, 1, 0, {ShowEvent}, true, 0},
       {"WM_SHOWWINDOW off", WM_SHOWWINDOW, 0, 0, {HideEvent}, true, 0},
-      {"WM_WININICHANGE", WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(g_section),
-       {SettingChangeEvent}, true, 0},
-      {"WM_SETCURSOR", WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), {GetCursorEvent},
-       true, 1},
-      {"WM_WINDOWPOSCHANGED", WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&g_moved),
-       {PositionChangedEvent}, true, 0},
+      {"WM_WININICHANGE",
+       WM_WININICHANGE,
+       0,
+       reinterpret_cast<LPARAM>(g_section),
+       {SettingChangeEvent},
+       true,
+       0},
+      {"WM_SETCURSOR",
+       WM_SETCURSOR,
+       0,
+       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE),
+       {GetCursorEvent},
+       true,
+       1},
+      {"WM_WINDOWPOSCHANGED",
+       WM_WINDOWPOSCHANGED,
+       0,
+       reinterpret_cast<LPARAM>(&g_moved),
+       {PositionChangedEvent},
+       true,
+       0},
       {"WM_POWERBROADCAST", WM_POWERBROADCAST, 4, 0, {PowerBroadcastEvent}, true, 0},
       {"WM_NOTIFY", WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&g_notify), {NotifyEvent}, true, 0},
-      {"WM_INPUTLANGCHANGEREQUEST", WM_INPUTLANGCHANGEREQUEST, 1, 0x04090409,
-       {InputLangChangeRequestEvent}, false, 0},
+      {"WM_INPUTLANGCHANGEREQUEST",
+       WM_INPUTLANGCHANGEREQUEST,
+       1,
+       0x04090409,
+       {InputLangChangeRequestEvent},
+       false,
+       0},
       {"WM_INPUTLANGCHANGE", WM_INPUTLANGCHANGE, 0, 0x04090409, {InputLangChangeEvent}, false, 0},
       {"WM_HELP", WM_HELP, 0, reinterpret_cast<LPARAM>(&g_help), {HelpEvent}, true, 0},
       {"WM_USERCHANGED", WM_USERCHANGED, 0, 0, {UserChangedEvent}, true, 0},
-      {"WM_DISPLAYCHANGE", WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 1024), {DisplayChangeEvent},
-       true, 0},
+      {"WM_DISPLAYCHANGE",
+       WM_DISPLAYCHANGE,
+       24,
+       MAKELPARAM(1280, 1024),
+       {DisplayChangeEvent},
+       true,
+       0},
       {"WM_NCHITTEST", WM_NCHITTEST, 0, MAKELPARAM(1, 1), {HitTestEvent}, false, 0},
       {"WM_KEYDOWN", WM_KEYDOWN, 'A', 1, {KeyDownEvent}, true, 0},
-      {"WM_KEYUP", WM_KEYUP, 'A', 0xC0000001, {KeyUpEvent}, true, 0},
+      {"WM_KEYUP", WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001), {KeyUpEvent}, true, 0},
       {"WM_CHAR", WM_CHAR, 'a', 1, {CharacterPressEvent}, true, 0},
       {"WM_SYSKEYDOWN", WM_SYSKEYDOWN, 'A', 0x20000001, {SystemKeyDownEvent}, true, 0},
       {"WM_SYSDEADCHAR", WM_SYSDEADCHAR, '^', 1, {SysDeadCharEvent}, true, 0},
@@ -101,20 +132,64 @@ std::vector<Row> Table() {
 }
 
 // Every event the table raises, so that a stray event shows up as an extra entry.
-const WEventID kAllEvents[] = {
-    MoveEvent, ResizeEvent, MaximizeEvent, MinimizeEvent, ActivateEvent, DeactivateEvent,
-    GotFocusEvent, LostFocusEvent, QueryEndSessionEvent, SysColorChangeEvent, EndSessionEvent,
-    ShowEvent, HideEvent, SettingChangeEvent, GetCursorEvent, PositionChangedEvent,
-    PowerBroadcastEvent, NotifyEvent, InputLangChangeRequestEvent, InputLangChangeEvent,
-    HelpEvent, UserChangedEvent, DisplayChangeEvent, HitTestEvent, KeyDownEvent, KeyUpEvent,
-    CharacterPressEvent, SystemKeyDownEvent, SysDeadCharEvent, CommandEvent,
-    SystemCommandEvent, InitPopupMenuEvent, MenuSelectEvent, EnterIdleEvent, ControlColorEvent,
-    MouseMoveEvent, LeftButtonDownEvent, LeftButtonUpEvent, LeftButtonDoubleEvent,
-    RightButtonDownEvent, RightButtonUpEvent, RightButtonDoubleEvent, MiddleButtonDownEvent,
-    MiddleButtonUpEvent, MiddleButtonDoubleEvent, DeviceChangeEvent, QueryNewPaletteEvent,
-    PaletteChangedEvent, PrintEvent, PrintClientEvent, EraseBackgroundEvent, PositionChangingEvent,
-    SizeChangingEvent, PrivateMessageEvent, UserEvent, DropFileEvent, ContextMenuEvent,
-    ContextHelpEvent};
+const WEventID kAllEvents[] = {MoveEvent,
+                               ResizeEvent,
+                               MaximizeEvent,
+                               MinimizeEvent,
+                               ActivateEvent,
+                               DeactivateEvent,
+                               GotFocusEvent,
+                               LostFocusEvent,
+                               QueryEndSessionEvent,
+                               SysColorChangeEvent,
+                               EndSessionEvent,
+                               ShowEvent,
+                               HideEvent,
+                               SettingChangeEvent,
+                               GetCursorEvent,
+                               PositionChangedEvent,
+                               PowerBroadcastEvent,
+                               NotifyEvent,
+                               InputLangChangeRequestEvent,
+                               InputLangChangeEvent,
+                               HelpEvent,
+                               UserChangedEvent,
+                               DisplayChangeEvent,
+                               HitTestEvent,
+                               KeyDownEvent,
+                               KeyUpEvent,
+                               CharacterPressEvent,
+                               SystemKeyDownEvent,
+                               SysDeadCharEvent,
+                               CommandEvent,
+                               SystemCommandEvent,
+                               InitPopupMenuEvent,
+                               MenuSelectEvent,
+                               EnterIdleEvent,
+                               ControlColorEvent,
+                               MouseMoveEvent,
+                               LeftButtonDownEvent,
+                               LeftButtonUpEvent,
+                               LeftButtonDoubleEvent,
+                               RightButtonDownEvent,
+                               RightButtonUpEvent,
+                               RightButtonDoubleEvent,
+                               MiddleButtonDownEvent,
+                               MiddleButtonUpEvent,
+                               MiddleButtonDoubleEvent,
+                               DeviceChangeEvent,
+                               QueryNewPaletteEvent,
+                               PaletteChangedEvent,
+                               PrintEvent,
+                               PrintClientEvent,
+                               EraseBackgroundEvent,
+                               PositionChangingEvent,
+                               SizeChangingEvent,
+                               PrivateMessageEvent,
+                               UserEvent,
+                               DropFileEvent,
+                               ContextMenuEvent,
+                               ContextHelpEvent};
 
 }  // namespace
 
@@ -138,8 +213,16 @@ TEST(DispatchTable, EachMessageRaisesItsEventsAndAHandledEventEndsIt) {
       EXPECT_EQ(s.source, &window);
       EXPECT_EQ(s.sender, &window);
     }
-    EXPECT_EQ(raised, row.events);
-    if (row.endsWhenHandled) EXPECT_EQ(result, row.handledResult);
+    if (row.endsWhenHandled) {
+      EXPECT_EQ(raised, row.events);
+      EXPECT_EQ(result, row.handledResult);
+    } else {
+      // The default processing runs after these and may raise more (activation sets the
+      // focus, for one): the row's events come first.
+      ASSERT_GE(raised.size(), row.events.size());
+      EXPECT_EQ(std::vector<WEventID>(raised.begin(), raised.begin() + row.events.size()),
+                row.events);
+    }
   }
 }
 
@@ -484,9 +567,8 @@ TEST(DispatchRecords, ContextMenuClimbsThroughTheLibraryParents) {
   ASSERT_TRUE(orphan.AttachToWindow(inner.Handle(), false, true));
   Handlers onOrphan;
   onOrphan.Listen(orphan, ContextMenuEvent, Handlers::Answer(false));
-  EXPECT_EQ(SendMessageA(inner.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(inner.Handle()),
-                         0),
-            0);
+  EXPECT_EQ(
+      SendMessageA(inner.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(inner.Handle()), 0), 0);
   EXPECT_EQ(onOrphan.Count(ContextMenuEvent), 1);
   EXPECT_EQ(inner.Count(WM_CONTEXTMENU), 0);  // never reached the default processing
   orphan.DetachFromWindow();
@@ -594,7 +676,8 @@ TEST(DispatchRecords, DeviceChangeRecordsAreReadWithinTheirSize) {
   EXPECT_EQ(unitMask, 4u);
 
   // A port name without a terminator ends at the record's size.
-  Port port = {{sizeof(DEV_BROADCAST_HDR) + 4, DBT_DEVTYP_PORT, 0}, {'C', 'O', 'M', '1', 'X', 'Y', 'Z', 'W'}};
+  Port port = {{sizeof(DEV_BROADCAST_HDR) + 4, DBT_DEVTYP_PORT, 0},
+               {'C', 'O', 'M', '1', 'X', 'Y', 'Z', 'W'}};
   SendMessageA(h, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&port));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(name, "COM1");
@@ -628,7 +711,8 @@ TEST(DispatchRecords, DroppedFilesArriveAndTheDropIsReleased) {
     const WArray<WString>& files = r->files;
     for (WULong i = 0; i < r->count; ++i) {
       names.push_back(files[static_cast<int>(i)].GetAnsiText());
-      pointersMatch = pointersMatch && strcmp(r->names[i], files[static_cast<int>(i)].GetAnsiText()) == 0;
+      pointersMatch =
+          pointersMatch && strcmp(r->names[i], files[static_cast<int>(i)].GetAnsiText()) == 0;
     }
     return true;
   });
@@ -652,16 +736,36 @@ TEST(DispatchRecords, DroppedFilesArriveAndTheDropIsReleased) {
   ASSERT_TRUE(vxtest::PumpUntil([&] { return count == 3; }));
   EXPECT_EQ(names[2], "C:\\three.txt");
 
-  // A drop of no files: count 0 and no pointer array; the block is freed by the window.
+  // The window releases every drop block, taken or not. Wine's DragQueryFileA counts a
+  // block with an empty name list as one file with an empty name.
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + 2);
   auto* header = static_cast<DROPFILES*>(GlobalLock(block));
   header->pFiles = sizeof(DROPFILES);
   GlobalUnlock(block);
   count = 99;
   SendMessageA(window.GetHandle(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
-  EXPECT_EQ(count, 0u);
-  EXPECT_TRUE(nullNames);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(names, std::vector<std::string>{""});
   EXPECT_EQ(GlobalFlags(block), static_cast<UINT>(GMEM_INVALID_HANDLE));
+  // Drops the shell cannot read (no block, a block too small, a name list that does not
+  // end inside the block) are drops of no files: count 0 and no pointer array.
+  HGLOBAL tiny = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4);
+  HGLOBAL unterminated = GlobalAlloc(GMEM_MOVEABLE, sizeof(DROPFILES) + 6);
+  auto* open = static_cast<DROPFILES*>(GlobalLock(unterminated));
+  memset(open, 0, sizeof(DROPFILES));
+  open->pFiles = sizeof(DROPFILES);
+  memcpy(reinterpret_cast<char*>(open) + sizeof(DROPFILES), "abcdef", 6);
+  GlobalUnlock(unterminated);
+  HGLOBAL outside = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + 2);
+  static_cast<DROPFILES*>(GlobalLock(outside))->pFiles = 5000;
+  GlobalUnlock(outside);
+  for (HGLOBAL bad : {static_cast<HGLOBAL>(nullptr), tiny, unterminated, outside}) {
+    count = 99;
+    nullNames = false;
+    SendMessageA(window.GetHandle(), WM_DROPFILES, reinterpret_cast<WPARAM>(bad), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(nullNames);
+  }
 
   WArray<WString> none;
   EXPECT_FALSE(WWindow::DropFile(window.GetHandle(), none, at, false, false));
@@ -717,13 +821,15 @@ TEST(DispatchRecords, CompareItemAnswerSortsAnOwnerDrawnList) {
   ASSERT_TRUE(MakeTopLevel(parent));
   ProbeWindow list(nullptr, "LISTBOX");
   list.SetWindowID(32);
-  ASSERT_TRUE(list.Create(&parent, Rect(0, 0, 100, 100), "",
-                          WS_CHILD | LBS_OWNERDRAWFIXED | LBS_SORT, 0));
+  ASSERT_TRUE(
+      list.Create(&parent, Rect(0, 0, 100, 100), "", WS_CHILD | LBS_OWNERDRAWFIXED | LBS_SORT, 0));
   Handlers handlers;
   // Descending by item data.
   handlers.Listen(parent, CompareItemEvent, [](WObject*, WEventData* d) {
     auto* r = static_cast<WCompareItemEventData*>(d);
-    d->result = r->firstItemData > r->secondItemData ? -1 : r->firstItemData < r->secondItemData ? 1 : 0;
+    d->result = r->firstItemData > r->secondItemData   ? -1
+                : r->firstItemData < r->secondItemData ? 1
+                                                       : 0;
     return true;
   });
   for (LPARAM v : {5, 9, 1, 7}) SendMessageA(list.GetHandle(), LB_ADDSTRING, 0, v);
@@ -768,7 +874,8 @@ TEST(DispatchRecords, CanvasesWrapTheDeviceOfTheMessage) {
   };
   handlers.Listen(window, EraseBackgroundEvent, keep);
   handlers.Listen(window, PrintClientEvent, keep);
-  EXPECT_EQ(SendMessageA(window.GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
+  EXPECT_EQ(SendMessageA(window.GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0),
+            1);
   EXPECT_EQ(seen, memory);
   seen = nullptr;
   EXPECT_EQ(SendMessageA(window.GetHandle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
@@ -778,7 +885,24 @@ TEST(DispatchRecords, CanvasesWrapTheDeviceOfTheMessage) {
   EXPECT_EQ(options, static_cast<WULong>(PRF_CLIENT));
   // The device is the caller's: still usable after the event.
   EXPECT_NE(GetCurrentObject(memory, OBJ_BITMAP), nullptr);
+  // WM_PRINT raises PrintEvent with the same kind of canvas.
+  handlers.Listen(window, PrintEvent, keep);
+  seen = nullptr;
+  EXPECT_EQ(SendMessageA(window.GetHandle(), WM_PRINT, reinterpret_cast<WPARAM>(memory),
+                         PRF_NONCLIENT),
+            0);
+  EXPECT_EQ(seen, memory);
+  EXPECT_EQ(options, static_cast<WULong>(PRF_NONCLIENT));
   DeleteDC(memory);
+  // WM_NCPAINT with a handler: a canvas on the whole window, and the message ends there.
+  HDC whole = nullptr;
+  handlers.Listen(window, NonClientPaintEvent, [&](WObject*, WEventData* d) {
+    whole = static_cast<WPaintEventData*>(d)->canvas->GetHandle();
+    return false;
+  });
+  EXPECT_EQ(SendMessageA(window.GetHandle(), WM_NCPAINT, 1, 0), 0);
+  EXPECT_NE(whole, nullptr);
+  EXPECT_EQ(handlers.Count(NonClientPaintEvent), 1);
 }
 
 TEST(DispatchForwarding, MultimediaNotificationsGoOnlyToOtherLibraryWindows) {
@@ -839,4 +963,53 @@ TEST(DispatchPaint, PaintEventOnlyWithAHandlerAndTheCanvasValidates) {
   UpdateWindow(h);
   EXPECT_EQ(paints, 1);
   EXPECT_FALSE(GetUpdateRect(h, &pending, FALSE));
+}
+
+namespace {
+// A window carrying a menu bar (forms set it; here the test does).
+class MenuWindow : public WWindow {
+ public:
+  void UseMenu(WMenu* menu) { _menu = menu; }
+};
+}  // namespace
+
+TEST(DispatchRoute, MenuMessagesReachTheMenuObjects) {
+  MenuWindow window;
+  ASSERT_TRUE(MakeTopLevel(window));
+  WMenu bar(true, nullptr);
+  WPopupMenu* file = bar.AddPopup(new WPopupMenu("File"));
+  ASSERT_NE(file, nullptr);
+  WMenuItem* open = file->AddItem(new WMenuItem(401, "Open"));
+  WMenuItem* top = bar.AddItem(new WMenuItem(402, "Top"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(top, nullptr);
+  window.UseMenu(&bar);
+  Handlers handlers;
+  handlers.Listen(*open, ClickEvent, Handlers::Answer(true));
+  handlers.Listen(*open, SelectEvent);
+  handlers.Listen(*top, SelectEvent);
+  handlers.Listen(*file, InitMenuEvent);
+  HWND h = window.GetHandle();
+  // From the menu (code 0) and from an accelerator (code 1): the item inside the popup.
+  EXPECT_EQ(SendMessageA(h, WM_COMMAND, MAKEWPARAM(401, 0), 0), 0);
+  EXPECT_EQ(SendMessageA(h, WM_COMMAND, MAKEWPARAM(401, 1), 0), 0);
+  EXPECT_EQ(handlers.Count(ClickEvent), 2);
+  // An id no item has: nobody takes it.
+  SendMessageA(h, WM_COMMAND, MAKEWPARAM(499, 0), 0);
+  EXPECT_EQ(handlers.Count(ClickEvent), 2);
+  // Popup initialisation raises InitMenuEvent on the popup object.
+  SendMessageA(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file->GetHandle()), 0);
+  EXPECT_EQ(handlers.Count(InitMenuEvent), 1);
+  // Selection of an entry of the popup, and of an entry of the bar itself.
+  SendMessageA(h, WM_MENUSELECT, MAKEWPARAM(401, MF_STRING),
+               reinterpret_cast<LPARAM>(file->GetHandle()));
+  SendMessageA(h, WM_MENUSELECT, MAKEWPARAM(402, MF_STRING),
+               reinterpret_cast<LPARAM>(bar.GetHandle()));
+  EXPECT_EQ(handlers.seen.size(), 5u);
+  EXPECT_EQ(handlers.seen[3].source, open);
+  EXPECT_EQ(handlers.seen[4].source, top);
+  // The closing notification touches nothing.
+  SendMessageA(h, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ(handlers.seen.size(), 5u);
+  window.UseMenu(nullptr);
 }

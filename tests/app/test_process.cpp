@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <vexmol/wprocess.hpp>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <vexmol/wprocess.hpp>
 
 #include "apptest.hpp"
 

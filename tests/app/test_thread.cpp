@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
-#include <vexmol/wapplication.hpp>
-#include <vexmol/wperthread.hpp>
-#include <vexmol/wthread.hpp>
-#include <vexmol/wtimer.hpp>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <vexmol/wapplication.hpp>
+#include <vexmol/wperthread.hpp>
+#include <vexmol/wthread.hpp>
+#include <vexmol/wtimer.hpp>
 
 #include "apptest.hpp"
 
@@ -445,8 +445,7 @@ TEST(Thread, DispatchingWaitServesAThreadThatSendsToTheWaiter) {
   };
   struct Sender {
     static unsigned long Run(void* p) {
-      return static_cast<unsigned long>(
-          SendMessageA(static_cast<HWND>(p), WM_USER + 20, 21, 0));
+      return static_cast<unsigned long>(SendMessageA(static_cast<HWND>(p), WM_USER + 20, 21, 0));
     }
   };
   WThread thread;
@@ -533,10 +532,10 @@ TEST(CurrentThread, ErrorCodesAndTheirTexts) {
   EXPECT_EQ(GetLastError(), 1234u);
 
   char* system = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                 reinterpret_cast<char*>(&system), 0, nullptr);
+  FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<char*>(&system), 0, nullptr);
   ASSERT_NE(system, nullptr);
   WString text;
   EXPECT_TRUE(WCurrentThread::GetErrorMessage(text, ERROR_FILE_NOT_FOUND));

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wthread.hpp>
 #include <vexmol/wtimer.hpp>
-
-#include <functional>
 
 #include "apptest.hpp"
 
@@ -34,6 +37,30 @@ class Counter : public WObject {
   WULong tickTime = 0;
   bool answer = true;
   std::function<void()> action;
+};
+
+// A timer whose storage outlives it: deletion fills it with a pattern and keeps it, so any
+// later write by the library shows, and a later virtual call through it crashes.
+class WatchedTimer : public WTimer {
+ public:
+  static void operator delete(void* p, std::size_t size) {
+    std::memset(p, kPattern, size);
+    Graves().push_back({static_cast<unsigned char*>(p), size});
+  }
+  // True when every deleted timer's storage still holds the pattern.
+  static bool GravesUntouched() {
+    for (const auto& grave : Graves())
+      for (std::size_t i = 0; i < grave.second; ++i)
+        if (grave.first[i] != kPattern) return false;
+    return true;
+  }
+
+ private:
+  static const unsigned char kPattern = 0x01;
+  static std::vector<std::pair<unsigned char*, std::size_t>>& Graves() {
+    static std::vector<std::pair<unsigned char*, std::size_t>> graves;
+    return graves;
+  }
 };
 
 int TableSize() { return WGetPerThreadData()->timers.GetCount(); }
@@ -112,7 +139,7 @@ TEST(Timer, StartingARunningTimerAgainReplacesTheEarlierStart) {
 }
 
 TEST(Timer, DestroyingARunningTimerStopsIt) {
-  WTimer* timer = new WTimer;
+  WTimer* timer = new WatchedTimer;
   Counter events(*timer);
   ASSERT_TRUE(timer->Start(10, 0));
   ASSERT_TRUE(vxtest::PumpUntil([&] { return events.count >= 2; }, kBound));
@@ -121,6 +148,7 @@ TEST(Timer, DestroyingARunningTimerStopsIt) {
   LONG at = events.count;
   PumpForTicks(8);
   EXPECT_EQ(events.count, at);
+  EXPECT_TRUE(WatchedTimer::GravesUntouched());
 }
 
 TEST(Timer, TickRaisesTheEventAndCountsDown) {
@@ -152,8 +180,7 @@ TEST(Timer, TimerProcedureIgnoresUnknownIdsAndThreadsWithoutRecord) {
   WTimerProc(nullptr, WM_TIMER, other, 0);
   EXPECT_EQ(events.count, 0);
   // The timer's own id, on a thread that has no record: ignored as well.
-  UINT_PTR id =
-      static_cast<WTimerData*>(WGetPerThreadData()->timers[0])->timerID;
+  UINT_PTR id = static_cast<WTimerData*>(WGetPerThreadData()->timers[0])->timerID;
   EXPECT_EQ(vxtest::RunThread([id] {
               WTimerProc(nullptr, WM_TIMER, id, 0);
               return DWORD(0);
@@ -174,7 +201,7 @@ TEST(Timer, HandlerDeletesItsOwnTimer) {
     int count;
   } cases[] = {{true, 0}, {false, 0}, {true, 1}, {false, 1}, {true, 3}};
   for (const Case& c : cases) {
-    WTimer* timer = new WTimer;
+    WTimer* timer = new WatchedTimer;
     Counter events(*timer);
     events.answer = c.answer;
     events.action = [&timer] {
@@ -186,6 +213,7 @@ TEST(Timer, HandlerDeletesItsOwnTimer) {
     EXPECT_EQ(TableSize(), 0);
     PumpForTicks(6);
     EXPECT_EQ(events.count, 1) << c.answer << " " << c.count;
+    EXPECT_TRUE(WatchedTimer::GravesUntouched()) << c.answer << " " << c.count;
   }
 }
 
@@ -223,7 +251,7 @@ struct Owner : public WObject {
   }
 
   unsigned long Run(void*) {
-    timer = new WTimer;
+    timer = new WatchedTimer;
     events = new Counter(*timer);
     events->action = [this] {
       if (events->count >= 2) SetEvent(ticked);
@@ -257,6 +285,7 @@ TEST(Timer, TimerDestroyedOnAnotherThreadLeavesNoEntry) {
   LONG at = owner.events->count;
   EXPECT_EQ(WaitForSingleObject(owner.cleaned, kBound), WAIT_OBJECT_0);
   EXPECT_EQ(owner.events->count, at);
+  EXPECT_TRUE(WatchedTimer::GravesUntouched());
   thread.PostQuitMessage(0);
   ASSERT_TRUE(thread.Wait(kBound, true));
   EXPECT_EQ(thread.GetExitCode(), 0u);
@@ -299,6 +328,7 @@ TEST(Timer, TimerDestroyedWhileItsHandlerRunsWaitsForTheTick) {
   LONG at = owner.events->count;
   EXPECT_EQ(WaitForSingleObject(owner.cleaned, kBound), WAIT_OBJECT_0);
   EXPECT_EQ(owner.events->count, at);
+  EXPECT_TRUE(WatchedTimer::GravesUntouched());
   thread.PostQuitMessage(0);
   ASSERT_TRUE(thread.Wait(kBound, true));
   EXPECT_EQ(thread.GetExitCode(), 0u);

@@ -1,12 +1,12 @@
 // Window objects and system windows: binding at WM_CREATE and by subclassing, lookups,
 // detaching, and object and handle lifetimes in every order.
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <vexmol/wapplication.hpp>
 #include <vexmol/werror.hpp>
 #include <vexmol/wwindow.hpp>
-
-#include <stdio.h>
-#include <stdlib.h>
 
 #include "apptest.hpp"
 #include "test_window_support.hpp"
@@ -51,7 +51,7 @@ TEST(WindowBinding, LibraryClassIsBoundBeforeItsCreateEvent) {
   GetClassNameA(handle, name, sizeof(name));
   EXPECT_STREQ(name, "WWindowClass");
   // The library's class runs the library's procedure: nothing was replaced.
-  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  EXPECT_EQ(ProcOf(handle), wintest::LibraryProc());
   // The property is set as well as the in-process map.
   EXPECT_EQ(GetPropA(handle, "VexmolWindowAttach"), static_cast<HANDLE>(&window));
 }
@@ -65,7 +65,7 @@ TEST(WindowBinding, SystemClassIsSubclassedAfterCreationAndRestoredAfterDestroy)
   HWND handle = button.GetHandle();
   ASSERT_TRUE(IsWindow(handle));
   EXPECT_EQ(WGetWindow(handle), &button);
-  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  EXPECT_EQ(ProcOf(handle), wintest::LibraryProc());
   // Messages no handler takes reach the button's own procedure.
   SendMessageA(handle, BM_SETCHECK, BST_CHECKED, 0);
   EXPECT_EQ(SendMessageA(handle, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -85,7 +85,7 @@ TEST(WindowBinding, SystemClassIsSubclassedAfterCreationAndRestoredAfterDestroy)
   SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   RemovePropA(handle, "TestNextProc");
   ASSERT_TRUE(button.AttachToWindow(handle, true, true));
-  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  EXPECT_EQ(ProcOf(handle), wintest::LibraryProc());
   Handlers handlers;
   handlers.Listen(button, DestroyEvent);
   EXPECT_TRUE(button.Destroy());
@@ -101,7 +101,7 @@ TEST(WindowBinding, AfterDestroyTheProcedureDetachesAndAReplacedProcedureComesBa
   WNDPROC own = ProcOf(handle);
   WWindow window;
   ASSERT_TRUE(window.AttachToWindow(handle, false, true));
-  EXPECT_EQ(ProcOf(handle), reinterpret_cast<WNDPROC>(&WWindowProc));
+  EXPECT_EQ(ProcOf(handle), wintest::LibraryProc());
   // WM_DESTROY sent by hand: the window procedure detaches after it, restoring the procedure.
   SendMessageA(handle, WM_DESTROY, 0, 0);
   EXPECT_EQ(window.GetHandle(), nullptr);
@@ -342,4 +342,35 @@ TEST(WindowLifetime, ParentDeletedBeforeItsChildObject) {
   EXPECT_EQ(child->GetHandle(), nullptr);
   delete child;
   EXPECT_TRUE(childDeleted);
+}
+
+TEST(WindowLifetime, HandlersDuringDestructionStillSeeTheObjectsMembers) {
+  WString nameSeen, tipSeen;
+  WColorValue colourSeen = -99;
+  HFONT fontSeen = nullptr;
+  int destroyed = 0;
+  Handlers handlers;
+  WFont font(WFSAnsiFixed);
+  {
+    WWindow window;
+    ASSERT_TRUE(MakeTopLevel(window));
+    window.SetName(WString("kept"));
+    window.SetBackColor(WColor(WColorYellow));
+    window.SetFont(font, false);
+    window.SetToolTipText(WString("tip"));
+    handlers.Listen(window, DestroyEvent, [&](WObject* source, WEventData*) {
+      WWindow* w = static_cast<WWindow*>(source);
+      nameSeen = w->GetName();
+      colourSeen = w->GetBackColor().GetColorValue();
+      fontSeen = w->GetFont().GetHandle();
+      tipSeen = w->GetToolTipText();
+      ++destroyed;
+      return false;
+    });
+  }  // the destructor destroys the window before it frees the members
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_STREQ(nameSeen.GetAnsiText(), "kept");
+  EXPECT_EQ(colourSeen, WColorYellow);
+  EXPECT_EQ(fontSeen, font.GetHandle());
+  EXPECT_STREQ(tipSeen.GetAnsiText(), "tip");
 }

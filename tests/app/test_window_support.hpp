@@ -90,6 +90,17 @@ inline WRect Rect(WLong x, WLong y, WLong width, WLong height) {
   return r;
 }
 
+// The library's window procedure, as its window class holds it.
+inline WNDPROC LibraryProc() {
+  static WNDPROC proc = nullptr;
+  if (!proc) {
+    WWindow probe;
+    probe.Create(nullptr, Rect(0, 0, 10, 10), "probe", WS_POPUP, 0);
+    proc = reinterpret_cast<WNDPROC>(GetClassLongPtrA(probe.GetHandle(), GCLP_WNDPROC));
+  }
+  return proc;
+}
+
 // A hidden top-level library window of the library's own class.
 inline bool MakeTopLevel(WWindow& window, const char* text = "test",
                          WStyle style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN) {

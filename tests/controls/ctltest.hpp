@@ -1,12 +1,13 @@
 // Helpers of the control tests: rectangles, a hidden top-level library window to put controls
 // on, a recorder of events and a parent that lists the controls it is told about.
 #pragma once
+#include <vexmol/wcontrol.hpp>
+#include <vexmol/wwinevent.hpp>
+
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-#include <vexmol/wcontrol.hpp>
-#include <vexmol/wwinevent.hpp>
 
 #include "vxtest.hpp"
 

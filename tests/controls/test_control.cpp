@@ -2,6 +2,7 @@
 // takes, class identity, button notifications as events and the button roles.
 #include <gtest/gtest.h>
 #include <vexmol/wbutton.hpp>
+#include <vexmol/wdialog.hpp>
 #include <vexmol/werror.hpp>
 #include <vexmol/wfont.hpp>
 #include <vexmol/wlabel.hpp>
@@ -61,9 +62,9 @@ TEST(ControlBase, NullParentOnlyLeavesTheOldList) {
 TEST(ControlBase, NewWindowTakesTheParentFontAndKeepsItsColours) {
   ListingParent parent;
   ASSERT_TRUE(MakeTopLevel(parent));
-  WFont font("Courier New", 14);
+  WFont font(WString("Courier New"), 14);
   ASSERT_TRUE(parent.SetFont(font, false));
-  HFONT parentFont = reinterpret_cast<HFONT>(SendMessageA(parent.GetHandle(), WM_GETFONT, 0, 0));
+  HFONT parentFont = parent.GetFont().GetHandle(false);
   ASSERT_NE(parentFont, nullptr);
 
   WLabel label;
@@ -71,8 +72,7 @@ TEST(ControlBase, NewWindowTakesTheParentFontAndKeepsItsColours) {
   // Recorded before the window existed, once.
   ASSERT_EQ(parent.added.size(), 1u);
   EXPECT_EQ(parent.added[0], &label);
-  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label.GetHandle(), WM_GETFONT, 0, 0)),
-            parentFont);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(label.GetHandle(), WM_GETFONT, 0, 0)), parentFont);
   // Controls resolve their colours through the parent chain.
   EXPECT_EQ(label.GetBackColor().GetColorValue(), WColorNone);
   EXPECT_EQ(label.GetForeColor().GetColorValue(), WColorNone);
@@ -120,7 +120,8 @@ TEST(Button, ProcessCommandRaisesTheEventOfTheNotification) {
   struct Case {
     WNotify code;
     WEventID event;  // NullEvent: none
-  } cases[] = {{BN_CLICKED, ClickEvent}, {BN_DOUBLECLICKED, DoubleClickEvent}, {BN_SETFOCUS, NullEvent}};
+  } cases[] = {
+      {BN_CLICKED, ClickEvent}, {BN_DOUBLECLICKED, DoubleClickEvent}, {BN_SETFOCUS, NullEvent}};
   for (const Case& c : cases) {
     for (bool handled : {true, false}) {
       WCommandButton button;
@@ -236,4 +237,33 @@ TEST(Button, DefaultRoleSetsAndResetsTheParentsDefaultId) {
   EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
   // A system dialog is no modeless dialog of the library.
   EXPECT_FALSE(button.SetCancel(true));
+}
+
+TEST(Button, RolesOnAModelessDialog) {
+  WModelessDialog dialog;
+  ASSERT_TRUE(dialog.Create(nullptr, Rect(0, 0, 200, 120), "roles", WS_POPUP | WS_CAPTION, 0));
+  WCommandButton ok, cancel, other;
+  ok.SetWindowID(501);
+  ASSERT_TRUE(ok.Create(&dialog, Rect(5, 5, 60, 20), "OK"));
+  ASSERT_TRUE(cancel.Create(&dialog, Rect(5, 30, 60, 20), "Cancel"));
+  ASSERT_TRUE(other.Create(&dialog, Rect(5, 55, 60, 20), "Other"));
+
+  EXPECT_TRUE(ok.SetDefault(true));
+  EXPECT_EQ(dialog.GetOKButton(), &ok);
+  EXPECT_EQ(SendMessageA(dialog.GetHandle(), DM_GETDEFID, 0, 0), MAKELRESULT(501, DC_HASDEFID));
+  EXPECT_TRUE(ok.SetDefault(false));
+  EXPECT_EQ(dialog.GetOKButton(), nullptr);
+  EXPECT_EQ(SendMessageA(dialog.GetHandle(), DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+
+  EXPECT_TRUE(cancel.SetCancel(true));
+  EXPECT_EQ(dialog.GetCancelButton(), &cancel);
+  // Giving up a role that another button holds leaves that button in it.
+  EXPECT_TRUE(other.SetCancel(false));
+  EXPECT_EQ(dialog.GetCancelButton(), &cancel);
+  EXPECT_TRUE(other.SetCancel(true));
+  EXPECT_EQ(dialog.GetCancelButton(), &other);
+  EXPECT_TRUE(cancel.SetCancel(false));
+  EXPECT_EQ(dialog.GetCancelButton(), &other);
+  EXPECT_TRUE(other.SetCancel(false));
+  EXPECT_EQ(dialog.GetCancelButton(), nullptr);
 }

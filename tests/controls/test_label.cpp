@@ -29,11 +29,10 @@ class LabelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(MakeTopLevel(parent));
-    font.Create("Arial", 12);
     parent.SetFont(font, false);
   }
   WWindow parent;
-  WFont font;
+  WFont font{WString("Arial"), 12};
 };
 
 TEST_F(LabelTest, SingleLineLabelBecomesAsLargeAsItsText) {
@@ -87,8 +86,8 @@ TEST_F(LabelTest, SwitchingAutoSizeOnAgainDoesNotMeasureAgain) {
 
 TEST_F(LabelTest, WrappedCentredLabelKeepsItsCornerAndGrowsInHeight) {
   WLabel label;
-  ASSERT_TRUE(label.Create(&parent, Rect(15, 25, 80, 10), "one",
-                           WS_CHILD | WS_VISIBLE | SS_CENTER, 0));
+  ASSERT_TRUE(
+      label.Create(&parent, Rect(15, 25, 80, 10), "one", WS_CHILD | WS_VISIBLE | SS_CENTER, 0));
   HWND handle = label.GetHandle();
   const char* text = "one two three four five six seven";
   SIZE line = TextExtent(handle, text);

@@ -159,7 +159,7 @@ TEST(String, CreateTakesLengthsInCharacters) {
     const char* expected;  // null: a null string
   };
   const Case cases[] = {
-      {"hello", 3, "hel"}, {"hi", 10, "hi"},        {"hello", static_cast<WULong>(-1), "hello"},
+      {"hello", 3, "hel"}, {"hi", 10, "hi"},      {"hello", static_cast<WULong>(-1), "hello"},
       {"abc", 0, ""},      {nullptr, 5, nullptr}, {"", static_cast<WULong>(-1), ""},
   };
   for (const Case& c : cases) {
@@ -407,9 +407,9 @@ TEST(String, ChopAndTruncate) {
     const char* expected;  // null: a null string
   };
   const Case chops[] = {
-      {2, false, true, "llo"},  {-2, false, true, "hel"},    {0, false, true, "hello"},
-      {9, false, true, ""},     {-9, false, true, "hello"},  {-5, false, true, ""},
-      {2, true, true, "llo"},   {-2, true, true, "hel"},     {-9, true, false, "hello"},
+      {2, false, true, "llo"},  {-2, false, true, "hel"},   {0, false, true, "hello"},
+      {9, false, true, ""},     {-9, false, true, "hello"}, {-5, false, true, ""},
+      {2, true, true, "llo"},   {-2, true, true, "hel"},    {-9, true, false, "hello"},
       {9, true, true, nullptr},
   };
   for (const Case& c : chops) {

@@ -25,8 +25,8 @@ void Check(bool ok, const char* what, int line) {
 std::string A(const WString& s) { return s.GetAnsiText(); }
 
 // Two hiragana characters of code page 932 and two characters whose trail byte is a letter.
-const char kA[] = "\x82\xa0";   // U+3042
-const char kI[] = "\x82\xa2";   // U+3044
+const char kA[] = "\x82\xa0";      // U+3042
+const char kI[] = "\x82\xa2";      // U+3044
 const char kLeadA[] = "\x82\x61";  // a full-width letter whose trail byte is 'a'
 const char kLeadAUpper[] = "\x82\x41";
 
@@ -160,8 +160,8 @@ TEST(StringDoubleByte, CharactersOfTwoBytesCountAsOne) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                             &pi));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   bool done = vxtest::PumpUntil(
@@ -172,6 +172,7 @@ TEST(StringDoubleByte, CharactersOfTwoBytesCountAsOne) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(fscanf(f, "%d", &code), 1);
   fclose(f);
-  if (code == static_cast<int>(kNotDoubleByte)) GTEST_SKIP() << "the child did not get code page 932";
+  if (code == static_cast<int>(kNotDoubleByte))
+    GTEST_SKIP() << "the child did not get code page 932";
   EXPECT_EQ(code, 0) << "failed double-byte checks (see the child's output)";
 }

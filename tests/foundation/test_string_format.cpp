@@ -154,15 +154,15 @@ TEST(StringFormat, MessageFormatterInserts) {
   const char* words[] = {"alpha", "beta", "gamma", "delta"};
   const char* lines = "%1 %2 %3 %4 %1 %2 %3 %4";
   s.FormatEx(0, lines, 12, words[0], words[1], words[2], words[3]);
-  EXPECT_EQ(A(s),
-            Direct(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY | 12, lines, 0, words));
+  EXPECT_EQ(A(s), Direct(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY | 12, lines, 0,
+                         words));
 }
 
 TEST(StringFormat, MessagesFromTheSystemAndModules) {
   WString s;
-  std::string expected = Direct(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_FROM_HMODULE |
-                                    FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                nullptr, ERROR_FILE_NOT_FOUND, nullptr);
+  std::string expected = Direct(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+      nullptr, ERROR_FILE_NOT_FOUND, nullptr);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(s.Format(ERROR_FILE_NOT_FOUND, 0), expected.size());
   EXPECT_EQ(A(s), expected);
@@ -199,10 +199,12 @@ TEST(StringSearch, PositionAndSearchFor) {
     WULong expected;
   };
   const Case cases[] = {
-      {"lo", 0, false, 3},    {"l", 0, false, 2},     {"l", 3, false, 3},
-      {"L", 0, false, kNotFound}, {"LL", 0, true, 2}, {"HeLLo", 0, true, 0},
-      {"z", 0, false, kNotFound}, {"hello!", 0, false, kNotFound}, {"o", 4, false, 4},
-      {"o", 5, false, kNotFound}, {"", 1, false, 1},  {"h", 99, false, kNotFound},
+      {"lo", 0, false, 3},        {"l", 0, false, 2},
+      {"l", 3, false, 3},         {"L", 0, false, kNotFound},
+      {"LL", 0, true, 2},         {"HeLLo", 0, true, 0},
+      {"z", 0, false, kNotFound}, {"hello!", 0, false, kNotFound},
+      {"o", 4, false, 4},         {"o", 5, false, kNotFound},
+      {"", 1, false, 1},          {"h", 99, false, kNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.needle << " from " << c.start);
@@ -239,11 +241,11 @@ TEST(StringSearch, Strip) {
     const char* expected;  // null: a null string
   };
   const Case cases[] = {
-      {"  ab  ", true, true, "ab"},   {"  ab  ", true, false, "ab  "},
-      {"  ab  ", false, true, "  ab"}, {"  ", false, true, " "},
-      {"   ", true, true, nullptr},   {"ab", true, true, "ab"},
+      {"  ab  ", true, true, "ab"},       {"  ab  ", true, false, "ab  "},
+      {"  ab  ", false, true, "  ab"},    {"  ", false, true, " "},
+      {"   ", true, true, nullptr},       {"ab", true, true, "ab"},
       {" \tab\t ", true, true, "\tab\t"}, {"x", false, false, nullptr},
-      {"", true, true, nullptr},      {"a b", true, true, "a b"},
+      {"", true, true, nullptr},          {"a b", true, true, "a b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "[" << c.text << "] " << c.leading << c.trailing);

@@ -49,9 +49,9 @@ WBool CountingFree(HANDLE, void* block) { return HeapFree(GetProcessHeap(), 0, b
 void* CountingReallocate(HANDLE, void* block, WULong size) {
   return HeapReAlloc(GetProcessHeap(), 0, block, size);
 }
-WMemoryHeap g_countingHeap = {nullptr, nullptr, "Counting heap", nullptr, 0, 0,
-                              CountingAllocate, CountingFree, CountingReallocate,
-                              nullptr, nullptr, nullptr};
+WMemoryHeap g_countingHeap = {
+    nullptr,          nullptr,      "Counting heap",    nullptr, 0,       0,
+    CountingAllocate, CountingFree, CountingReallocate, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -70,21 +70,42 @@ TEST(ResourceString, LoadsAtItsFirstUseOfAnyKind) {
          return std::string(w.begin(), w.end());
        },
        kFirstText},
-      {"GetAnsiLength", [](WResourceString& s) { return std::to_string(s.GetAnsiLength()); },
-       "19"},
+      {"GetAnsiLength", [](WResourceString& s) { return std::to_string(s.GetAnsiLength()); }, "19"},
       {"GetEmpty", [](WResourceString& s) { return std::string(s.GetEmpty() ? "e" : "n"); }, "n"},
-      {"Concat", [](WResourceString& s) { s.Concat("!"); return A(s); },
+      {"Concat",
+       [](WResourceString& s) {
+         s.Concat("!");
+         return A(s);
+       },
        "First resource text!"},
-      {"ToUppercase", [](WResourceString& s) { s.ToUppercase(); return A(s); },
+      {"ToUppercase",
+       [](WResourceString& s) {
+         s.ToUppercase();
+         return A(s);
+       },
        "FIRST RESOURCE TEXT"},
-      {"Chop", [](WResourceString& s) { s.Chop(6); return A(s); }, "resource text"},
+      {"Chop",
+       [](WResourceString& s) {
+         s.Chop(6);
+         return A(s);
+       },
+       "resource text"},
       {"Left", [](WResourceString& s) { return A(s.Left(5)); }, "First"},
       {"Position", [](WResourceString& s) { return std::to_string(s.Position("text")); }, "15"},
-      {"Compare", [](WResourceString& s) { return std::to_string(WString::Compare(s, kFirstText)); },
-       "0"},
-      {"Concatf", [](WResourceString& s) { s.Concatf(" %d", 2); return A(s); },
+      {"Compare",
+       [](WResourceString& s) { return std::to_string(WString::Compare(s, kFirstText)); }, "0"},
+      {"Concatf",
+       [](WResourceString& s) {
+         s.Concatf(" %d", 2);
+         return A(s);
+       },
        "First resource text 2"},
-      {"copy", [](WResourceString& s) { WString c(s); return A(c); }, kFirstText},
+      {"copy",
+       [](WResourceString& s) {
+         WString c(s);
+         return A(c);
+       },
+       kFirstText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,9 +246,15 @@ TEST(StringNumbers, ReadersAndTheRangeFlag) {
     WBool ok;
   };
   const Case longs[] = {
-      {"0x1F", 31, true},        {"12abc", 12, true},  {"99999999999", LONG_MAX, false},
-      {"-99999999999", LONG_MIN, false}, {"", 0, true}, {"abc", 0, true},
-      {"  -42", -42, true},      {"010", 8, true},     {"0X10", 16, true},
+      {"0x1F", 31, true},
+      {"12abc", 12, true},
+      {"99999999999", LONG_MAX, false},
+      {"-99999999999", LONG_MIN, false},
+      {"", 0, true},
+      {"abc", 0, true},
+      {"  -42", -42, true},
+      {"010", 8, true},
+      {"0X10", 16, true},
   };
   for (const Case& c : longs) {
     SCOPED_TRACE(c.text);

@@ -30,9 +30,9 @@ WBool CountingFree(HANDLE, void* block) {
 void* CountingReallocate(HANDLE, void* block, WULong size) {
   return HeapReAlloc(GetProcessHeap(), 0, block, size);
 }
-WMemoryHeap g_countingHeap = {nullptr, nullptr, "Counting heap", nullptr, 0, 0,
-                              CountingAllocate, CountingFree, CountingReallocate,
-                              nullptr, nullptr, nullptr};
+WMemoryHeap g_countingHeap = {
+    nullptr,          nullptr,      "Counting heap",    nullptr, 0,       0,
+    CountingAllocate, CountingFree, CountingReallocate, nullptr, nullptr, nullptr};
 
 // Routes this thread's object allocations (the references) to the counting heap.
 class CountObjects {
