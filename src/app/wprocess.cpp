@@ -31,10 +31,7 @@ bool WProcessBase::Terminate(unsigned long exitCode) {
 
 bool WProcessBase::Wait(unsigned long milliseconds, bool block) {
   W_TRACE_SCOPE("bool WProcessBase::Wait(unsigned long, bool)");
-  HANDLE handle = GetHandle();
-  if (!handle) return false;
-  if (block) return ::WaitForSingleObject(handle, milliseconds) == WAIT_OBJECT_0;
-  return VxWaitDispatching(handle, milliseconds);
+  return VxWaitOnHandle(GetHandle(), milliseconds, block);
 }
 
 bool WProcessBase::GetActive() const {

@@ -202,10 +202,7 @@ bool WThreadBase::Terminate(unsigned long exitCode) {
 
 bool WThreadBase::Wait(unsigned long milliseconds, bool block) {
   W_TRACE_SCOPE("bool WThreadBase::Wait(unsigned long, bool)");
-  HANDLE handle = GetHandle();
-  if (!handle) return false;
-  if (block) return ::WaitForSingleObject(handle, milliseconds) == WAIT_OBJECT_0;
-  return VxWaitDispatching(handle, milliseconds);
+  return VxWaitOnHandle(GetHandle(), milliseconds, block);
 }
 
 bool WThreadBase::GetActive() const {

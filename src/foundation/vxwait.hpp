@@ -16,3 +16,10 @@ void VxSetWaitMessageProcs(VxWaitFetchProc fetch, VxWaitDispatchProc dispatch);
 // from the call, however many messages arrive; a fetched WM_QUIT is posted again so the
 // caller's own loop still sees it.
 bool VxWaitDispatching(HANDLE handle, DWORD milliseconds);
+
+// Waits on a kernel handle: blocking, or while dispatching the thread's messages.
+inline bool VxWaitOnHandle(HANDLE handle, unsigned long milliseconds, bool block) {
+  if (!handle) return false;
+  if (block) return ::WaitForSingleObject(handle, milliseconds) == WAIT_OBJECT_0;
+  return VxWaitDispatching(handle, milliseconds);
+}

@@ -236,29 +236,7 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
       return true;
     }
   }
-  // A text inside this string's own storage stays valid while the old reference is held.
-  WStringReference* hold = nullptr;
-  if (text && vxstr::PointsInto(_reference, text)) {
-    hold = _reference;
-    hold->Reference();
-  }
-  WBool made = ReallocateRef(WStringTypeAnsi, bytes + 1);
-  if (made) {
-    WStringBuffer* b = _reference->current;
-    if (bytes) ::memcpy(b->data, text, bytes);
-    b->data[bytes] = 0;
-    b->length = chars;
-    b->size = bytes;
-    b->changed = true;
-    _text = b->data;
-  }
-  if (hold) hold->Unreference();
-  if (!made) {
-    Clear();
-    return false;
-  }
-  SetDirty(true);
-  return true;
+  return StoreCopy(WStringTypeAnsi, text, bytes, chars);
 }
 
 WBool WString::CreateUnicode(const wchar_t* text, WULong length) {
@@ -272,18 +250,26 @@ WBool WString::CreateUnicode(const wchar_t* text, WULong length) {
     return true;
   }
   if (units > 0x7FFFFFF0UL) return false;
+  return StoreCopy(WStringTypeUnicode, text, 2 * units, units);
+}
+
+// Copies bytes of text (chars characters) into private storage of the given form, followed by a
+// terminator of that form. A text inside this string's own storage stays valid while the old
+// reference is held.
+WBool WString::StoreCopy(WByte type, const void* text, WULong bytes, WULong chars) {
+  WULong terminator = type == WStringTypeUnicode ? 2 : 1;
   WStringReference* hold = nullptr;
   if (text && vxstr::PointsInto(_reference, text)) {
     hold = _reference;
     hold->Reference();
   }
-  WBool made = ReallocateRef(WStringTypeUnicode, 2 * units + 2);
+  WBool made = ReallocateRef(type, bytes + terminator);
   if (made) {
     WStringBuffer* b = _reference->current;
-    if (units) ::memcpy(b->data, text, 2 * units);
-    reinterpret_cast<wchar_t*>(b->data)[units] = 0;
-    b->length = units;
-    b->size = 2 * units;
+    if (bytes) ::memcpy(b->data, text, bytes);
+    ::memset(b->data + bytes, 0, terminator);
+    b->length = chars;
+    b->size = bytes;
     b->changed = true;
     _text = b->data;
   }
