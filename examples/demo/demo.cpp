@@ -6,6 +6,8 @@
 #include <vexmol/wbutton.hpp>
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wdialog.hpp>
+#include <vexmol/wdock.hpp>
+#include <vexmol/wdrag.hpp>
 #include <vexmol/wfont.hpp>
 #include <vexmol/wform.hpp>
 #include <vexmol/wmenu.hpp>
@@ -31,15 +33,32 @@ WRect Box(WInt x, WInt y, WInt width, WInt height) {
   return r;
 }
 
+// A tool strip docked on the main form's left edge; it is also a drag source.
+class ToolStrip : public WWindow {
+ public:
+  WRect CalculateSize(const WRect& proposal, WBool apply) override {
+    WRect size = Box(proposal.x, proposal.y, 130, proposal.height);
+    if (apply) Move(size, true);
+    return size;
+  }
+};
+
+// The second form accepts drops of the tool strip's tag.
+class NotesForm : public WForm {
+ public:
+  char dropped[128] = "Nothing dropped yet.";
+};
+
 class MainForm : public WForm {
  public:
   WCommandButton button;
-  WForm notes;
+  NotesForm notes;
+  ToolStrip tools;
   WMenu* menu = nullptr;
   int dialogs = 0;
 
   WBool Build() {
-    if (!Create(nullptr, Box(40, 40, 560, 380), "vexmol demo")) return false;
+    if (!Create(nullptr, Box(20, 40, 600, 380), "vexmol demo")) return false;
     SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaint));
 
     menu = new WMenu(WResourceID("DEMO_MENU"), nullptr, true, true);
@@ -52,13 +71,23 @@ class MainForm : public WForm {
     CreateStatusBar();
     SetHintText("Ready: try File, or the button (Ctrl+O opens the dialog)");
 
-    button.Create(this, Box(20, 250, 160, 28), "Open dialog...");
+    tools.Create(this, Box(0, 0, 130, 100), "Tools", WS_CHILD | WS_VISIBLE | WS_BORDER, 0);
+    tools.SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaintTools));
+    tools.SetDockedParent(this);
+    tools.SetDockedPosition(WDPLeft, 0, false, nullptr, true);
+    tools.SetDragSourceTag("DEMO");
+
+    button.Create(this, Box(150, 250, 160, 28), "Open dialog...");
     button.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(&MainForm::OnOpenDialog));
 
-    notes.Create(nullptr, Box(620, 40, 260, 200), "vexmol second form");
+    notes.Create(nullptr, Box(640, 40, 270, 200), "vexmol second form");
     notes.SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaintNotes));
+    notes.SetDragTargetTag("OTHER;DEMO");
+    notes.SetEventHandler(DragDropEvent, this, W_EVENT_HANDLER(&MainForm::OnDrop));
     notes.Show();
     Show();
+    // Grow the form once so its layout places the docked strip along the whole edge.
+    SetHeight(GetHeight() + 10, true);
     return true;
   }
 
@@ -76,22 +105,50 @@ class MainForm : public WForm {
     canvas->FillRectangle(Box(0, 0, 2000, 2000), &paper);
     canvas->SetPen(WPen(WColor(WColorDarkBlue), 3, WPSSolid));
     canvas->SetBrush(WBrush(WColor(255, 220, 120), WBPSolid));
-    canvas->DrawEllipse(Box(20, 20, 200, 120));
+    canvas->DrawEllipse(Box(150, 20, 180, 110));
     canvas->SetBrush(WBrush(WColor(120, 200, 255), WBPCross));
-    canvas->DrawRectangle(Box(250, 30, 260, 100));
-    canvas->DrawTextA(Box(20, 160, 500, 24), "Painted by a PaintEvent handler through a WCanvas.", -1,
+    canvas->DrawRectangle(Box(350, 30, 220, 100));
+    canvas->DrawTextA(Box(150, 160, 440, 24), "Painted by a PaintEvent handler through a WCanvas.", -1,
                       DT_LEFT | DT_SINGLELINE);
     char line[64];
     std::snprintf(line, sizeof line, "Dialogs opened: %d", dialogs);
-    canvas->DrawTextA(Box(20, 190, 500, 24), line, -1, DT_LEFT | DT_SINGLELINE);
+    canvas->DrawTextA(Box(150, 190, 440, 24), line, -1, DT_LEFT | DT_SINGLELINE);
     return true;
   }
 
   WBool OnPaintNotes(WObject*, WEventData* data) {
     WCanvas* canvas = static_cast<WPaintEventData*>(data)->canvas;
     if (!canvas) return false;
-    canvas->DrawTextA(Box(10, 10, 240, 60), "A second WForm of the same thread.", -1, DT_LEFT | DT_WORDBREAK);
+    canvas->DrawTextA(Box(10, 10, 240, 40), "A second WForm: a drop target for the tool strip.", -1,
+                      DT_LEFT | DT_WORDBREAK);
+    canvas->DrawTextA(Box(10, 60, 240, 60), notes.dropped, -1, DT_LEFT | DT_WORDBREAK);
     return true;
+  }
+
+  WBool OnPaintTools(WObject*, WEventData* data) {
+    WCanvas* canvas = static_cast<WPaintEventData*>(data)->canvas;
+    if (!canvas) return false;
+    WBrush back(WColor(225, 235, 250), WBPSolid);
+    canvas->FillRectangle(Box(0, 0, 130, 2000), &back);
+    canvas->SetBackMode(WCBMTransparent);
+    canvas->DrawTextA(Box(8, 8, 114, 80), "Docked tool strip. Drag me onto the second form.", -1,
+                      DT_LEFT | DT_WORDBREAK);
+    return true;
+  }
+
+  WBool OnDrop(WObject*, WEventData* data) {
+    auto* drop = static_cast<WDragEventData*>(data);
+    std::snprintf(notes.dropped, sizeof notes.dropped, "Dropped from the tool strip: tag \"%s\".",
+                  drop->text.GetAnsiText() ? drop->text.GetAnsiText() : "");
+    notes.Update(true);
+    SetHintText("A drag from the tool strip reached the second form");
+    return true;
+  }
+
+  // The drop a person makes with the mouse, run without it for the unattended picture.
+  void DemonstrateDrag() {
+    if (!tools.StartFakeDrag(&notes, 1, nullptr, false, true))
+      std::printf("the demonstration drop did not run (error 0x%08lx)\n", GetLastError());
   }
 
   bool inDialog = false;
@@ -141,11 +198,12 @@ class MainForm : public WForm {
   WTimer closer;
 };
 
-// Saves a bitmap of the window (with its frame) to the file the demo runner asks for.
-bool SaveWindow(WWindow& window, const char* file) {
-  HWND hwnd = window.GetHandle();
-  RECT r;
-  GetWindowRect(hwnd, &r);
+// Saves a bitmap of the screen area of both windows to the file the demo runner asks for.
+bool SaveWindows(WWindow& first, WWindow& second, const char* file) {
+  RECT r, other;
+  GetWindowRect(first.GetHandle(), &r);
+  GetWindowRect(second.GetHandle(), &other);
+  UnionRect(&r, &r, &other);
   int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -193,10 +251,16 @@ class DemoApp : public WExeApplication {
       form->OnOpenDialog(form, nullptr);
       return true;
     }
+    if (ticks == 2) {
+      form->DemonstrateDrag();
+      return true;
+    }
     shot.Stop();
     const char* file = std::getenv("VEXMOL_DEMO_BMP");
-    RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    std::printf("screenshot %s: %s\n", file, SaveWindow(*form, file) ? "saved" : "failed");
+    for (HWND w : {form->GetHandle(), form->notes.GetHandle()})
+      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::printf("screenshot %s: %s\n", file,
+                SaveWindows(*form, form->notes, file) ? "saved" : "failed");
     WApplication::GetApplicationObject()->Quit(0);
     return true;
   }

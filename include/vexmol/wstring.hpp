@@ -112,6 +112,7 @@ class VXM_API WString : public WObject {
   // An empty private reference of type with at least size bytes; the text is left to fill.
   WBool ReallocateRef(WByte type, WULong size);
   WBool StoreCopy(WByte type, const void* text, WULong bytes, WULong chars);
+  WBool AppendAnsi(const char* source, WULong bytes, WULong chars);
 
   static const WString& GetNullString();
   static const WString& GetEmptyString();

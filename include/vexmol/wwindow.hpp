@@ -264,6 +264,35 @@ class VXM_API WWindow : public WEventGenerator {
   WBool SetDocking(WBool docking);
   WBool GetDocking() const { return _docking; }
 
+  WBool SetDragSourceTag(const WString& tag);
+  WBool SetDragTargetTag(const WString& tag);
+  WString GetDragSourceTag() const;
+  WString GetDragTargetTag() const;
+  // Waits for the press to become a drag (a move of 2 pixels or more) or a click (the
+  // button-up, left queued); Esc cancels when escapeCancels.
+  WBool IsDragStarting(WUInt button, WBool escapeCancels, WBool keepCapture);
+  // The first window up the parent chain that agrees to be the drag source; without info the
+  // record gets a drag state of its own.
+  WWindow* FindDragSource(WDragEventData& record, WDragInfo* info);
+  WBool StartDrag(WDragEventData& record, WULong button, WDragInfo* info, WBool notifySource,
+                  WBool notifyTargets);
+  WBool StartDrag(WULong button, WDragInfo* info, WBool notifySource, WBool notifyTargets);
+  WBool StartFakeDrag(WWindow* target, WDragEventData& record, WULong button, WDragInfo* info,
+                      WBool notifySource, WBool notifyTarget);
+  WBool StartFakeDrag(WWindow* target, WULong button, WDragInfo* info, WBool notifySource,
+                      WBool notifyTarget);
+
+  WBool SetDockedIndex(WInt index);
+  WInt GetDockedIndex() const { return _dockedIndex; }
+  WBool SetDockStarting(WBool starting);
+  WBool GetDockStarting() const { return _dockStarting; }
+  // The dock drag of a docked window (installed while it has a docked parent), answered for
+  // its floating frame too.
+  WBool DockLeftButtonDownHandler(WWindow* source, WMouseEventData* event);
+  WBool DockMouseMoveHandler(WWindow* source, WMouseEventData* event);
+  WBool DockLeftButtonUpHandler(WWindow* source, WMouseEventData* event);
+  WBool DockKeyDownEventHandler(WWindow* source, WKeyPressEventData* event);
+
  protected:
   WVectorBase* _controls;  // a form's controls (WControl*), not owned entries
   // 1 style cached, 2 destroy on delete, 4 painting off, 8 always on top, 0x10 topmost

@@ -164,8 +164,8 @@ WBool WDockFloatingForm::GetButtonDown() {
 
 WBool WDockFloatingForm::WantsDragMessage(WULong button) const {
   if (button == 1 && _dockedWindow &&
-      (VX_WINDOW_FIELD(_dockedWindow, _docking) ||
-       VX_WINDOW_FIELD(_dockedWindow, _dockStarting)))
+      (_dockedWindow->GetDocking() ||
+       _dockedWindow->GetDockStarting()))
     return false;
   return WForm::WantsDragMessage(button);
 }
@@ -452,7 +452,7 @@ WBool WDockFloatingForm::DefaultProcess(const WMessage &message,
       _trackingRectangle = outer;
       _verticalSize = _horizontalSize = NoRect();
       _dockedWindow->SetDocking(false);
-      VX_WINDOW_FIELD(_dockedWindow, _dockStarting) = true;
+      _dockedWindow->SetDockStarting(true);
       _dockedWindow->SetFocus(true);
       _dockedWindow->SetCapture(true);
       if (::GetCapture() != _dockedWindow->GetHandle()) {
@@ -477,7 +477,7 @@ WBool WDockFloatingForm::LeftButtonUpHandler(WDockFloatingForm *,
   ::MapWindowPoints(_handle, _dockedWindow->GetHandle(), &p, 1);
   event->x = p.x;
   event->y = p.y;
-  return VxDockLeftButtonUp(_dockedWindow, event);
+  return _dockedWindow->DockLeftButtonUpHandler(_dockedWindow, event);
 }
 
 WBool WDockFloatingForm::MouseMoveHandler(WDockFloatingForm *,
@@ -488,7 +488,7 @@ WBool WDockFloatingForm::MouseMoveHandler(WDockFloatingForm *,
   ::MapWindowPoints(_handle, _dockedWindow->GetHandle(), &p, 1);
   event->x = p.x;
   event->y = p.y;
-  return VxDockMouseMove(_dockedWindow, event);
+  return _dockedWindow->DockMouseMoveHandler(_dockedWindow, event);
 }
 
 WBool WDockFloatingForm::NeedToolTipTextEventHandler(

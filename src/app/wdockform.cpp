@@ -39,12 +39,12 @@ void WForm::AddDockedWindow(WWindow *window, WWindow *after, WBool before) {
       at = before ? found : found + 1;
   } else {
     WDockPosition position = window->GetDockedPosition();
-    WInt row = VX_WINDOW_FIELD(window, _dockedIndex);
+    WInt row = window->GetDockedIndex();
     WInt offset = VX_WINDOW_FIELD(window, _rowOffset);
     for (int i = 0; i < count; ++i) {
       WWindow *e = At(_dockedWindows, i);
       WDockPosition p = e->GetDockedPosition();
-      WInt r = VX_WINDOW_FIELD(e, _dockedIndex);
+      WInt r = e->GetDockedIndex();
       if (p > position || (p == position && r > row) ||
           (p == position && r == row &&
            VX_WINDOW_FIELD(e, _rowOffset) >= offset)) {
@@ -215,7 +215,7 @@ WBool WForm::AdjustClientRectangle(WRect &r, WBool apply) {
       if (window->IsDerivedFrom(WStatusBar::ClassID()) ||
           !window->GetHandle() || !position)
         continue;
-      WInt row = VX_WINDOW_FIELD(window, _dockedIndex);
+      WInt row = window->GetDockedIndex();
       bool newRow = row > previousRow || position != previousPosition;
       if (newRow) {
         ++stripNumber;

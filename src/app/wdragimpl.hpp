@@ -21,18 +21,11 @@ struct VxWindowAccess : WWindow {
   using WWindow::_dockedParent;
   using WWindow::_dockedPosition;
   using WWindow::_docking;
-  using WWindow::_dockStarting;
-  using WWindow::_dragTags;
   using WWindow::_fillRow;
   using WWindow::_floatingForm;
   using WWindow::_rowOffset;
 };
 #define VX_WINDOW_FIELD(window, name) ((window)->*(&VxWindowAccess::name))
 
-// The dock drag of a docked window, answered for the floating frame too.
-WBool VxDockLeftButtonDown(WWindow *window, WMouseEventData *event);
-WBool VxDockMouseMove(WWindow *window, WMouseEventData *event);
-WBool VxDockLeftButtonUp(WWindow *window, WMouseEventData *event);
-WBool VxDockKeyDown(WWindow *window, WKeyPressEventData *event);
 // Makes the window's floating frame when it has none; false when it cannot.
 WBool VxDockMakeFloatingForm(WWindow *window);

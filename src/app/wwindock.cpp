@@ -138,10 +138,8 @@ WBool VxTakeFilterDragStart(WWindowHandle window) {
 // ---- drag and drop
 // -------------------------------------------------------------------------
 
-// FindDragSource: the first window up the parent chain from start that agrees
-// to be the drag source; without info the record gets a drag state of its own.
-WWindow *VxFindDragSource(WWindow *start, WDragEventData &record,
-                          WDragInfo *info) {
+WWindow *WWindow::FindDragSource(WDragEventData &record, WDragInfo *info) {
+  WWindow *start = this;
   W_TRACE_SCOPE(
       "WWindow* WWindow::FindDragSource(WDragEventData&, WDragInfo*)");
   bool made = false;
@@ -205,7 +203,7 @@ WBool WWindow::StartPrivateDrag(WULong button) {
   WDragInfo own;
   own.Initialize(this);
   record.dragInfo = &own;
-  WWindow *source = VxFindDragSource(this, record, nullptr);
+  WWindow *source = FindDragSource(record, nullptr);
   if (record.dragInfo == &own)
     record.dragInfo = nullptr;
   if (!source)
@@ -491,6 +489,105 @@ WBool WWindow::DoStartFakeDrag(WWindow *target, WDragEventData &record,
   return true;
 }
 
+WBool WWindow::StartDrag(WDragEventData &record, WULong button,
+                         WDragInfo *info, WBool notifySource,
+                         WBool notifyTargets) {
+  return DoStartDrag(record, button, info, notifySource, notifyTargets);
+}
+
+WBool WWindow::StartDrag(WULong button, WDragInfo *info, WBool notifySource,
+                         WBool notifyTargets) {
+  WDragEventData record;
+  return DoStartDrag(record, button, info, notifySource, notifyTargets);
+}
+
+WBool WWindow::StartFakeDrag(WWindow *target, WDragEventData &record,
+                             WULong button, WDragInfo *info,
+                             WBool notifySource, WBool notifyTarget) {
+  return DoStartFakeDrag(target, record, button, info, notifySource,
+                         notifyTarget);
+}
+
+WBool WWindow::StartFakeDrag(WWindow *target, WULong button, WDragInfo *info,
+                             WBool notifySource, WBool notifyTarget) {
+  WDragEventData record;
+  return DoStartFakeDrag(target, record, button, info, notifySource,
+                         notifyTarget);
+}
+
+WBool WWindow::IsDragStarting(WUInt button, WBool escapeCancels,
+                              WBool keepCapture) {
+  W_TRACE_SCOPE("WBool WWindow::IsDragStarting(WUInt, WBool, WBool)");
+  if (_dockStarting)
+    return false;
+  SetCapture(true);
+  POINT start = {0, 0};
+  ::GetCursorPos(&start);
+  if (::InSendMessage())
+    ::ReplyMessage(1);
+  UINT up = EndMessageFor(button);
+  WBool starting = false;
+  for (;;) {
+    MSG m;
+    if (::PeekMessageA(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+      POINT at = {static_cast<short>(LOWORD(m.lParam)),
+                  static_cast<short>(HIWORD(m.lParam))};
+      if (m.hwnd)
+        ::ClientToScreen(m.hwnd, &at);
+      LONG dx = at.x - start.x, dy = at.y - start.y;
+      if (dx >= 2 || dx <= -2 || dy >= 2 || dy <= -2) {
+        starting = true;
+        break;
+      }
+      continue;
+    }
+    if (::PeekMessageA(&m, nullptr, WM_MOUSEFIRST, 0x209, PM_NOREMOVE) &&
+        m.message == up)
+      break;
+    if (::PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) &&
+        m.wParam == VK_ESCAPE && escapeCancels)
+      break;
+    ::WaitMessage();
+  }
+  if (!(starting && keepCapture) && _handle && ::GetCapture() == _handle)
+    ::ReleaseCapture();
+  return starting;
+}
+
+namespace {
+
+// Stores a tag in the window's block of two tags, made on first use.
+WBool StoreDragTag(WString *&tags, int which, const WString &tag) {
+  bool empty = tag.GetEmpty() || tag.GetNull();
+  if (!tags) {
+    if (empty)
+      return true;
+    tags = new WString[2];
+    if (!tags)
+      return false;
+  }
+  tags[which] = tag.Strip(true, true);
+  return true;
+}
+
+} // namespace
+
+WBool WWindow::SetDragSourceTag(const WString &tag) {
+  return StoreDragTag(_dragTags, 0, tag);
+}
+
+WBool WWindow::SetDragTargetTag(const WString &tag) {
+  return StoreDragTag(_dragTags, 1, tag);
+}
+
+WString WWindow::GetDragSourceTag() const {
+  return _dragTags ? _dragTags[0] : WString();
+}
+
+WString WWindow::GetDragTargetTag() const {
+  return _dragTags ? _dragTags[1] : WString();
+}
+
 WBool WWindow::WantsDragMessage(WULong button) const {
   // A press that may start a dock drag keeps its moves for the dock drag.
   if (button == 1 && _dockedParent && (_dockStarting || _docking))
@@ -660,42 +757,17 @@ WBool WWindow::DragEndHandler(WWindow *, WDragEventData *event) {
 
 namespace {
 
-// The dock drag's handlers, installed on a window while it has a docked parent.
-class VxDockHandlers : public WObject {
-  W_CLASS_IDENTITY(VxDockHandlers)
-public:
-  WBool LeftButtonDown(WWindow *source, WMouseEventData *event) {
-    return VxDockLeftButtonDown(source, event);
-  }
-  WBool MouseMove(WWindow *source, WMouseEventData *event) {
-    return VxDockMouseMove(source, event);
-  }
-  WBool LeftButtonUp(WWindow *source, WMouseEventData *event) {
-    return VxDockLeftButtonUp(source, event);
-  }
-  WBool KeyDown(WWindow *source, WKeyPressEventData *event) {
-    return VxDockKeyDown(source, event);
-  }
-};
-
-} // namespace
-
-W_CLASS_IMPLEMENT(VxDockHandlers, WObject)
-
-namespace {
-
-VxDockHandlers g_dockHandlers VX_INIT_LEVEL(64);
-
 struct DockHandler {
   WEventID id;
   WEventHandler handler;
 };
 
 const DockHandler kDockHandlers[4] = {
-    {LeftButtonUpEvent, W_EVENT_HANDLER(&VxDockHandlers::LeftButtonUp)},
-    {LeftButtonDownEvent, W_EVENT_HANDLER(&VxDockHandlers::LeftButtonDown)},
-    {MouseMoveEvent, W_EVENT_HANDLER(&VxDockHandlers::MouseMove)},
-    {KeyDownEvent, W_EVENT_HANDLER(&VxDockHandlers::KeyDown)}};
+    {LeftButtonUpEvent, W_EVENT_HANDLER(&WWindow::DockLeftButtonUpHandler)},
+    {LeftButtonDownEvent,
+     W_EVENT_HANDLER(&WWindow::DockLeftButtonDownHandler)},
+    {MouseMoveEvent, W_EVENT_HANDLER(&WWindow::DockMouseMoveHandler)},
+    {KeyDownEvent, W_EVENT_HANDLER(&WWindow::DockKeyDownEventHandler)}};
 
 inline bool OnEdge(WDockPosition p) { return p >= WDPTop && p <= WDPRight; }
 
@@ -774,6 +846,16 @@ WBool WWindow::SetDocking(WBool docking) {
   return true;
 }
 
+WBool WWindow::SetDockedIndex(WInt index) {
+  _dockedIndex = index;
+  return true;
+}
+
+WBool WWindow::SetDockStarting(WBool starting) {
+  _dockStarting = starting;
+  return true;
+}
+
 WForm *WWindow::GetDockedParent() const { return _dockedParent; }
 
 WBool WWindow::SetDockedParent(WForm *form) {
@@ -789,12 +871,12 @@ WBool WWindow::SetDockedParent(WForm *form) {
   }
   _dockedParent = form;
   for (const DockHandler &h : kDockHandlers)
-    RemoveEventHandler(h.id, &g_dockHandlers, h.handler);
+    RemoveEventHandler(h.id, this, h.handler);
   if (form) {
     _docked = true;
     form->AddDockedWindow(this, nullptr, true);
     for (const DockHandler &h : kDockHandlers)
-      SetEventHandler(h.id, &g_dockHandlers, h.handler);
+      SetEventHandler(h.id, this, h.handler);
   }
   return true;
 }
@@ -860,46 +942,46 @@ WDockPosition WWindow::GetDockedPosition() const { return _dockedPosition; }
 // ---- the dock drag
 // -------------------------------------------------------------------------
 
-WBool VxDockLeftButtonDown(WWindow *w, WMouseEventData *event) {
+WBool WWindow::DockLeftButtonDownHandler(WWindow *, WMouseEventData *event) {
   W_TRACE_SCOPE(
       "WBool WWindow::DockLeftButtonDownHandler(WWindow*, WMouseEventData*)");
   if (::GetAsyncKeyState(VK_SHIFT) < 0 || ::GetAsyncKeyState(VK_MENU) < 0 ||
       ::GetAsyncKeyState(VK_CONTROL) < 0)
     return false;
-  VX_WINDOW_FIELD(w, _docking) = false;
-  VX_WINDOW_FIELD(w, _dockStarting) = false;
+  _docking = false;
+  _dockStarting = false;
   // Only a press in the window itself, not on a sizing border, may start a dock
   // drag.
-  if (OnEdge(w->GetDockedPosition()) && w->GetDockedParent() &&
-      VX_WINDOW_FIELD(w, _docked) &&
+  if (OnEdge(GetDockedPosition()) && GetDockedParent() &&
+      _docked &&
       ::GetCursor() == ::LoadCursorA(nullptr, IDC_ARROW)) {
-    if (!VxDockMakeFloatingForm(w))
+    if (!VxDockMakeFloatingForm(this))
       return false;
-    WDockFloatingForm *frame = VX_WINDOW_FIELD(w, _floatingForm);
-    frame->_lastPoint = ScreenPoint(w, event);
-    w->SetFocus(true);
-    w->SetCapture(true);
-    if (::GetCapture() == w->GetHandle())
-      VX_WINDOW_FIELD(w, _dockStarting) = true;
+    WDockFloatingForm *frame = _floatingForm;
+    frame->_lastPoint = ScreenPoint(this, event);
+    SetFocus(true);
+    SetCapture(true);
+    if (::GetCapture() == GetHandle())
+      _dockStarting = true;
   }
   return false;
 }
 
-WBool VxDockMouseMove(WWindow *w, WMouseEventData *event) {
+WBool WWindow::DockMouseMoveHandler(WWindow *, WMouseEventData *event) {
   W_TRACE_SCOPE(
       "WBool WWindow::DockMouseMoveHandler(WWindow*, WMouseEventData*)");
-  WBool &docking = VX_WINDOW_FIELD(w, _docking);
-  WBool &starting = VX_WINDOW_FIELD(w, _dockStarting);
+  WBool &docking = _docking;
+  WBool &starting = _dockStarting;
   if (!WDockFloatingForm::GetButtonDown()) {
     if (docking)
-      return VxDockLeftButtonUp(w, event);
+      return DockLeftButtonUpHandler(this, event);
     starting = false;
     return false;
   }
-  WDockFloatingForm *frame = VX_WINDOW_FIELD(w, _floatingForm);
-  if (!w->GetDockedParent() || !frame || !VX_WINDOW_FIELD(w, _docked))
+  WDockFloatingForm *frame = _floatingForm;
+  if (!GetDockedParent() || !frame || !_docked)
     return false;
-  WPoint cursor = ScreenPoint(w, event);
+  WPoint cursor = ScreenPoint(this, event);
   WPoint last = frame->_lastPoint;
   if (cursor.x == last.x && cursor.y == last.y)
     return false;
@@ -919,7 +1001,7 @@ WBool VxDockMouseMove(WWindow *w, WMouseEventData *event) {
   if (dx <= 3 && dx >= -3 && dy <= 3 && dy >= -3)
     return false;
 
-  WRect tracking = OnEdge(w->GetDockedPosition()) ? w->GetRectangle(true)
+  WRect tracking = OnEdge(GetDockedPosition()) ? GetRectangle(true)
                                                   : frame->GetRectangle(true);
   if (!Remembered(frame->_floatingRectangle)) {
     ::SetWindowPos(frame->GetHandle(), nullptr, 0, 0, tracking.width,
@@ -928,7 +1010,7 @@ WBool VxDockMouseMove(WWindow *w, WMouseEventData *event) {
     proposal.x = proposal.y = 0;
     proposal.width = tracking.width;
     proposal.height = tracking.height;
-    WRect size = w->CalculateSize(proposal, false);
+    WRect size = CalculateSize(proposal, false);
     WRect border = FrameBorder(frame);
     WRect floating;
     floating.x = tracking.x;
@@ -953,29 +1035,29 @@ WBool VxDockMouseMove(WWindow *w, WMouseEventData *event) {
   if (!::LockWindowUpdate(::GetDesktopWindow()))
     return false;
   starting = false;
-  w->SetFocus(true);
-  w->SetCapture(true);
-  if (::GetCapture() == w->GetHandle()) {
+  SetFocus(true);
+  SetCapture(true);
+  if (::GetCapture() == GetHandle()) {
     frame->DrawFocusRect(frame->_trackingRectangle, last, false, nullptr,
                          nullptr);
     docking = true;
   } else {
     ::ReleaseCapture();
-    w->SetDocking(false);
+    SetDocking(false);
     frame->_overDockArea = false;
   }
   return false;
 }
 
-WBool VxDockLeftButtonUp(WWindow *w, WMouseEventData *) {
+WBool WWindow::DockLeftButtonUpHandler(WWindow *, WMouseEventData *) {
   W_TRACE_SCOPE(
       "WBool WWindow::DockLeftButtonUpHandler(WWindow*, WMouseEventData*)");
-  WBool &docking = VX_WINDOW_FIELD(w, _docking);
-  WBool &starting = VX_WINDOW_FIELD(w, _dockStarting);
-  WDockFloatingForm *frame = VX_WINDOW_FIELD(w, _floatingForm);
-  WForm *parent = w->GetDockedParent();
+  WBool &docking = _docking;
+  WBool &starting = _dockStarting;
+  WDockFloatingForm *frame = _floatingForm;
+  WForm *parent = GetDockedParent();
   if (!docking || starting || !parent || !frame ||
-      !VX_WINDOW_FIELD(w, _docked)) {
+      !_docked) {
     starting = false;
     return false;
   }
@@ -986,9 +1068,9 @@ WBool VxDockLeftButtonUp(WWindow *w, WMouseEventData *) {
                        &insert);
   WRect client = parent->GetClientRectangle(true);
   const WRect &tracking = frame->_trackingRectangle;
-  WBool *allowed = VX_WINDOW_FIELD(w, _allowedPositions);
-  WInt &rowOffset = VX_WINDOW_FIELD(w, _rowOffset);
-  WDockPosition before = w->GetDockedPosition();
+  WBool *allowed = _allowedPositions;
+  WInt &rowOffset = _rowOffset;
+  WDockPosition before = GetDockedPosition();
 
   if (frame->_overDockArea) {
     if (hit && hit->IsDerivedFrom(WDockFixedForm::ClassID())) {
@@ -1007,7 +1089,7 @@ WBool VxDockLeftButtonUp(WWindow *w, WMouseEventData *) {
                        (insert == WDockInsertBefore &&
                         (edge == WDPBottom || edge == WDPRight))))
           ++index;
-        w->SetDockedPosition(edge, index, newRow, nullptr, true);
+        SetDockedPosition(edge, index, newRow, nullptr, true);
       }
     } else if (hit == parent) {
       WDockPosition edge = frame->_targetPosition;
@@ -1016,30 +1098,30 @@ WBool VxDockLeftButtonUp(WWindow *w, WMouseEventData *) {
                          : tracking.y - client.y;
       rowOffset = offset < 0 ? 0 : offset;
       if (OnEdge(edge) && allowed[edge])
-        w->SetDockedPosition(edge, 0, true, nullptr, true);
+        SetDockedPosition(edge, 0, true, nullptr, true);
     }
   } else if (allowed[WDPFloating]) {
-    w->SetDockedPosition(WDPFloating, 0, false, nullptr, true);
+    SetDockedPosition(WDPFloating, 0, false, nullptr, true);
   }
   ::LockWindowUpdate(nullptr);
 
-  WDockPosition now = w->GetDockedPosition();
+  WDockPosition now = GetDockedPosition();
   if (OnEdge(now)) {
     ::ShowWindow(frame->GetHandle(), SW_HIDE);
     ::SetWindowPos(frame->GetHandle(), parent->GetHandle(), 0, 0, 0, 0,
                    SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     parent->SetFocus(true);
-    if (VX_WINDOW_FIELD(w, _fillRow)) {
+    if (_fillRow) {
       WRect proposal;
       proposal.x = proposal.y = 0;
       bool across = now == WDPTop || now == WDPBottom;
       proposal.width = across ? 10000 : 0;
       proposal.height = across ? 0 : 10000;
-      w->CalculateSize(proposal, true);
+      CalculateSize(proposal, true);
     }
   } else {
-    if (w->GetParent() != frame)
-      w->SetParent(frame);
+    if (GetParent() != frame)
+      SetParent(frame);
     POINT cursor = {0, 0};
     ::GetCursorPos(&cursor);
     WRect place = tracking;
@@ -1061,10 +1143,10 @@ WBool VxDockLeftButtonUp(WWindow *w, WMouseEventData *) {
     frame->Move(place, true);
     WPoint origin;
     origin.x = origin.y = 0;
-    w->Move(origin, true);
+    Move(origin, true);
     frame->SetFocus(true);
   }
-  if (w->GetHandle() && ::GetCapture() == w->GetHandle())
+  if (GetHandle() && ::GetCapture() == GetHandle())
     ::ReleaseCapture();
   if (OnEdge(now) || OnEdge(before)) {
     WRect area = parent->GetClientRectangle(false);
@@ -1078,21 +1160,21 @@ WBool VxDockLeftButtonUp(WWindow *w, WMouseEventData *) {
   return false;
 }
 
-WBool VxDockKeyDown(WWindow *w, WKeyPressEventData *event) {
-  WDockFloatingForm *frame = VX_WINDOW_FIELD(w, _floatingForm);
+WBool WWindow::DockKeyDownEventHandler(WWindow *, WKeyPressEventData *event) {
+  WDockFloatingForm *frame = _floatingForm;
   if (!frame || !WDockFloatingForm::GetButtonDown() || !event ||
       event->virtualKey != VK_ESCAPE)
     return false;
   // The outline goes with the drag (the capture-lost path then finds no drag to
   // end).
-  if (VX_WINDOW_FIELD(w, _docking)) {
-    VX_WINDOW_FIELD(w, _docking) = false;
+  if (_docking) {
+    _docking = false;
     frame->DrawFocusRect(frame->_trackingRectangle, frame->_lastPoint, true,
                          nullptr, nullptr);
   }
-  if (w->GetHandle() && ::GetCapture() == w->GetHandle())
+  if (GetHandle() && ::GetCapture() == GetHandle())
     ::ReleaseCapture();
-  w->SetDocking(false);
+  SetDocking(false);
   frame->_overDockArea = false;
   event->result = 0;
   return true;

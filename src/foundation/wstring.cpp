@@ -602,23 +602,27 @@ WBool WString::Concat(const WString& other) {
     if (EmptyState(_reference, _text)) {
       result = Create(other, false);
     } else {
-      WULong size = _reference->current->size;
-      if (bytes > 0xFFFFFFFFUL - 1 - size || !GrowTo(size + bytes + 1)) {
-        result = false;
-      } else {
-        WStringBuffer* b = _reference->current;
-        ::memcpy(b->data + b->size, source, bytes);
-        b->size += bytes;
-        b->length += chars;
-        b->data[b->size] = 0;
-        b->changed = true;
-        _text = b->data;
-        SetDirty(true);
-      }
+      result = AppendAnsi(source, bytes, chars);
     }
   }
   if (hold) hold->Unreference();
   return result;
+}
+
+// Appends bytes of ANSI text (chars characters) to the private ANSI form; the caller has made
+// the text private and holds the old storage when the text lies in it.
+WBool WString::AppendAnsi(const char* source, WULong bytes, WULong chars) {
+  WULong size = _reference->current->size;
+  if (bytes > 0xFFFFFFFFUL - 1 - size || !GrowTo(size + bytes + 1)) return false;
+  WStringBuffer* b = _reference->current;
+  ::memcpy(b->data + b->size, source, bytes);
+  b->size += bytes;
+  b->length += chars;
+  b->data[b->size] = 0;
+  b->changed = true;
+  _text = b->data;
+  SetDirty(true);
+  return true;
 }
 
 WBool WString::Concat(const char* text) {
@@ -636,19 +640,7 @@ WBool WString::Concat(const char* text) {
       result = CreateAnsi(text, kWhole);
     } else if (*text) {
       WULong bytes = StringSize(text);
-      WULong size = _reference->current->size;
-      if (bytes > 0xFFFFFFFFUL - 1 - size || !GrowTo(size + bytes + 1)) {
-        result = false;
-      } else {
-        WStringBuffer* b = _reference->current;
-        ::memcpy(b->data + b->size, text, bytes);
-        b->size += bytes;
-        b->length += vxstr::CharCount(text, bytes);
-        b->data[b->size] = 0;
-        b->changed = true;
-        _text = b->data;
-        SetDirty(true);
-      }
+      result = AppendAnsi(text, bytes, vxstr::CharCount(text, bytes));
     }
   }
   if (hold) hold->Unreference();

@@ -44,10 +44,8 @@ bool LibraryPumpUntil(const std::function<bool()> &cond,
 class TagWindow : public WWindow {
 public:
   void Tags(const char *source, const char *target) {
-    if (!_dragTags)
-      _dragTags = new WString[2];
-    _dragTags[0] = WString(source);
-    _dragTags[1] = WString(target);
+    SetDragSourceTag(WString(source));
+    SetDragTargetTag(WString(target));
   }
   void Record() {
     const WEventID ids[] = {DragStartEvent, DragEnterEvent, DragOverEvent,
@@ -199,8 +197,7 @@ TEST(DragDrop, AFakeDropFailsWithoutTargetOrWithoutSourceTag) {
   ASSERT_TRUE(target.Create(nullptr, R(100, 10, 60, 40), "t", WS_POPUP, 0));
   WDragEventData record;
   SetLastError(0);
-  EXPECT_FALSE(
-      source.DoStartFakeDrag(nullptr, record, 1, nullptr, false, true));
+  EXPECT_FALSE(source.StartFakeDrag(nullptr, 1, nullptr, false, true));
   EXPECT_EQ(GetLastError(), 0x20000005u);
   // Without a source tag the library's start handler refuses the drag.
   target.Tags("", "ABCD");
@@ -211,6 +208,39 @@ TEST(DragDrop, AFakeDropFailsWithoutTargetOrWithoutSourceTag) {
   EXPECT_EQ(GetLastError(), 0x20000006u);
   EXPECT_TRUE(target.events.empty());
   EXPECT_EQ(record.dragInfo, nullptr);
+}
+
+TEST(DragDrop, TagsAreStrippedAndLiveInABlockMadeOnFirstUse) {
+  TagWindow window;
+  // An empty tag makes no block: the tags stay empty and a drop is refused.
+  EXPECT_TRUE(window.SetDragSourceTag(WString("")));
+  EXPECT_TRUE(window.GetDragSourceTag().GetEmpty());
+  EXPECT_TRUE(window.SetDragTargetTag(WString("  AB;CD  ")));
+  EXPECT_STREQ(window.GetDragTargetTag().GetAnsiText(), "AB;CD");
+  EXPECT_TRUE(window.GetDragSourceTag().GetEmpty());
+  EXPECT_TRUE(window.SetDragSourceTag(WString(" XY ")));
+  EXPECT_STREQ(window.GetDragSourceTag().GetAnsiText(), "XY");
+  EXPECT_TRUE(window.SetDragSourceTag(WString("")));
+  EXPECT_TRUE(window.GetDragSourceTag().GetEmpty());
+}
+
+TEST(DragDrop, StartFakeDragDropsOntoATargetWithAMatchingTag) {
+  TagWindow source, target;
+  ASSERT_TRUE(source.Create(nullptr, R(10, 10, 60, 40), "dragged", WS_POPUP, 0));
+  ASSERT_TRUE(target.Create(nullptr, R(100, 10, 60, 40), "t", WS_POPUP, 0));
+  source.SetDragSourceTag(WString(" FILE "));
+  target.SetDragTargetTag(WString("TEXT;FILE"));
+  source.Record();
+  target.Record();
+  ASSERT_TRUE(source.StartFakeDrag(&target, 1, nullptr, false, true));
+  EXPECT_EQ(
+      target.events,
+      (std::vector<WEventID>{DragEnterEvent, DragOverEvent, DragDropEvent}));
+  EXPECT_EQ(target.EffectAt(DragDropEvent), 2u);
+  EXPECT_EQ(target.texts.back(), "FILE");
+  EXPECT_EQ(source.events,
+            (std::vector<WEventID>{DragStartEvent, DragEndEvent}));
+  EXPECT_EQ(TextOf(target), "dragged");
 }
 
 TEST(DragDrop, FillDragEventDataGivesTheWindowText) {

@@ -143,10 +143,8 @@ public:
                     W_EVENT_HANDLER(&DragWindow::Down));
   }
   void Tags(const char *source, const char *target) {
-    if (!_dragTags)
-      _dragTags = new WString[2];
-    _dragTags[0] = WString(source);
-    _dragTags[1] = WString(target);
+    SetDragSourceTag(WString(source));
+    SetDragTargetTag(WString(target));
   }
   enum { Source, Target, Refuser, Foreign };
 
@@ -476,4 +474,64 @@ TEST(DragDropSerial, ARefusedReleaseCancelsAndATextDragCarriesItsImageAndText) {
   EXPECT_EQ(s.dropImages, 1);
   EXPECT_STREQ(scene.target.GetText().GetAnsiText(), "payload");
   EXPECT_EQ(s.foreign, 0);
+}
+
+TEST(DragDropSerial, IsDragStartingTellsAClickFromADrag) {
+  WWindow window;
+  WRect place;
+  place.x = place.y = 200;
+  place.width = place.height = 100;
+  ASSERT_TRUE(
+      window.Create(nullptr, place, "w", WS_POPUP | WS_VISIBLE, 0));
+  HWND handle = window.GetHandle();
+  MSG drain;
+  while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&drain);
+  POINT start = {0, 0};
+  auto at = [&](LONG dx, LONG dy) {
+    return static_cast<LPARAM>(MAKELONG(start.x + dx, start.y + dy));
+  };
+  struct Case {
+    const char *name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool escapeCancels, keepCapture, starting;
+  } cases[] = {
+      // A 1-pixel move and the release: a click; the button-up stays queued.
+      {"click", WM_LBUTTONUP, 0, at(1, 1), true, false, false},
+      // Esc cancels when asked to.
+      {"escape", WM_KEYDOWN, VK_ESCAPE, 0, true, false, false},
+      // A 2-pixel move starts a drag and may keep the capture.
+      {"drag", 0, 0, 0, true, true, true},
+      {"drag released", 0, 0, 0, true, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The moves are posted relative to where the press is taken to be: the
+    // cursor when the question is asked.
+    SetCursorPos(250, 250);
+    GetCursorPos(&start);
+    ScreenToClient(handle, &start);
+    PostMessageA(handle, WM_MOUSEMOVE, MK_LBUTTON, at(1, -1));
+    if (c.message)
+      PostMessageA(handle, c.message, c.wParam, c.lParam);
+    else
+      PostMessageA(handle, WM_MOUSEMOVE, MK_LBUTTON, at(0, 2));
+    EXPECT_EQ(window.IsDragStarting(1, c.escapeCancels, c.keepCapture),
+              c.starting);
+    EXPECT_EQ(GetCapture() == handle, c.starting && c.keepCapture);
+    MSG left;
+    bool queued = PeekMessageA(&left, handle, c.message ? c.message : 1,
+                               c.message ? c.message : 1, PM_REMOVE) != 0;
+    EXPECT_EQ(queued, c.message != 0);
+    ReleaseCapture();
+    while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&drain);
+  }
+  // A press that may start a dock drag is never a library drag.
+  window.SetDockStarting(true);
+  EXPECT_TRUE(window.GetDockStarting());
+  EXPECT_FALSE(window.IsDragStarting(1, true, true));
+  EXPECT_EQ(GetCapture(), nullptr);
 }
