@@ -270,6 +270,28 @@ WBool WWindow::DoStartDrag(WDragEventData &record, WULong button,
   WMessage message;
   message.time = ::GetMessageTime();
 
+  // Offers the drag to the current target (enter or over) and then, when asked, to the source;
+  // each may narrow the effect.
+  auto offer = [&](WEventID id) {
+    WULong effect = EffectFor(info->currentKeyState, record.allowedEffects,
+                              record.acceptedEffects);
+    info->effect = record.effect = effect;
+    bool taken = info->target && notifyTargets &&
+                 info->target->CallEventHandler(id, info->target, &record);
+    if (!taken)
+      info->effect = record.effect = 0;
+    else
+      Reconcile(*info, record, effect);
+    if (notifySource) {
+      WULong before = info->effect;
+      record.effect = before;
+      CallEventHandler(id, this, &record);
+      Reconcile(*info, record, before);
+    }
+    return info->target &&
+           info->target->InDragScrollInset(info->currentPoint, true);
+  };
+
   for (;;) {
     info->cancelled = record.cancelled = false;
     if (changed) {
@@ -282,24 +304,7 @@ WBool WWindow::DoStartDrag(WDragEventData &record, WULong button,
         info->target = nullptr;
       }
       if (under && under == info->targetHandle) {
-        WULong effect = EffectFor(info->currentKeyState, record.allowedEffects,
-                                  record.acceptedEffects);
-        info->effect = record.effect = effect;
-        bool taken = info->target && notifyTargets &&
-                     info->target->CallEventHandler(DragOverEvent, info->target,
-                                                    &record);
-        if (!taken)
-          info->effect = record.effect = 0;
-        else
-          Reconcile(*info, record, effect);
-        if (notifySource) {
-          WULong before = info->effect;
-          record.effect = before;
-          CallEventHandler(DragOverEvent, this, &record);
-          Reconcile(*info, record, before);
-        }
-        scroll = info->target &&
-                 info->target->InDragScrollInset(info->currentPoint, true);
+        scroll = offer(DragOverEvent);
       } else {
         if (info->targetHandle) {
           if (info->target && notifyTargets)
@@ -311,27 +316,9 @@ WBool WWindow::DoStartDrag(WDragEventData &record, WULong button,
         if (under) {
           // A new target starts from everything the source allows.
           record.acceptedEffects = record.allowedEffects;
-          WULong effect =
-              EffectFor(info->currentKeyState, record.allowedEffects,
-                        record.acceptedEffects);
-          info->effect = record.effect = effect;
           info->targetHandle = under;
           info->target = DragTargetOf(under);
-          bool taken = info->target && notifyTargets &&
-                       info->target->CallEventHandler(DragEnterEvent,
-                                                      info->target, &record);
-          if (!taken)
-            info->effect = record.effect = 0;
-          else
-            Reconcile(*info, record, effect);
-          if (notifySource) {
-            WULong before = info->effect;
-            record.effect = before;
-            CallEventHandler(DragEnterEvent, this, &record);
-            Reconcile(*info, record, before);
-          }
-          scroll = info->target &&
-                   info->target->InDragScrollInset(info->currentPoint, true);
+          scroll = offer(DragEnterEvent);
           nextScroll = message.time + 50;
         } else {
           info->targetHandle = nullptr;
