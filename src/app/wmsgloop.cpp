@@ -7,7 +7,7 @@
 #include <vexmol/wwindow.hpp>
 
 #include "app/vxapp.hpp"
-#include "app/wdragimpl.hpp"
+#include "windows/wdragimpl.hpp"
 #include "foundation/vxwait.hpp"
 
 // An active walk of a thread's filter chain. Walks nest (a filter may run a modal loop whose

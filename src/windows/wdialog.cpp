@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 W_CLASS_IMPLEMENT(WModelessDialog, WForm)
 

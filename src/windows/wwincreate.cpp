@@ -6,7 +6,7 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwindow.hpp>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 namespace {
 const char kWindowClassName[] = "WWindowClass";

@@ -14,7 +14,7 @@
 #include <vexmol/wvector.hpp>
 #include <vexmol/wwinevent.hpp>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 W_CLASS_IMPLEMENT(WForm, WWindow)
 

@@ -7,7 +7,7 @@
 
 #include <stddef.h>
 
-#include "app/wmenuimpl.hpp"
+#include "windows/wmenuimpl.hpp"
 
 W_CLASS_IMPLEMENT(WPopupMenu, WMenu)
 W_CLASS_IMPLEMENT(WSystemMenu, WPopupMenu)

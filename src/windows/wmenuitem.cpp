@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "app/wmenuimpl.hpp"
+#include "windows/wmenuimpl.hpp"
 
 W_CLASS_IMPLEMENT(WMenuItem, WMenuObject)
 

@@ -7,7 +7,7 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwindow.hpp>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 namespace {
 RECT ToRECT(const WRect& rectangle) {

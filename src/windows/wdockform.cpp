@@ -9,7 +9,7 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wvector.hpp>
 
-#include "app/wdragimpl.hpp"
+#include "windows/wdragimpl.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <commctrl.h>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 namespace {
 // Copies the text into the notification's 80-byte buffer, cut to fit without splitting a

@@ -7,7 +7,7 @@
 #include <vexmol/wwindow.hpp>
 #include <vexmol/wwinevent.hpp>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 W_CLASS_IMPLEMENT(WWindow, WEventGenerator)
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 W_CLASS_IMPLEMENT(WDialog, WModelessDialog)
 

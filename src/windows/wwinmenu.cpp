@@ -5,7 +5,7 @@
 #include <vexmol/wwindow.hpp>
 #include <vexmol/wwinevent.hpp>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 WBool VxMenuClick(WMenu* menu, WUShort id) {
   WMenuObject* found = menu->Find(id, 0, true, nullptr, nullptr);

@@ -10,8 +10,8 @@
 #include <vexmol/wwindow.hpp>
 #include <vexmol/wwinevent.hpp>
 
-#include "app/wdragimpl.hpp"
-#include "app/wwinimpl.hpp"
+#include "windows/wdragimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vexmol/wpen.hpp>
 #include <vexmol/wtrace.hpp>
 
-#include "app/wdragimpl.hpp"
+#include "windows/wdragimpl.hpp"
 
 W_CLASS_IMPLEMENT(WDockFixedForm, WForm)
 W_CLASS_IMPLEMENT(WDockFloatingForm, WForm)

@@ -4,7 +4,7 @@
 #include <vexmol/wwindow.hpp>
 #include <vexmol/wwinevent.hpp>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 WBool WWindow::ProcessCommand(WUInt, WNotify, WNotifyInfo, WLong&) { return false; }
 

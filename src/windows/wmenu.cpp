@@ -5,7 +5,7 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwinevent.hpp>
 
-#include "app/wmenuimpl.hpp"
+#include "windows/wmenuimpl.hpp"
 
 W_CLASS_IMPLEMENT(WMenuObject, WEventGenerator)
 W_CLASS_IMPLEMENT(WMenu, WMenuObject)

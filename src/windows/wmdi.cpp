@@ -7,7 +7,7 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwinevent.hpp>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 W_CLASS_IMPLEMENT(WMDIParent, WForm)
 W_CLASS_IMPLEMENT(WMDIChild, WForm)

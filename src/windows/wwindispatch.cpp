@@ -16,7 +16,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/wwinimpl.hpp"
+#include "windows/wwinimpl.hpp"
 
 namespace {
 
