@@ -7,7 +7,7 @@ export VEXMOL_BUILD_DIR="$build"
 
 packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386 xvfb xauth cmake
   googletest unixodbc libodbc2:i386 libodbcinst2:i386 libsqliteodbc libsqliteodbc:i386 sqlite3
-  imagemagick)
+  imagemagick postgresql odbc-postgresql:i386 mingw-w64-tools poppler-utils)
 
 setup() {
   local missing=()
