@@ -7,3 +7,6 @@
 
 // The library's instance handle as recorded at attach; null before.
 HINSTANCE VxLibraryInstance();
+
+// Frees the calling thread's trace record when nothing uses it; for the end of a thread.
+void VxFreeTraceThreadData();

@@ -1,6 +1,8 @@
 // Synchronisation objects: critical sections, mutexes, counting semaphores, events and the
 // scope lock that treats them alike.
 #pragma once
+#include <cstddef>
+
 #include "wobject.hpp"
 
 class VXM_API WBaseSemaphore : public WObject {
@@ -55,6 +57,9 @@ class VXM_API WMutexSemaphore : public WBaseSemaphore {
   WMutexSemaphore();
   WMutexSemaphore(const char* name, WBool initialOwner);
   WMutexSemaphore(WSemaphoreHandle handle, WBool owned);
+  // WMutexSemaphore(nullptr, owner) makes an unnamed mutex (null names both overloads above).
+  WMutexSemaphore(std::nullptr_t, WBool initialOwner)
+      : WMutexSemaphore(static_cast<const char*>(nullptr), initialOwner) {}
   virtual ~WMutexSemaphore();
 
   WBool Create(const char* name, WBool initialOwner);

@@ -8,6 +8,7 @@
 
 #include "app/vxapp.hpp"
 #include "windows/wdragimpl.hpp"
+#include "windows/wwinimpl.hpp"
 #include "foundation/vxwait.hpp"
 
 // An active walk of a thread's filter chain. Walks nest (a filter may run a modal loop whose
@@ -23,6 +24,20 @@ bool WDefaultMessageFilter(WMessageFilterData* data);
 namespace {
 
 UINT g_privateMessage = 0;
+
+// Messages whose lParam points to a record of the sender.
+inline bool OnlySent(UINT message) {
+  switch (message) {
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void InstallHook(VexmolPerThreadData* record) {
   if (record->messageHook || !record->messageFilters.first) return;
@@ -271,6 +286,12 @@ LRESULT CALLBACK WMessageFilterHookProc(int code, WPARAM wParam, LPARAM lParam) 
   VexmolPerThreadData* record = VxPeekPerThreadData();
   if (!record) return ::CallNextHookEx(nullptr, code, wParam, lParam);
   HHOOK hook = record->messageHook;
+  if (code == HC_ACTION && lParam && (wParam & PM_REMOVE)) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    // These are only ever sent, with a record in the sender's memory; from the queue they
+    // come from another program, and their lParam is no record: the window never sees them.
+    if (OnlySent(msg->message) && VxOwnWindow(msg->hwnd)) msg->message = WM_NULL;
+  }
   if (code == HC_ACTION && lParam && (wParam & PM_REMOVE) && record->filtersEnabled) {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
     WMessage copy;

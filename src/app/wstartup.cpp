@@ -149,5 +149,7 @@ extern "C" BOOL WINAPI VexmolDllEntry(HINSTANCE instance, DWORD reason, LPVOID r
   }
   BOOL result = DllMainCRTStartup(instance, reason, reserved);
   if (reason == DLL_PROCESS_DETACH) WLibraryAttach(instance, reason, reserved);
+  // Every ending thread, started by the library or not, leaves no trace record behind.
+  if (reason == DLL_THREAD_DETACH) VxFreeTraceThreadData();
   return result;
 }

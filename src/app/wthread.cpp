@@ -92,6 +92,7 @@ unsigned __stdcall WThreadStartRoutine(void* argument) {
     if (started) exitCode = RunFunction(function, object, member, userData);
     WFreePerThreadData();
   }
+  VxFreeTraceThreadData();
   _endthreadex(exitCode);
   return exitCode;
 }

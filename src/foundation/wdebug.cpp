@@ -43,6 +43,12 @@ enum : int {
   kDebugger = 104
 };
 
+// Takes every close request of the assertion dialog: only its three buttons end it.
+class CloseRefusal : public WObject {
+ public:
+  WBool Refuse(WObject*, WEventData*) { return true; }
+};
+
 // What the assertion dialog shows, and the library objects it is built from.
 struct dlgparam {
   const char* caption;
@@ -57,6 +63,7 @@ struct dlgparam {
   WLabel* labels[4];
   WCommandButton* buttons[3];  // 102, 103, 104
   WListView* list;
+  CloseRefusal refusal;
 
   dlgparam(const char* c, const char* h, const char* t, const char* d, const char* fn,
            const char* fl, WULong ln)
@@ -71,7 +78,9 @@ struct dlgparam {
         dialog(new WDialog(nullptr)),
         labels{new WLabel, new WLabel, new WLabel, new WLabel},
         buttons{new WCommandButton, new WCommandButton, new WCommandButton},
-        list(new WListView) {}
+        list(new WListView) {
+    dialog->SetEventHandler(CloseEvent, &refusal, W_EVENT_HANDLER(&CloseRefusal::Refuse));
+  }
 
   // The controls first: they leave the dialog's control list as they go.
   ~dlgparam() {

@@ -50,3 +50,15 @@ WTrace::WTrace(WTraceMarker& m) : prev(nullptr), next(nullptr), marker(&m), _dat
 WTrace::~WTrace() {
   if (_data) wllist_remove(&_data->traceStack, this);
 }
+
+// At the end of a thread: its record goes, unless a scope or a debug record still uses it.
+void VxFreeTraceThreadData() {
+  if (g_traceSlot == TLS_OUT_OF_INDEXES) return;
+  DWORD saved = ::GetLastError();
+  auto* data = static_cast<WTraceThreadData*>(TlsGetValue(g_traceSlot));
+  if (data && !data->traceStack.first && !data->debugStack.first) {
+    TlsSetValue(g_traceSlot, nullptr);
+    std::free(data);
+  }
+  ::SetLastError(saved);
+}

@@ -149,7 +149,10 @@ INT_PTR CALLBACK WModelessDialog::DialogProc(HWND window, UINT msg, WPARAM wPara
                    static_cast<unsigned long>(lParam));
   WWindow* object;
   if (msg == WM_INITDIALOG) {
-    object = reinterpret_cast<WModelessDialog*>(lParam);
+    // Any program can send or post WM_INITDIALOG: lParam is taken as the object only for a
+    // dialog this thread is creating, which has no object yet.
+    const bool creating = !VxWindowLookup(window) && !::InSendMessage();
+    object = creating ? reinterpret_cast<WModelessDialog*>(lParam) : nullptr;
     if (object) object->AttachToWindow(window, true, true);
   } else {
     object = VxWindowLookup(window);

@@ -31,6 +31,13 @@ void WForm::AddDockedWindow(WWindow *window, WWindow *after, WBool before) {
     _dockedWindows = new WVectorBase(false);
   if (!_dockedWindows)
     return;
+  // A window is listed once: a listed window (also the one SetDockedParent offers again
+  // below) keeps its place.
+  if (_dockedWindows->Index(window) >= 0) {
+    if (window->GetDockedParent() != this)
+      window->SetDockedParent(this);
+    return;
+  }
   int count = _dockedWindows->GetCount();
   int at = count;
   if (after) {

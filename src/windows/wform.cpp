@@ -4,6 +4,7 @@
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wcontrol.hpp>
+#include <vexmol/wdialog.hpp>
 #include <vexmol/wdrawprm.hpp>
 #include <vexmol/wform.hpp>
 #include <vexmol/wmemory.hpp>
@@ -46,6 +47,29 @@ WPoint MakePoint(WLong x, WLong y) {
   point.x = x;
   point.y = y;
   return point;
+}
+
+// Takes every control out of the list, last first, without touching its window: each is told
+// it has no parent.
+void ReleaseControls(WVectorBase* controls) {
+  while (controls && controls->GetCount() > 0) {
+    int last = controls->GetCount() - 1;
+    WControl* control = static_cast<WControl*>((*controls)[last]);
+    WWindowHandle kept = control->*HandleField::Field();
+    control->*HandleField::Field() = nullptr;
+    control->SetParent(nullptr);
+    control->*HandleField::Field() = kept;
+    // A control whose SetParent did not take it out of the list must not stall the loop.
+    if (controls->GetCount() > last && (*controls)[last] == control) controls->RemoveAt(last);
+  }
+}
+
+// The form lets go of its menu: the menu no longer names the form, and its handle goes.
+void ReleaseMenu(WForm* form, WMenu*& slot) {
+  WMenu* menu = slot;
+  slot = nullptr;
+  if (menu->GetParent() == form) menu->SetParent(nullptr);
+  menu->Destroy();
 }
 
 void TakeSystemValue(WPoint& mine, const POINT& system) {
@@ -96,11 +120,7 @@ WForm::~WForm() {
   delete _accelerators;
   _accelerators = nullptr;
   if (_systemMenu) ResetSystemMenu();
-  if (_formMenu) {
-    WMenu* menu = _formMenu;
-    _formMenu = nullptr;
-    menu->Destroy();
-  }
+  if (_formMenu) ReleaseMenu(this, _formMenu);
   if (_savedStyle) WMemory::Deallocate(_savedStyle, false);
   if (_savedExtendedStyle) WMemory::Deallocate(_savedExtendedStyle, false);
   _savedStyle = _savedExtendedStyle = nullptr;
@@ -119,6 +139,8 @@ WForm::~WForm() {
     _dockStrips = nullptr;
   }
   Destroy();
+  // Controls still listed (a form that never had a window, a dialog) must not name it.
+  ReleaseControls(_controls);
 }
 
 WStyle WForm::GetDefaultStyle() const { return WS_VISIBLE | WS_OVERLAPPEDWINDOW; }
@@ -483,22 +505,10 @@ WBool WForm::DestroyEventHandler(WWindow*, WEventData*) {
   WSystemMenu* wrapper = _systemMenu;
   _systemMenu = nullptr;
   delete wrapper;
-  if (_formMenu) {
-    WMenu* menu = _formMenu;
-    _formMenu = nullptr;
-    menu->Destroy();
-  }
-  // The controls leave the form; their windows go with the form's window.
-  while (_controls && _controls->GetCount() > 0) {
-    int last = _controls->GetCount() - 1;
-    WControl* control = static_cast<WControl*>((*_controls)[last]);
-    WWindowHandle kept = control->*HandleField::Field();
-    control->*HandleField::Field() = nullptr;
-    control->SetParent(nullptr);
-    control->*HandleField::Field() = kept;
-    // A control whose SetParent did not take it out of the list must not stall the loop.
-    if (_controls->GetCount() > last && (*_controls)[last] == control) _controls->RemoveAt(last);
-  }
+  if (_formMenu) ReleaseMenu(this, _formMenu);
+  // The controls leave the form; their windows go with the form's window. A dialog keeps
+  // them, so that its next run binds them to the items again.
+  if (!IsDerivedFrom(WModelessDialog::ClassID())) ReleaseControls(_controls);
   WStatusBar* statusBar = _statusBar;
   _statusBar = nullptr;
   delete statusBar;

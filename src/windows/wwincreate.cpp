@@ -10,7 +10,8 @@
 
 namespace {
 const char kWindowClassName[] = "WWindowClass";
-WBool g_classRegistered = false;
+enum : LONG { kUnregistered, kRegistering, kRegistered };
+volatile LONG g_classRegistered = kUnregistered;
 
 HINSTANCE LibraryInstance() {
   return static_cast<HINSTANCE>(WApplication::GetLibraryModule()->GetHandle());
@@ -21,19 +22,27 @@ HINSTANCE LibraryInstance() {
 
 const char* WWindow::InitializeClass() {
   W_TRACE_SCOPE("const char* WWindow::InitializeClass()");
-  if (!g_classRegistered) {
-    WNDCLASSA wc = {};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = &WWindowProc;
-    wc.cbClsExtra = 0;
-    wc.cbWndExtra = 0;
-    wc.hInstance = LibraryInstance();
-    wc.hIcon = ::LoadIconA(nullptr, IDI_APPLICATION);
-    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr;
-    wc.lpszMenuName = nullptr;
-    wc.lpszClassName = kWindowClassName;
-    g_classRegistered = ::RegisterClassA(&wc) != 0;
+  // Threads making their first window at the same moment register the class once: the
+  // first registers, the others wait for its answer.
+  if (g_classRegistered != kRegistered) {
+    if (::InterlockedCompareExchange(&g_classRegistered, kRegistering, kUnregistered) ==
+        kUnregistered) {
+      WNDCLASSA wc = {};
+      wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+      wc.lpfnWndProc = &WWindowProc;
+      wc.cbClsExtra = 0;
+      wc.cbWndExtra = 0;
+      wc.hInstance = LibraryInstance();
+      wc.hIcon = ::LoadIconA(nullptr, IDI_APPLICATION);
+      wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+      wc.hbrBackground = nullptr;
+      wc.lpszMenuName = nullptr;
+      wc.lpszClassName = kWindowClassName;
+      bool done = ::RegisterClassA(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+      ::InterlockedExchange(&g_classRegistered, done ? kRegistered : kUnregistered);
+    } else {
+      while (g_classRegistered == kRegistering) ::Sleep(0);
+    }
   }
   return kWindowClassName;
 }

@@ -71,6 +71,15 @@ bool ReadableDrop(HDROP drop) {
   return readable;
 }
 
+// The size a device-change record states, when the header and that many bytes are
+// readable; 0 otherwise.
+WULong ReadableRecordSize(const DEV_BROADCAST_HDR* header) {
+  if (!header || ::IsBadReadPtr(header, sizeof(DEV_BROADCAST_HDR))) return 0;
+  WULong size = header->dbch_size;
+  if (size < sizeof(DEV_BROADCAST_HDR) || ::IsBadReadPtr(header, size)) return 0;
+  return size;
+}
+
 // A text of at most size bytes that need not be terminated.
 WString BoundedText(const char* text, WULong size) {
   WULong length = 0;
@@ -628,8 +637,11 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
       WBool handled = false;
       WULong code = static_cast<WULong>(wParam);
       const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-      // The record is read only within the size it reports.
-      WULong size = header ? header->dbch_size : 0;
+      // Only these codes carry a record, read only when readable within the size it reports
+      // (any program can post this message with any lParam).
+      const bool carriesRecord = (code >= 0x8000 && code <= 0x8005) ||
+                                 (code >= 0x8041 && code <= 0x8046) || code == 0xFFFF;
+      WULong size = carriesRecord ? ReadableRecordSize(header) : 0;
       const WByte* body = reinterpret_cast<const WByte*>(header) + sizeof(DEV_BROADCAST_HDR);
       WULong bodySize = size > sizeof(DEV_BROADCAST_HDR) ? size - sizeof(DEV_BROADCAST_HDR) : 0;
       switch (code) {

@@ -307,6 +307,38 @@ VXTEST_CHILD(assert_debugger) {
   return 7;
 }
 
+// Tries to close the dialog the way the command line names, then presses "Exit Program": the
+// exit code tells whether the dialog was still there to be answered.
+VXTEST_CHILD(assert_close_then_exit) {
+  const char* way = strstr(GetCommandLineA(), "--close=");
+  way = way ? way + 8 : "";
+  HANDLE t = vxtest::StartThread([way]() -> DWORD {
+    HWND box = dlgtest::WaitForDialog("Debug Message");
+    if (!box) return 1;
+    if (strncmp(way, "close", 5) == 0) SendMessageA(box, WM_CLOSE, 0, 0);
+    if (strncmp(way, "syscommand", 10) == 0) SendMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (strncmp(way, "altf4", 5) == 0) {
+      PostMessageA(GetDlgItem(box, 102), WM_SYSKEYDOWN, VK_F4, 0x20000000);
+      PostMessageA(GetDlgItem(box, 102), WM_SYSKEYUP, VK_F4, 0xE0000000);
+    }
+    if (strncmp(way, "escape", 6) == 0) PostMessageA(GetDlgItem(box, 102), WM_KEYDOWN, VK_ESCAPE, 0);
+    if (strncmp(way, "cancel", 6) == 0) SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    dlgtest::Click(box, 103);
+    return 0;
+  });
+  CloseHandle(t);
+  WDebug::Assert(nullptr, "close", nullptr, "Close", "close.cpp", 7);
+  return 5;  // the dialog ended without "Exit Program"
+}
+
+TEST(WDebugTest, OnlyTheThreeButtonsEndTheAssertionDialog) {
+  for (const char* way : {"close", "syscommand", "altf4", "escape", "cancel"}) {
+    std::string args = std::string("--close=") + way;
+    EXPECT_EQ(vxtest::RunChild("assert_close_then_exit", 60000, args.c_str()), 0xC000013AUL)
+        << way;
+  }
+}
+
 TEST(WDebugTest, ExitProgramEndsTheProcessWithItsCode) {
   EXPECT_EQ(vxtest::RunChild("assert_exit", 60000), 0xC000013AUL);
 }

@@ -8,6 +8,7 @@
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wthread.hpp>
 #include <vexmol/wtimer.hpp>
+#include <vexmol/wtrace.hpp>
 
 #include "apptest.hpp"
 
@@ -740,4 +741,58 @@ TEST(Thread, StartFailsUnderWin32s) {
   RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
   DeleteFileA(copy.c_str());
   EXPECT_EQ(code, 0u);
+}
+
+// ---- what a thread leaves behind ----------------------------------------------------------
+
+namespace {
+
+// Busy blocks of every heap of the process.
+size_t BusyHeapBlocks() {
+  HANDLE heaps[64];
+  DWORD count = GetProcessHeaps(64, heaps);
+  size_t busy = 0;
+  for (DWORD i = 0; i < count && i < 64; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++busy;
+    HeapUnlock(heaps[i]);
+  }
+  return busy;
+}
+
+unsigned long TouchTheTraceRecord(void*) { return WTrace::GetThreadData() ? 0 : 1; }
+
+DWORD WINAPI RawTouchTheTraceRecord(void*) { return TouchTheTraceRecord(nullptr); }
+
+}  // namespace
+
+// A thread's trace record goes with the thread, whether the library started it or not.
+TEST(Thread, EndedThreadsLeaveNoTraceRecordsBehind) {
+  const int kThreads = 200;
+  struct Kind {
+    const char* name;
+    bool library;
+  } kinds[] = {{"started by the library", true}, {"started by the system", false}};
+  for (const Kind& kind : kinds) {
+    auto runOne = [&kind]() {
+      if (kind.library) {
+        WThread thread;
+        ASSERT_TRUE(thread.Create(TouchTheTraceRecord));
+        ASSERT_TRUE(thread.Wait(kBound, true));
+        EXPECT_EQ(thread.GetExitCode(), 0u);
+      } else {
+        HANDLE t = CreateThread(nullptr, 0, RawTouchTheTraceRecord, nullptr, 0, nullptr);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(WaitForSingleObject(t, kBound), WAIT_OBJECT_0);
+        CloseHandle(t);
+      }
+    };
+    for (int i = 0; i < 10; ++i) runOne();  // the first threads may set up shared state
+    size_t before = BusyHeapBlocks();
+    for (int i = 0; i < kThreads; ++i) runOne();
+    size_t after = BusyHeapBlocks();
+    EXPECT_LT(after, before + kThreads / 4) << kind.name << ": " << before << " -> " << after;
+  }
 }

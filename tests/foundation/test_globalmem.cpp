@@ -24,6 +24,22 @@ TEST(GlobalMemory, AllocatedBlockIsOwnedAndCounted) {
   EXPECT_EQ(block->Unreference(), 0);  // deletes it
 }
 
+// The literal 0 is a size here, though it could also name a null handle.
+TEST(GlobalMemory, LiteralZeroSizeAllocatesAnEmptyMovableBlock) {
+  WGlobalMemory block(0, GMEM_MOVEABLE);
+  ASSERT_NE(block.handle, nullptr);
+  EXPECT_TRUE(block.owned);
+  EXPECT_EQ(block.GetReferenceCount(), 1);
+  EXPECT_EQ(block.GetSize(), 0u);
+  WGlobalMemory* made = WGlobalMemory::Allocate(0, GMEM_MOVEABLE);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->owned);
+  EXPECT_EQ(made->Unreference(), 0);
+  size_t bytes = 16;
+  WGlobalMemory sized(bytes, GMEM_FIXED);
+  EXPECT_GE(sized.GetSize(), 16u);
+}
+
 TEST(GlobalMemory, LocksAreCountedAndPointerClearedAtTheLast) {
   WGlobalMemory block(32, GMEM_MOVEABLE);
   ASSERT_NE(block.handle, nullptr);

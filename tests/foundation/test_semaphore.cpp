@@ -227,6 +227,19 @@ TEST(Semaphore, MutexAcrossThreads) {
   CloseHandle(letGo);
 }
 
+// A null name is the common call: an unnamed mutex, owned by this thread when asked.
+TEST(Semaphore, NullNameMakesAnUnnamedMutex) {
+  for (bool owner : {true, false}) {
+    WMutexSemaphore mutex(nullptr, owner);
+    WMutexSemaphore* m = &mutex;
+    DWORD other = Join(vxtest::StartThread([m]() -> DWORD { return m->Acquire(0) ? 1 : 0; }));
+    // An acquiring thread that ends abandons the mutex; the next wait reports that.
+    EXPECT_EQ(other, owner ? 0u : 1u) << owner;
+    EXPECT_EQ(mutex.Release(), owner) << owner;
+    EXPECT_TRUE(mutex.Close());
+  }
+}
+
 TEST(Semaphore, AdoptedHandlesAndOwnership) {
   HANDLE raw = CreateMutexA(nullptr, FALSE, nullptr);
   ASSERT_NE(raw, nullptr);

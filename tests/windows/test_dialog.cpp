@@ -196,13 +196,16 @@ TEST(WModelessDialogTest, CloseDismissesAndTheObjectLoadsAgain) {
   EXPECT_FALSE(IsWindow(first));
   EXPECT_EQ(d.dialog.GetHandle(), nullptr);
   EXPECT_EQ(WGetWindow(first), nullptr);
-  // The controls left the form with its window.
-  EXPECT_EQ(d.dialog.GetControlCount(), 0);
-  EXPECT_EQ(d.edit1.GetParent(), nullptr);
+  // The controls stay with the dialog, unbound, and the next load binds them again.
+  EXPECT_EQ(d.dialog.GetControlCount(), 2);
+  EXPECT_EQ(d.edit1.GetParent(), &d.dialog);
+  EXPECT_EQ(d.edit1.GetHandle(), nullptr);
 
   ASSERT_TRUE(d.dialog.LoadWindow(nullptr, kDialog, nullptr));
   EXPECT_TRUE(IsWindow(d.dialog.GetHandle()));
-  EXPECT_EQ(d.edit1.ins, 1);
+  EXPECT_EQ(d.edit1.GetHandle(), GetDlgItem(d.dialog.GetHandle(), 101));
+  EXPECT_EQ(d.edit1.ins, 2);
+  EXPECT_EQ(d.edit2.ins, 2);
   // A CloseEvent handler that takes the event keeps the dialog open.
   events.reactions[CloseEvent] = [](WEventData*) { return true; };
   SendMessageA(d.dialog.GetHandle(), WM_CLOSE, 0, 0);

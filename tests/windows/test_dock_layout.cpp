@@ -292,3 +292,28 @@ TEST(DockLayout, APinnedWindowFollowsTheFormAndKeepsItsSize) {
   WForm other;
   EXPECT_FALSE(other.RemovePinnedWindow(&pinned));
 }
+
+// Adding a window that is not docked yet lists it once, at the asked place, and makes the
+// form its docked parent.
+TEST(DockLayout, AddingAnUndockedWindowListsItOnceAtItsPlace) {
+  struct Case {
+    bool before;
+    int firstIndex;
+  } cases[] = {{true, 0}, {false, 1}};
+  for (const Case &c : cases) {
+    Fixture f;
+    Bar a(10, 10), b(10, 10);
+    f.Dock(a, WDockTop, 0);
+    ASSERT_TRUE(b.Create(&f.form, R(0, 0, 5, 5), nullptr, WS_CHILD, 0));
+    b.SetDockedPosition(WDockTop, 0, false, nullptr, true);
+    f.form.AddDockedWindow(&b, &a, c.before);
+    EXPECT_EQ(b.GetDockedParent(), &f.form);
+    EXPECT_EQ(f.form.GetDockedWindowCount(WDockTop), 2) << c.before;
+    EXPECT_EQ(f.form.GetDockedWindow(c.firstIndex, WDockTop), &b) << c.before;
+    EXPECT_EQ(f.form.GetDockedWindow(1 - c.firstIndex, WDockTop), &a) << c.before;
+    // Taking it out once leaves no entry behind.
+    f.form.RemoveDockedWindow(&b);
+    EXPECT_EQ(f.form.GetDockedWindowCount(WDockTop), 1) << c.before;
+    EXPECT_EQ(b.GetDockedParent(), nullptr);
+  }
+}

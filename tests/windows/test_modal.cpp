@@ -169,6 +169,42 @@ TEST(WDialogModalTest, DataExchangeOnOpenAndOk) {
   EXPECT_EQ(value, "after");
 }
 
+// An options dialog run again binds its controls and exchanges their data as the first time.
+TEST(WDialogModalTest, SecondRunBindsAndExchangesLikeTheFirst) {
+  vxtest::ExpectDialogs expect;
+  WDialog dialog;
+  std::string value = "first";
+  BoundEdit edit(&value);
+  edit.SetWindowID(101);
+  edit.SetParent(&dialog);
+  const char* typed[2] = {"second", "third"};
+  for (int run = 0; run < 2; ++run) {
+    std::string shown;
+    HWND bound = nullptr;
+    TimerDriver driver([&] {
+      HWND box = dialog.GetHandle();
+      if (!box || !IsWindowVisible(box)) return false;
+      bound = edit.GetHandle();
+      shown = dlgtest::TextOf(GetDlgItem(box, 101));
+      SetWindowTextA(GetDlgItem(box, 101), typed[run]);
+      SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+      PostMessageA(box, WM_CLOSE, 0, 0);
+      return true;
+    });
+    driver.dialog = &dialog;
+    std::string before = value;
+    EXPECT_TRUE(dialog.LoadWindow(nullptr, kDialog, nullptr)) << run;
+    EXPECT_FALSE(driver.expired) << run;
+    EXPECT_NE(bound, nullptr) << run;
+    EXPECT_EQ(shown, before) << run;
+    EXPECT_EQ(edit.ins, run + 1);
+    EXPECT_EQ(edit.outs, run + 1);
+    EXPECT_EQ(value, typed[run]);
+    EXPECT_EQ(edit.GetHandle(), nullptr) << run;
+    EXPECT_EQ(dialog.GetControlCount(), 1) << run;
+  }
+}
+
 TEST(WDialogModalTest, MissingResourceAnswersFalseAndLeavesWindowsEnabled) {
   vxtest::ExpectDialogs expect;
   WWindow owner;

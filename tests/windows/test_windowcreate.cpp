@@ -282,3 +282,31 @@ TEST(WindowClone, OwnedPopupWithoutALibraryParentStaysTopLevel) {
   EXPECT_EQ(r.top, 310);
   EXPECT_EQ(r.right - r.left, 120);
 }
+
+// ---- the first windows of a process, made by many threads at once ------------------------
+
+VXTEST_CHILD(first_windows_at_once) {
+  const int kThreads = 16;
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  volatile LONG failed = 0;
+  HANDLE threads[kThreads];
+  for (HANDLE& t : threads) {
+    t = vxtest::StartThread([go, &failed]() -> DWORD {
+      WaitForSingleObject(go, 30000);
+      WWindow window;
+      if (!window.Create(nullptr, Rect(0, 0, 50, 50), "first", WS_OVERLAPPED, 0))
+        InterlockedIncrement(&failed);
+      return 0;
+    });
+  }
+  SetEvent(go);
+  WaitForMultipleObjects(kThreads, threads, TRUE, 60000);
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(go);
+  return 100 + failed;
+}
+
+TEST(WindowCreate, ThreadsMakingTheFirstWindowsAtOnceAllSucceed) {
+  for (int run = 0; run < 3; ++run)
+    EXPECT_EQ(vxtest::RunChild("first_windows_at_once", 60000), 100u) << run;
+}
