@@ -82,10 +82,7 @@ case "$cmd" in
     start_display; start_wine
     cd "$build"
     set +e
-    # Wine 8 now and then crashes in its own process shut-down under heavy parallel load (seen
-    # with programs that do not use the library too), so a failed test gets one more run; a
-    # real failure fails both.
-    ctest -j"$(nproc)" --output-on-failure --repeat until-pass:2 "$@" 2>&1 | tee "$build/ctest.log"
+    ctest -j"$(nproc)" --output-on-failure "$@" 2>&1 | tee "$build/ctest.log"
     status=${PIPESTATUS[0]}
     grep -E 'tests passed|tests failed' "$build/ctest.log" | tail -1
     exit "$status"
