@@ -150,9 +150,8 @@ INT_PTR CALLBACK WModelessDialog::DialogProc(HWND window, UINT msg, WPARAM wPara
   WWindow* object;
   if (msg == WM_INITDIALOG) {
     // Any program can send or post WM_INITDIALOG: lParam is taken as the object only for a
-    // dialog this thread is creating, which has no object yet.
-    const bool creating = !VxWindowLookup(window) && !::InSendMessage();
-    object = creating ? reinterpret_cast<WModelessDialog*>(lParam) : nullptr;
+    // dialog being created, which has no object yet.
+    object = VxWindowLookup(window) ? nullptr : reinterpret_cast<WModelessDialog*>(lParam);
     if (object) object->AttachToWindow(window, true, true);
   } else {
     object = VxWindowLookup(window);
