@@ -165,6 +165,16 @@ INT_PTR CALLBACK WModelessDialog::DialogProc(HWND window, UINT msg, WPARAM wPara
 
   if (msg == WM_DESTROY) {
     WWindow* still = VxWindowLookup(window);
+    // The dialog keeps its controls for its next window: they let go of its items before the
+    // items are destroyed, so they stay listed, unbound, for the next WM_INITDIALOG.
+    if (still && still->IsDerivedFrom(WModelessDialog::ClassID())) {
+      WModelessDialog* dialog = static_cast<WModelessDialog*>(still);
+      for (WInt i = 0; i < dialog->GetControlCount(); ++i) {
+        WControl* control = dialog->GetControl(i);
+        WWindowHandle item = control ? control->GetHandle() : nullptr;
+        if (item && ::IsChild(window, item)) control->DetachFromWindow();
+      }
+    }
     if (still) {
       // A modal dialog that was dismissed has let go of its handle already: only the
       // window's binding is left to remove.
