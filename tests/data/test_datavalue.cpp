@@ -1,9 +1,9 @@
 // Data values: null values, storage made by the factory, sharing and copy on write, type
 // changes.
 #include <gtest/gtest.h>
-#include <vexmol/wdatavalue.hpp>
 
 #include <functional>
+#include <vexmol/wdatavalue.hpp>
 
 namespace {
 
@@ -283,8 +283,8 @@ TEST(DataValue, FactoryClonesTheFirstPrototypeOfAType) {
   const struct {
     WNativeDataType type;
     const char* kind;
-  } kinds[] = {{1, "WDVCharRef"},     {-16, "WDVSLongRef"},   {-18, "WDVULongRef"},
-               {-15, "WDVSShortRef"}, {-17, "WDVUShortRef"},  {8, "WDVDoubleRef"},
+  } kinds[] = {{1, "WDVCharRef"},     {-16, "WDVSLongRef"},    {-18, "WDVULongRef"},
+               {-15, "WDVSShortRef"}, {-17, "WDVUShortRef"},   {8, "WDVDoubleRef"},
                {7, "WDVFloatRef"},    {-26, "WDVSTinyIntRef"}, {-28, "WDVUTinyIntRef"},
                {-7, "WDVBitRef"}};
   for (const auto& k : kinds) {
