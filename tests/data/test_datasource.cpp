@@ -307,3 +307,34 @@ TEST(DataSource, TargetsRemovedOrDeletedWhileTheSourceCallsThemAreSkippedSafely)
   EXPECT_TRUE(source.DataAvailable(0, 0, 1, -1, nullptr));
   EXPECT_EQ(log, (std::vector<std::string>{"a:available", "d:available", "e:available"}));
 }
+
+TEST(DataSource, ASourceDeletedByATargetsHandlerStopsCallingAndDetachesAll) {
+  std::vector<std::string> log;
+  Control a("a", &log), b("b", &log), c("c", &log);
+  for (Control* control : {&a, &b, &c}) {
+    control->Handle(DataAvailableEvent);
+    control->Handle(DataCloseEvent);
+  }
+  WDataTargetCell ta(&a), tb(&b), tc(&c);
+  TableSource* source = new TableSource;
+  ta.SetDataSource(source);
+  tb.SetDataSource(source);
+  tc.SetDataSource(source);
+  // b's close handler asks the source for a new row, and a's answer to that deletes it.
+  a.onEvent = [&](WEventID id, WEventData*) {
+    if (id == DataAvailableEvent) {
+      delete source;
+      source = nullptr;
+    }
+  };
+  b.onEvent = [&](WEventID id, WEventData* data) {
+    if (id == DataCloseEvent)
+      static_cast<WDataCloseEventData*>(data)->dataSource->DataAvailable(0, 0, 1, -1, nullptr);
+  };
+  source->DataClose();
+  EXPECT_EQ(source, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:close", "b:close", "a:available"}));
+  for (WDataTarget* t : {static_cast<WDataTarget*>(&ta), static_cast<WDataTarget*>(&tb),
+                         static_cast<WDataTarget*>(&tc)})
+    EXPECT_EQ(t->GetDataSource(), nullptr);
+}
