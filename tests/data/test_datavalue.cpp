@@ -85,10 +85,16 @@ TEST(DataValue, TypesWithoutAStorageKindLeaveTheValueNull) {
     EXPECT_EQ(value.GetType(), 0) << type;
     EXPECT_EQ(value.GetStatus(), 0u) << type;
     EXPECT_FALSE(value.Create(type)) << type;
+    EXPECT_EQ(value.GetStatus(), 1u) << type;
+    EXPECT_EQ(value.GetType(), 0) << type;
     EXPECT_EQ(WDVFactory::Allocate(type, nullptr, nullptr), nullptr) << type;
-    // A set then makes the setter's own kind.
+    // A set then makes the setter's own kind, and a refused Create keeps it.
     EXPECT_TRUE(value.SetSLONG(3));
     EXPECT_EQ(value.GetType(), -16);
+    EXPECT_FALSE(value.Create(type));
+    SDWORD n = 0;
+    EXPECT_TRUE(value.GetSLONG(n));
+    EXPECT_EQ(n, 3);
   }
   EXPECT_EQ(WDVFactory::Allocate("SLONG", nullptr, nullptr), nullptr);
 }
