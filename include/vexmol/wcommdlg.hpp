@@ -17,7 +17,7 @@ class WModelessDialog;
 // that returns true with a nonzero result tells the system the message was
 // processed.
 class VXM_API WMessageHookEventData : public WEventData {
-public:
+ public:
   WMessageHookEventData();
   ~WMessageHookEventData();
   WMessage message;
@@ -26,34 +26,33 @@ public:
 
 class VXM_API WCommonDialog : public WEventGenerator {
   W_CLASS_IDENTITY(WCommonDialog)
-public:
+ public:
   WCommonDialog();
   virtual ~WCommonDialog();
 
   // Wrappers of the running dialog window, made on first use; null when no
   // dialog of that kind runs.
-  WDialog *GetDialog();
-  WModelessDialog *GetModelessDialog();
+  WDialog* GetDialog();
+  WModelessDialog* GetModelessDialog();
 
-  WWindow *GetOwner() const;
+  WWindow* GetOwner() const;
   // The window that owns the dialog (null: none). False while a wrapper exists.
-  WBool SetOwner(WWindow *owner);
+  WBool SetOwner(WWindow* owner);
 
   // Ends the running dialog as cancelled. False when none runs or posting
   // fails.
   WBool Abort() const;
 
   WString GetTitle() const;
-  WBool SetTitle(const WChar *title);
+  WBool SetTitle(const WChar* title);
   WResourceID GetTemplateID() const;
   WBool SetTemplateID(WResourceID id);
   WModule GetTemplateModule() const;
-  WBool SetTemplateModule(const WModule &module);
+  WBool SetTemplateModule(const WModule& module);
 
   // The dialog runs: records its window and raises CreateEvent; focus gets the
   // keyboard focus.
-  void OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus,
-                          WBool modal);
+  void OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus, WBool modal);
   // The dialog ended: raises DestroyEvent, lets go of the wrappers and forgets
   // its window.
   void OnDialogDestroy();
@@ -61,23 +60,23 @@ public:
   // Steps of every hook procedure: records the object on the dialog window at
   // WM_INITDIALOG (answers it, or null), and raises MessageHookEvent with the
   // hook's default answer.
-  static WCommonDialog *HookInitialize(HWND window, LPARAM customData);
-  static UINT_PTR HookMessage(HWND window, HWND eventWindow, UINT message,
-                              WPARAM wParam, LPARAM lParam, UINT_PTR answer);
+  static WCommonDialog* HookInitialize(HWND window, LPARAM customData);
+  static UINT_PTR HookMessage(HWND window, HWND eventWindow, UINT message, WPARAM wParam,
+                              LPARAM lParam, UINT_PTR answer);
 
-protected:
+ protected:
   // Owner window and template of a record: the custom template's module, or the
   // executable's.
   HWND PackOwner() const;
-  HINSTANCE PackTemplate(const char **name) const;
+  HINSTANCE PackTemplate(const char** name) const;
 
-  WWindowHandle _dialog; // null while no dialog runs
+  WWindowHandle _dialog;  // null while no dialog runs
   WBool _modal;
-  WDialog *_dialogWrapper;
-  WModelessDialog *_modelessWrapper;
-  WWindow *_owner;
-  WModule _templateModule; // empty: the executable's module
-  WResourceID _templateID; // 0: no custom template
-  WBool _hookFlag;         // the running dialog has MessageHookEvent handlers
-  WString _title;          // empty keeps the system's caption
+  WDialog* _dialogWrapper;
+  WModelessDialog* _modelessWrapper;
+  WWindow* _owner;
+  WModule _templateModule;  // empty: the executable's module
+  WResourceID _templateID;  // 0: no custom template
+  WBool _hookFlag;          // the running dialog has MessageHookEvent handlers
+  WString _title;           // empty keeps the system's caption
 };

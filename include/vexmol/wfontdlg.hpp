@@ -8,37 +8,36 @@
 typedef WULong WFontDStyle;
 class WInfoCanvas;
 
-extern "C++" VXM_API UINT_PTR CALLBACK WFontDlgHook(HWND window, UINT message,
-                                                    WPARAM wParam,
+extern "C++" VXM_API UINT_PTR CALLBACK WFontDlgHook(HWND window, UINT message, WPARAM wParam,
                                                     LPARAM lParam);
 
 class VXM_API WFontDialog : public WCommonDialog {
   W_CLASS_IDENTITY(WFontDialog)
-public:
+ public:
   WFontDialog();
   virtual ~WFontDialog();
 
   // True when the user chose a font; the canvas (null: none) lists its device's
   // fonts.
-  WBool Prompt(const WInfoCanvas *canvas = nullptr);
-  WBool Prompt(WWindow *owner, const WChar *title, const WFont &font,
-               const WInfoCanvas *canvas = nullptr);
+  WBool Prompt(const WInfoCanvas* canvas = nullptr);
+  WBool Prompt(WWindow* owner, const WChar* title, const WFont& font,
+               const WInfoCanvas* canvas = nullptr);
 
   WFont GetFont() const;
-  WBool SetFont(const WFont &font);
+  WBool SetFont(const WFont& font);
 
   WFontDStyle GetStyle() const;
   WBool SetStyle(WFontDStyle style);
   WBool ChangeStyle(WFontDStyle bits, WBool on);
 
-  void *PackCF(WDeviceHandle device);
+  void* PackCF(WDeviceHandle device);
   WBool UnpackCF(WBool ok);
 
   using WCommonDialog::OnDialogInitialize;
   void OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus);
 
-protected:
-  CHOOSEFONTA *_record;
-  LOGFONTA *_logicalFont;
+ protected:
+  CHOOSEFONTA* _record;
+  LOGFONTA* _logicalFont;
   WFont _font;
 };

@@ -16,14 +16,12 @@ struct WPageMargins {
   WLong bottom;
 };
 
-extern "C++" VXM_API UINT_PTR CALLBACK WPageSetupDlgHook(HWND window,
-                                                         UINT message,
-                                                         WPARAM wParam,
+extern "C++" VXM_API UINT_PTR CALLBACK WPageSetupDlgHook(HWND window, UINT message, WPARAM wParam,
                                                          LPARAM lParam);
 
 class VXM_API WPageSetupDialog : public WCommonDialog {
   W_CLASS_IDENTITY(WPageSetupDialog)
-public:
+ public:
   // Hundredths of millimetres on a metric system, thousandths of inches
   // elsewhere.
   WPageSetupDialog();
@@ -31,30 +29,30 @@ public:
 
   // True when the user pressed OK.
   WBool Prompt();
-  WBool Prompt(WWindow *owner, const WChar *title);
+  WBool Prompt(WWindow* owner, const WChar* title);
 
   WPageMargins GetPageMargins() const;
-  WBool SetPageMargins(const WPageMargins &margins);
+  WBool SetPageMargins(const WPageMargins& margins);
   WPageMargins GetPageMinMargins() const;
-  WBool SetPageMinMargins(const WPageMargins &margins);
+  WBool SetPageMinMargins(const WPageMargins& margins);
   // {0, 0, paper width, paper height}.
   WRect GetPageSize() const;
   WBool GetMetricUnits() const;
   WBool SetMetricUnits(WBool metric);
   WPrinterData GetPrinterDataA() const;
-  WBool SetPrinterDataA(const WPrinterData &data);
+  WBool SetPrinterDataA(const WPrinterData& data);
 
   WPageSetupDStyle GetStyle() const;
   WBool SetStyle(WPageSetupDStyle style);
   WBool ChangeStyle(WPageSetupDStyle bits, WBool on);
 
-  void *PackPD();
+  void* PackPD();
   WBool UnpackPD(WBool ok);
 
   using WCommonDialog::OnDialogInitialize;
   void OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus);
 
-protected:
-  PAGESETUPDLGA *_record;
+ protected:
+  PAGESETUPDLGA* _record;
   WPrinterData _printerData;
 };

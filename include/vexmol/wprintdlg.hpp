@@ -7,19 +7,18 @@
 
 typedef WULong WPrintDStyle;
 
-extern "C++" VXM_API UINT_PTR CALLBACK WPrintDlgHook(HWND window, UINT message,
-                                                     WPARAM wParam,
+extern "C++" VXM_API UINT_PTR CALLBACK WPrintDlgHook(HWND window, UINT message, WPARAM wParam,
                                                      LPARAM lParam);
 
 class VXM_API WPrintDialog : public WCommonDialog {
   W_CLASS_IDENTITY(WPrintDialog)
-public:
+ public:
   WPrintDialog();
   virtual ~WPrintDialog();
 
   // True when the user pressed Print (or the default printer was returned).
   WBool Prompt();
-  WBool Prompt(WWindow *owner, const WChar *title);
+  WBool Prompt(WWindow* owner, const WChar* title);
 
   // The first and last page pull the page range inside them.
   WUShort GetFirstPage() const;
@@ -37,22 +36,22 @@ public:
   WPrinterCanvas GetPrinterCanvas() const;
   WInfoCanvas GetInfoCanvas() const;
   WPrinterData GetPrinterDataA() const;
-  WBool SetPrinterDataA(const WPrinterData &data);
+  WBool SetPrinterDataA(const WPrinterData& data);
 
   WPrintDStyle GetStyle() const;
   WBool SetStyle(WPrintDStyle style);
   WBool ChangeStyle(WPrintDStyle bits, WBool on);
 
-  void *PackPD();
+  void* PackPD();
   WBool UnpackPD(WBool ok);
 
   using WCommonDialog::OnDialogInitialize;
   void OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus);
 
-protected:
-  PRINTDLGA *_record;
+ protected:
+  PRINTDLGA* _record;
   WPrinterCanvas _printerCanvas;
   WInfoCanvas _infoCanvas;
   WPrinterData _printerData;
-  WBool _devModeGiven; // the program lent a DEVMODE to this run
+  WBool _devModeGiven;  // the program lent a DEVMODE to this run
 };

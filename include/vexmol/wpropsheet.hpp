@@ -13,11 +13,7 @@ class WIcon;
 class WModelessPropertySheet;
 class WPropertySheet;
 
-enum WWizardButton : WInt {
-  WWizardBack = 0,
-  WWizardNext = 1,
-  WWizardFinish = 2
-};
+enum WWizardButton : WInt { WWizardBack = 0, WWizardNext = 1, WWizardFinish = 2 };
 enum WPropertySheetButton : WInt {
   WPropertySheetOK = 0,
   WPropertySheetApplyNow = 1,
@@ -26,23 +22,21 @@ enum WPropertySheetButton : WInt {
 };
 
 // The dialog procedure of every page.
-extern "C++" VXM_API INT_PTR CALLBACK WPropertySheetPageProc(HWND window,
-                                                             UINT message,
-                                                             WPARAM wParam,
-                                                             LPARAM lParam);
+extern "C++" VXM_API INT_PTR CALLBACK WPropertySheetPageProc(HWND window, UINT message,
+                                                             WPARAM wParam, LPARAM lParam);
 
 // PageSelectEvent, PageUnselectEvent, ApplyNowOrOKEvent, CancelEvent,
 // HelpEvent, BackEvent, NextEvent, FinishEvent, QueryCancelEvent: the current
 // page index.
 class VXM_API WPropertySheetEventData : public WEventData {
-public:
+ public:
   WPropertySheetEventData();
   WInt page;
 };
 
 // QuerySiblingEvent: the two parameters of PSM_QUERYSIBLINGS.
 class VXM_API WPSDialogEventData : public WEventData {
-public:
+ public:
   WPSDialogEventData();
   WLong wParam;
   WLong lParam;
@@ -50,38 +44,37 @@ public:
 
 class VXM_API WPropertySheetItem : public WModelessDialog {
   W_CLASS_IDENTITY(WPropertySheetItem)
-public:
+ public:
   // OK and Cancel of the sheet do not close the page by themselves.
-  WPropertySheetItem(WWindow *parent = nullptr,
-                     WModelessPropertySheet *sheet = nullptr);
+  WPropertySheetItem(WWindow* parent = nullptr, WModelessPropertySheet* sheet = nullptr);
   virtual ~WPropertySheetItem();
 
-  virtual WBool ProcessMessage(const WMessage &message, WLong &result) override;
+  virtual WBool ProcessMessage(const WMessage& message, WLong& result) override;
   // The page procedure stays in place when the object subclasses its window.
-  virtual void *GetTargetWindowProc() const override;
-  virtual WInt operator==(const WPropertySheetItem &other) const;
+  virtual void* GetTargetWindowProc() const override;
+  virtual WInt operator==(const WPropertySheetItem& other) const;
 
-  WModelessPropertySheet *GetSheet() const { return _sheet; }
-  void SetSheet(WModelessPropertySheet *sheet) { _sheet = sheet; }
+  WModelessPropertySheet* GetSheet() const { return _sheet; }
+  void SetSheet(WModelessPropertySheet* sheet) { _sheet = sheet; }
 
-protected:
-  WModelessPropertySheet *_sheet;
+ protected:
+  WModelessPropertySheet* _sheet;
   WULong _pageIdentifier;
 };
 
 // The description of one page; pointers are shared by copies, and the sheet
 // deletes the objects marked as owned when it is destroyed.
 class VXM_API WPropertySheetInfo {
-public:
+ public:
   WPropertySheetInfo();
-  WPropertySheetInfo(const WPropertySheetInfo &other);
-  WPropertySheetInfo &operator=(const WPropertySheetInfo &other);
+  WPropertySheetInfo(const WPropertySheetInfo& other);
+  WPropertySheetInfo& operator=(const WPropertySheetInfo& other);
   ~WPropertySheetInfo();
 
-  WString title; // null: the template's caption
-  WResourceID *templateID;
-  WPropertySheetItem *page;
-  WIcon *icon;
+  WString title;  // null: the template's caption
+  WResourceID* templateID;
+  WPropertySheetItem* page;
+  WIcon* icon;
   WULong userValue;
   WBool ownsIcon;
   WBool ownsPage;
@@ -90,33 +83,28 @@ public:
 
 class VXM_API WModelessPropertySheet : public WControl {
   W_CLASS_IDENTITY(WModelessPropertySheet)
-public:
-  WModelessPropertySheet(WBool hasHelp = false, WIcon *icon = nullptr,
-                         char *title = nullptr, WBool propertiesTitle = false,
-                         WInt startPage = 0,
-                         WPropertySheetInfo *pages = nullptr,
-                         WInt pageCount = 0);
+ public:
+  WModelessPropertySheet(WBool hasHelp = false, WIcon* icon = nullptr, char* title = nullptr,
+                         WBool propertiesTitle = false, WInt startPage = 0,
+                         WPropertySheetInfo* pages = nullptr, WInt pageCount = 0);
   virtual ~WModelessPropertySheet();
 
   // WS_CHILD | WS_VISIBLE.
   virtual WStyle GetDefaultStyle() const override;
   // PSM_SETTITLEA; the stored title stays.
-  virtual WBool SetText(const WString &text) override;
+  virtual WBool SetText(const WString& text) override;
   // "VEXMOL_PROPERTYSHEET", never registered: MakeWindow builds the sheet.
-  virtual const char *InitializeClass() override;
-  virtual WBool ProcessCommand(WUInt id, WNotify code, WNotifyInfo info,
-                               WLong &result) override;
-  virtual WBool CloneWindow(WStyle style, WStyle extendedStyle,
-                            void *createParameter) override;
+  virtual const char* InitializeClass() override;
+  virtual WBool ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& result) override;
+  virtual WBool CloneWindow(WStyle style, WStyle extendedStyle, void* createParameter) override;
   // Runs PropertySheetA with the pages; only the parent is used.
-  virtual WBool MakeWindow(WWindow *parent, WUInt id, const char *className,
-                           const char *text, const WRect &rectangle,
-                           WStyle style, WStyle extendedStyle,
-                           void *createParameter) override;
+  virtual WBool MakeWindow(WWindow* parent, WUInt id, const char* className, const char* text,
+                           const WRect& rectangle, WStyle style, WStyle extendedStyle,
+                           void* createParameter) override;
   virtual WBool ChangeCancelToClose();
 
   // Appends a page (also to a running sheet); answers its page object.
-  WPropertySheetItem *Add(const WPropertySheetInfo &info);
+  WPropertySheetItem* Add(const WPropertySheetInfo& info);
   // Removes the page and its description (deleting what the description owns).
   WBool Delete(WInt index);
   WBool DeleteAll();
@@ -131,12 +119,12 @@ public:
 
   WInt GetCurrentPage() const { return _currentPage; }
 
-  static char *_WPropertySheetClassName;
+  static char* _WPropertySheetClassName;
 
-protected:
+ protected:
   // A page record for the system; converted templates are kept until the sheet
   // is gone.
-  void FillPage(PROPSHEETPAGEA &page, WPropertySheetInfo &info, WBool byID);
+  void FillPage(PROPSHEETPAGEA& page, WPropertySheetInfo& info, WBool byID);
   void FreeBuilt();
   WBool OnSheetAttach(HWND sheet);
   WBool EnableWizardButton(WWizardButton button, WBool enable);
@@ -146,17 +134,17 @@ protected:
 
   WBool _wizard;
   WULong _returnValue;
-  WPropertySheetInfo *_pages;
+  WPropertySheetInfo* _pages;
   WInt _pageCount;
   WBool _hasHelp;
   WBool _propertiesTitle;
   WString _title;
-  WIcon *_icon;
+  WIcon* _icon;
   WInt _startPage;
   WBool _applying;
   WInt _currentPage;
   // What the sheet built for the system and frees when it is destroyed.
-  void **_built;
+  void** _built;
   WInt _builtCount;
   WBool _autoButtons;
   WBool _backEnabled;
@@ -166,11 +154,10 @@ protected:
 
 class VXM_API WPropertySheet : public WModelessPropertySheet {
   W_CLASS_IDENTITY(WPropertySheet)
-public:
-  WPropertySheet(WBool hasHelp = false, WIcon *icon = nullptr,
-                 char *title = nullptr, WBool propertiesTitle = false,
-                 WInt startPage = 0, WPropertySheetInfo *pages = nullptr,
-                 WInt pageCount = 0);
+ public:
+  WPropertySheet(WBool hasHelp = false, WIcon* icon = nullptr, char* title = nullptr,
+                 WBool propertiesTitle = false, WInt startPage = 0,
+                 WPropertySheetInfo* pages = nullptr, WInt pageCount = 0);
   virtual ~WPropertySheet();
   // The last answer of PropertySheetA.
   WULong GetReturnValue() const;
@@ -178,11 +165,10 @@ public:
 
 class VXM_API WWizard : public WPropertySheet {
   W_CLASS_IDENTITY(WWizard)
-public:
-  WWizard(WBool hasHelp = false, WIcon *icon = nullptr, char *title = nullptr,
-          WBool propertiesTitle = false, WInt startPage = 0,
-          WPropertySheetInfo *pages = nullptr, WInt pageCount = 0,
-          WBool automaticButtons = true);
+ public:
+  WWizard(WBool hasHelp = false, WIcon* icon = nullptr, char* title = nullptr,
+          WBool propertiesTitle = false, WInt startPage = 0, WPropertySheetInfo* pages = nullptr,
+          WInt pageCount = 0, WBool automaticButtons = true);
   virtual ~WWizard();
   // Nothing on a wizard: false.
   virtual WBool ChangeCancelToClose() override;

@@ -5,12 +5,12 @@
 
 struct VxPrinterDataAccess : WPrinterData {
   // The member pointers read any WPrinterData's blocks.
-  static HGLOBAL Mode(const WPrinterData &data) {
-    WGlobalMemory *block = data.*(&VxPrinterDataAccess::deviceMode);
+  static HGLOBAL Mode(const WPrinterData& data) {
+    WGlobalMemory* block = data.*(&VxPrinterDataAccess::deviceMode);
     return block ? static_cast<HGLOBAL>(block->handle) : nullptr;
   }
-  static HGLOBAL Names(const WPrinterData &data) {
-    WGlobalMemory *block = data.*(&VxPrinterDataAccess::deviceNames);
+  static HGLOBAL Names(const WPrinterData& data) {
+    WGlobalMemory* block = data.*(&VxPrinterDataAccess::deviceNames);
     return block ? static_cast<HGLOBAL>(block->handle) : nullptr;
   }
 };

@@ -1,22 +1,18 @@
 // The colour dialog: its record, the custom colours and the chosen colour.
+#include <cstring>
 #include <vexmol/wcolordlg.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wtrace.hpp>
-
-#include <cstring>
 
 W_CLASS_IMPLEMENT(WColorDialog, WCommonDialog)
 
 static_assert(sizeof(CHOOSECOLORA) == 36, "CHOOSECOLOR record of 36 bytes");
 
-WColorDialog::WColorDialog()
-    : _record(nullptr), _color(static_cast<WColorValue>(0)) {
+WColorDialog::WColorDialog() : _record(nullptr), _color(static_cast<WColorValue>(0)) {
   W_TRACE_SCOPE("WColorDialog::WColorDialog()");
   memset(_customColors, 0, sizeof(_customColors));
-  _record = static_cast<CHOOSECOLORA *>(
-      WMemory::Allocate(sizeof(CHOOSECOLORA), false));
-  if (!_record)
-    return;
+  _record = static_cast<CHOOSECOLORA*>(WMemory::Allocate(sizeof(CHOOSECOLORA), false));
+  if (!_record) return;
   memset(_record, 0, sizeof(CHOOSECOLORA));
   _record->lStructSize = sizeof(CHOOSECOLORA);
   _record->Flags = CC_ENABLEHOOK;
@@ -26,20 +22,18 @@ WColorDialog::WColorDialog()
 }
 
 WColorDialog::~WColorDialog() {
-  if (_record)
-    WMemory::Deallocate(_record, false);
+  if (_record) WMemory::Deallocate(_record, false);
   _record = nullptr;
 }
 
 WBool WColorDialog::Prompt() {
   W_TRACE_SCOPE("WBool WColorDialog::Prompt()");
-  CHOOSECOLORA *record = static_cast<CHOOSECOLORA *>(PackCC());
-  if (!record)
-    return false;
+  CHOOSECOLORA* record = static_cast<CHOOSECOLORA*>(PackCC());
+  if (!record) return false;
   return UnpackCC(::ChooseColorA(record) != FALSE);
 }
 
-WBool WColorDialog::Prompt(WWindow *owner, const WChar *title) {
+WBool WColorDialog::Prompt(WWindow* owner, const WChar* title) {
   SetOwner(owner);
   SetTitle(title);
   return Prompt();
@@ -47,16 +41,14 @@ WBool WColorDialog::Prompt(WWindow *owner, const WChar *title) {
 
 WColor WColorDialog::GetColor() const { return _color; }
 
-WBool WColorDialog::SetColor(const WColor &color) {
+WBool WColorDialog::SetColor(const WColor& color) {
   _color = color;
   return true;
 }
 
-WArray<WColor> WColorDialog::GetCustomColorList() const {
-  return _customColorList;
-}
+WArray<WColor> WColorDialog::GetCustomColorList() const { return _customColorList; }
 
-WBool WColorDialog::SetCustomColorList(const WArray<WColor> &list) {
+WBool WColorDialog::SetCustomColorList(const WArray<WColor>& list) {
   _customColorList = list;
   return true;
 }
@@ -64,35 +56,30 @@ WBool WColorDialog::SetCustomColorList(const WArray<WColor> &list) {
 WCDStyle WColorDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WColorDialog::SetStyle(WCDStyle style) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->Flags = style | CC_ENABLEHOOK;
   return true;
 }
 
 WBool WColorDialog::ChangeStyle(WCDStyle bits, WBool on) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
   return true;
 }
 
-void *WColorDialog::PackCC() {
+void* WColorDialog::PackCC() {
   W_TRACE_SCOPE("void* WColorDialog::PackCC()");
-  if (!_record)
-    return nullptr;
+  if (!_record) return nullptr;
   _record->hwndOwner = PackOwner();
   int listed = _customColorList.GetCount();
   for (int i = 0; i < 16; ++i) {
     BYTE grey = static_cast<BYTE>(0xFF - 16 * i);
-    _customColors[i] =
-        i < listed ? _customColorList[i].GetRGB() : RGB(grey, grey, grey);
+    _customColors[i] = i < listed ? _customColorList[i].GetRGB() : RGB(grey, grey, grey);
   }
   _record->lpCustColors = _customColors;
   if (_templateID.GetID()) {
     _record->Flags |= CC_ENABLETEMPLATE;
-    _record->hInstance =
-        reinterpret_cast<HWND>(PackTemplate(&_record->lpTemplateName));
+    _record->hInstance = reinterpret_cast<HWND>(PackTemplate(&_record->lpTemplateName));
   }
   _record->Flags &= ~static_cast<DWORD>(CC_RGBINIT);
   if (_color.GetColorValue() != 0) {
@@ -108,32 +95,25 @@ void *WColorDialog::PackCC() {
 WBool WColorDialog::UnpackCC(WBool ok) {
   W_TRACE_SCOPE("WBool WColorDialog::UnpackCC(WBool)");
   if (_record) {
-    if (ok)
-      _color.SetRGB(_record->rgbResult);
+    if (ok) _color.SetRGB(_record->rgbResult);
     // The custom colours come back after a cancel too: the edits survive.
     int listed = _customColorList.GetCount();
-    for (int i = 0; i < listed && i < 16; ++i)
-      _customColorList[i].SetRGB(_customColors[i]);
+    for (int i = 0; i < listed && i < 16; ++i) _customColorList[i].SetRGB(_customColors[i]);
   }
   OnDialogDestroy();
   return ok;
 }
 
-void WColorDialog::OnDialogInitialize(WWindowHandle dialog,
-                                      WWindowHandle focus) {
+void WColorDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
   WCommonDialog::OnDialogInitialize(dialog, focus, true);
-  if (!_title.GetEmpty())
-    ::SetWindowTextA(dialog, _title.GetAnsiText());
+  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
 }
 
-UINT_PTR CALLBACK WColorDlgHook(HWND window, UINT message, WPARAM wParam,
-                                LPARAM lParam) {
+UINT_PTR CALLBACK WColorDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG && lParam) {
-    WColorDialog *object =
-        static_cast<WColorDialog *>(WCommonDialog::HookInitialize(
-            window, reinterpret_cast<CHOOSECOLORA *>(lParam)->lCustData));
-    if (object)
-      object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
+    WColorDialog* object = static_cast<WColorDialog*>(
+        WCommonDialog::HookInitialize(window, reinterpret_cast<CHOOSECOLORA*>(lParam)->lCustData));
+    if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
   }
   return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
 }

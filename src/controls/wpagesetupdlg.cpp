@@ -1,10 +1,9 @@
 // The page setup dialog: its record, margins and paper size, and the printer
 // set-up.
+#include <cstring>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wpagesetupdlg.hpp>
 #include <vexmol/wtrace.hpp>
-
-#include <cstring>
 
 #include "vxprndlg.hpp"
 
@@ -14,50 +13,43 @@ static_assert(sizeof(PAGESETUPDLGA) == 84, "PAGESETUPDLG record of 84 bytes");
 
 namespace {
 
-WPageMargins FromRect(const RECT &r) {
-  return WPageMargins{r.left, r.top, r.right, r.bottom};
-}
+WPageMargins FromRect(const RECT& r) { return WPageMargins{r.left, r.top, r.right, r.bottom}; }
 
-RECT ToRect(const WPageMargins &m) {
+RECT ToRect(const WPageMargins& m) {
   RECT r = {m.left, m.top, m.right, m.bottom};
   return r;
 }
 
-} // namespace
+}  // namespace
 
 WPageSetupDialog::WPageSetupDialog() : _record(nullptr) {
   W_TRACE_SCOPE("WPageSetupDialog::WPageSetupDialog()");
-  _record = static_cast<PAGESETUPDLGA *>(
-      WMemory::Allocate(sizeof(PAGESETUPDLGA), false));
-  if (!_record)
-    return;
+  _record = static_cast<PAGESETUPDLGA*>(WMemory::Allocate(sizeof(PAGESETUPDLGA), false));
+  if (!_record) return;
   memset(_record, 0, sizeof(PAGESETUPDLGA));
   _record->lStructSize = sizeof(PAGESETUPDLGA);
   char measure[10] = "1";
-  ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure,
-                   sizeof(measure));
-  _record->Flags = PSD_MARGINS | PSD_ENABLEPAGESETUPHOOK |
-                   (strcmp(measure, "0") == 0 ? PSD_INHUNDREDTHSOFMILLIMETERS
-                                              : PSD_INTHOUSANDTHSOFINCHES);
+  ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, sizeof(measure));
+  _record->Flags =
+      PSD_MARGINS | PSD_ENABLEPAGESETUPHOOK |
+      (strcmp(measure, "0") == 0 ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES);
   _record->lCustData = reinterpret_cast<LPARAM>(this);
   _record->lpfnPageSetupHook = &WPageSetupDlgHook;
 }
 
 WPageSetupDialog::~WPageSetupDialog() {
-  if (_record)
-    WMemory::Deallocate(_record, false);
+  if (_record) WMemory::Deallocate(_record, false);
   _record = nullptr;
 }
 
 WBool WPageSetupDialog::Prompt() {
   W_TRACE_SCOPE("WBool WPageSetupDialog::Prompt()");
-  PAGESETUPDLGA *record = static_cast<PAGESETUPDLGA *>(PackPD());
-  if (!record)
-    return false;
+  PAGESETUPDLGA* record = static_cast<PAGESETUPDLGA*>(PackPD());
+  if (!record) return false;
   return UnpackPD(::PageSetupDlgA(record) != FALSE);
 }
 
-WBool WPageSetupDialog::Prompt(WWindow *owner, const WChar *title) {
+WBool WPageSetupDialog::Prompt(WWindow* owner, const WChar* title) {
   SetOwner(owner);
   SetTitle(title);
   return Prompt();
@@ -67,9 +59,8 @@ WPageMargins WPageSetupDialog::GetPageMargins() const {
   return _record ? FromRect(_record->rtMargin) : WPageMargins{0, 0, 0, 0};
 }
 
-WBool WPageSetupDialog::SetPageMargins(const WPageMargins &margins) {
-  if (!_record)
-    return false;
+WBool WPageSetupDialog::SetPageMargins(const WPageMargins& margins) {
+  if (!_record) return false;
   _record->rtMargin = ToRect(margins);
   return true;
 }
@@ -78,9 +69,8 @@ WPageMargins WPageSetupDialog::GetPageMinMargins() const {
   return _record ? FromRect(_record->rtMinMargin) : WPageMargins{0, 0, 0, 0};
 }
 
-WBool WPageSetupDialog::SetPageMinMargins(const WPageMargins &margins) {
-  if (!_record)
-    return false;
+WBool WPageSetupDialog::SetPageMinMargins(const WPageMargins& margins) {
+  if (!_record) return false;
   _record->rtMinMargin = ToRect(margins);
   return true;
 }
@@ -98,44 +88,36 @@ WBool WPageSetupDialog::GetMetricUnits() const {
 }
 
 WBool WPageSetupDialog::SetMetricUnits(WBool metric) {
-  if (!_record)
-    return false;
-  _record->Flags &= ~static_cast<DWORD>(PSD_INHUNDREDTHSOFMILLIMETERS |
-                                        PSD_INTHOUSANDTHSOFINCHES);
-  _record->Flags |=
-      metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES;
+  if (!_record) return false;
+  _record->Flags &= ~static_cast<DWORD>(PSD_INHUNDREDTHSOFMILLIMETERS | PSD_INTHOUSANDTHSOFINCHES);
+  _record->Flags |= metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES;
   return true;
 }
 
 WPrinterData WPageSetupDialog::GetPrinterDataA() const { return _printerData; }
 
-WBool WPageSetupDialog::SetPrinterDataA(const WPrinterData &data) {
+WBool WPageSetupDialog::SetPrinterDataA(const WPrinterData& data) {
   _printerData.Create(data, false);
   return true;
 }
 
-WPageSetupDStyle WPageSetupDialog::GetStyle() const {
-  return _record ? _record->Flags : 0;
-}
+WPageSetupDStyle WPageSetupDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WPageSetupDialog::SetStyle(WPageSetupDStyle style) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->Flags = style | PSD_ENABLEPAGESETUPHOOK;
   return true;
 }
 
 WBool WPageSetupDialog::ChangeStyle(WPageSetupDStyle bits, WBool on) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
   return true;
 }
 
-void *WPageSetupDialog::PackPD() {
+void* WPageSetupDialog::PackPD() {
   W_TRACE_SCOPE("void* WPageSetupDialog::PackPD()");
-  if (!_record)
-    return nullptr;
+  if (!_record) return nullptr;
   _record->hwndOwner = PackOwner();
   if (_templateID.GetID()) {
     _record->Flags |= PSD_ENABLEPAGESETUPTEMPLATE;
@@ -148,16 +130,12 @@ void *WPageSetupDialog::PackPD() {
   _record->lCustData = reinterpret_cast<LPARAM>(this);
   _record->Flags |= PSD_ENABLEPAGESETUPHOOK;
   if (_record->Flags & PSD_MINMARGINS) {
-    RECT &m = _record->rtMargin;
-    RECT &least = _record->rtMinMargin;
-    if (least.left >= m.left)
-      least.left = 0;
-    if (least.top >= m.top)
-      least.top = 0;
-    if (least.right >= m.right)
-      least.right = 0;
-    if (least.bottom >= m.bottom)
-      least.bottom = 0;
+    RECT& m = _record->rtMargin;
+    RECT& least = _record->rtMinMargin;
+    if (least.left >= m.left) least.left = 0;
+    if (least.top >= m.top) least.top = 0;
+    if (least.right >= m.right) least.right = 0;
+    if (least.bottom >= m.bottom) least.bottom = 0;
   }
   return _record;
 }
@@ -173,21 +151,16 @@ WBool WPageSetupDialog::UnpackPD(WBool ok) {
   return ok;
 }
 
-void WPageSetupDialog::OnDialogInitialize(WWindowHandle dialog,
-                                          WWindowHandle focus) {
+void WPageSetupDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
   WCommonDialog::OnDialogInitialize(dialog, focus, true);
-  if (!_title.GetEmpty())
-    ::SetWindowTextA(dialog, _title.GetAnsiText());
+  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
 }
 
-UINT_PTR CALLBACK WPageSetupDlgHook(HWND window, UINT message, WPARAM wParam,
-                                    LPARAM lParam) {
+UINT_PTR CALLBACK WPageSetupDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG && lParam) {
-    WPageSetupDialog *object =
-        static_cast<WPageSetupDialog *>(WCommonDialog::HookInitialize(
-            window, reinterpret_cast<PAGESETUPDLGA *>(lParam)->lCustData));
-    if (object)
-      object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
+    WPageSetupDialog* object = static_cast<WPageSetupDialog*>(
+        WCommonDialog::HookInitialize(window, reinterpret_cast<PAGESETUPDLGA*>(lParam)->lCustData));
+    if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
   }
   return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
 }

@@ -1,10 +1,9 @@
 // The print dialog: its record, page range and copies, the printer set-up and
 // the canvas made for the chosen printer.
+#include <cstring>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wprintdlg.hpp>
 #include <vexmol/wtrace.hpp>
-
-#include <cstring>
 
 #include "vxprndlg.hpp"
 
@@ -14,10 +13,8 @@ static_assert(sizeof(PRINTDLGA) == 66, "PRINTDLG record of 66 bytes (packed)");
 
 WPrintDialog::WPrintDialog() : _record(nullptr), _devModeGiven(false) {
   W_TRACE_SCOPE("WPrintDialog::WPrintDialog()");
-  _record =
-      static_cast<PRINTDLGA *>(WMemory::Allocate(sizeof(PRINTDLGA), false));
-  if (!_record)
-    return;
+  _record = static_cast<PRINTDLGA*>(WMemory::Allocate(sizeof(PRINTDLGA), false));
+  if (!_record) return;
   memset(_record, 0, sizeof(PRINTDLGA));
   _record->lStructSize = sizeof(PRINTDLGA);
   _record->Flags = PD_ENABLEPRINTHOOK;
@@ -27,84 +24,61 @@ WPrintDialog::WPrintDialog() : _record(nullptr), _devModeGiven(false) {
 }
 
 WPrintDialog::~WPrintDialog() {
-  if (_record)
-    WMemory::Deallocate(_record, false);
+  if (_record) WMemory::Deallocate(_record, false);
   _record = nullptr;
 }
 
 WBool WPrintDialog::Prompt() {
   W_TRACE_SCOPE("WBool WPrintDialog::Prompt()");
-  PRINTDLGA *record = static_cast<PRINTDLGA *>(PackPD());
-  if (!record)
-    return false;
+  PRINTDLGA* record = static_cast<PRINTDLGA*>(PackPD());
+  if (!record) return false;
   return UnpackPD(::PrintDlgA(record) != FALSE);
 }
 
-WBool WPrintDialog::Prompt(WWindow *owner, const WChar *title) {
+WBool WPrintDialog::Prompt(WWindow* owner, const WChar* title) {
   SetOwner(owner);
   SetTitle(title);
   return Prompt();
 }
 
-WUShort WPrintDialog::GetFirstPage() const {
-  return _record ? _record->nMinPage : 0;
-}
-WUShort WPrintDialog::GetLastPage() const {
-  return _record ? _record->nMaxPage : 0;
-}
-WUShort WPrintDialog::GetFromPage() const {
-  return _record ? _record->nFromPage : 0;
-}
-WUShort WPrintDialog::GetToPage() const {
-  return _record ? _record->nToPage : 0;
-}
-WUShort WPrintDialog::GetCopies() const {
-  return _record ? _record->nCopies : 0;
-}
+WUShort WPrintDialog::GetFirstPage() const { return _record ? _record->nMinPage : 0; }
+WUShort WPrintDialog::GetLastPage() const { return _record ? _record->nMaxPage : 0; }
+WUShort WPrintDialog::GetFromPage() const { return _record ? _record->nFromPage : 0; }
+WUShort WPrintDialog::GetToPage() const { return _record ? _record->nToPage : 0; }
+WUShort WPrintDialog::GetCopies() const { return _record ? _record->nCopies : 0; }
 
 WBool WPrintDialog::SetFirstPage(WUShort page) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->nMinPage = page;
-  if (_record->nMaxPage < page)
-    _record->nMaxPage = page;
-  if (_record->nFromPage < page)
-    _record->nFromPage = page;
-  if (_record->nToPage < page)
-    _record->nToPage = page;
+  if (_record->nMaxPage < page) _record->nMaxPage = page;
+  if (_record->nFromPage < page) _record->nFromPage = page;
+  if (_record->nToPage < page) _record->nToPage = page;
   return true;
 }
 
 WBool WPrintDialog::SetLastPage(WUShort page) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->nMaxPage = page;
-  if (_record->nMinPage > page)
-    _record->nMinPage = page;
-  if (_record->nFromPage > page)
-    _record->nFromPage = page;
-  if (_record->nToPage > page)
-    _record->nToPage = page;
+  if (_record->nMinPage > page) _record->nMinPage = page;
+  if (_record->nFromPage > page) _record->nFromPage = page;
+  if (_record->nToPage > page) _record->nToPage = page;
   return true;
 }
 
 WBool WPrintDialog::SetFromPage(WUShort page) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->nFromPage = page;
   return true;
 }
 
 WBool WPrintDialog::SetToPage(WUShort page) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->nToPage = page;
   return true;
 }
 
 WBool WPrintDialog::SetCopies(WUShort copies) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->nCopies = copies;
   return true;
 }
@@ -113,33 +87,28 @@ WPrinterCanvas WPrintDialog::GetPrinterCanvas() const { return _printerCanvas; }
 WInfoCanvas WPrintDialog::GetInfoCanvas() const { return _infoCanvas; }
 WPrinterData WPrintDialog::GetPrinterDataA() const { return _printerData; }
 
-WBool WPrintDialog::SetPrinterDataA(const WPrinterData &data) {
+WBool WPrintDialog::SetPrinterDataA(const WPrinterData& data) {
   _printerData.Create(data, false);
   return true;
 }
 
-WPrintDStyle WPrintDialog::GetStyle() const {
-  return _record ? _record->Flags : 0;
-}
+WPrintDStyle WPrintDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WPrintDialog::SetStyle(WPrintDStyle style) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->Flags = style | PD_ENABLEPRINTHOOK;
   return true;
 }
 
 WBool WPrintDialog::ChangeStyle(WPrintDStyle bits, WBool on) {
-  if (!_record)
-    return false;
+  if (!_record) return false;
   _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
   return true;
 }
 
-void *WPrintDialog::PackPD() {
+void* WPrintDialog::PackPD() {
   W_TRACE_SCOPE("void* WPrintDialog::PackPD()");
-  if (!_record)
-    return nullptr;
+  if (!_record) return nullptr;
   _record->hwndOwner = PackOwner();
   if (_templateID.GetID()) {
     _record->Flags |= PD_ENABLEPRINTTEMPLATE;
@@ -151,14 +120,13 @@ void *WPrintDialog::PackPD() {
   _record->hDevNames = VxPrinterDataAccess::Names(_printerData);
   _devModeGiven = _record->hDevMode != nullptr;
   if (_record->hDevMode) {
-    DEVMODEA *mode = static_cast<DEVMODEA *>(::GlobalLock(_record->hDevMode));
+    DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(_record->hDevMode));
     if (mode) {
       mode->dmCopies = static_cast<short>(_record->nCopies);
       ::GlobalUnlock(_record->hDevMode);
     }
   }
-  if (!(_record->Flags & (PD_RETURNDC | PD_RETURNIC)))
-    _record->Flags |= PD_RETURNDC;
+  if (!(_record->Flags & (PD_RETURNDC | PD_RETURNIC))) _record->Flags |= PD_RETURNDC;
   _record->lpfnPrintHook = &WPrintDlgHook;
   _record->hDC = nullptr;
   _record->lCustData = reinterpret_cast<LPARAM>(this);
@@ -179,9 +147,8 @@ WBool WPrintDialog::UnpackPD(WBool ok) {
     _printerData.Create(_record->hDevMode, _record->hDevNames, true);
     // A DEVMODE the dialog made itself holds 1 copy; the dialog's choice is in
     // the record then.
-    if (_record->hDevMode &&
-        (_devModeGiven || (_record->Flags & PD_USEDEVMODECOPIESANDCOLLATE))) {
-      DEVMODEA *mode = static_cast<DEVMODEA *>(::GlobalLock(_record->hDevMode));
+    if (_record->hDevMode && (_devModeGiven || (_record->Flags & PD_USEDEVMODECOPIESANDCOLLATE))) {
+      DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(_record->hDevMode));
       if (mode) {
         _record->nCopies = static_cast<WORD>(mode->dmCopies);
         ::GlobalUnlock(_record->hDevMode);
@@ -194,21 +161,16 @@ WBool WPrintDialog::UnpackPD(WBool ok) {
   return ok;
 }
 
-void WPrintDialog::OnDialogInitialize(WWindowHandle dialog,
-                                      WWindowHandle focus) {
+void WPrintDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
   WCommonDialog::OnDialogInitialize(dialog, focus, true);
-  if (!_title.GetEmpty())
-    ::SetWindowTextA(dialog, _title.GetAnsiText());
+  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
 }
 
-UINT_PTR CALLBACK WPrintDlgHook(HWND window, UINT message, WPARAM wParam,
-                                LPARAM lParam) {
+UINT_PTR CALLBACK WPrintDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG && lParam) {
-    WPrintDialog *object =
-        static_cast<WPrintDialog *>(WCommonDialog::HookInitialize(
-            window, reinterpret_cast<PRINTDLGA *>(lParam)->lCustData));
-    if (object)
-      object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
+    WPrintDialog* object = static_cast<WPrintDialog*>(
+        WCommonDialog::HookInitialize(window, reinterpret_cast<PRINTDLGA*>(lParam)->lCustData));
+    if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
   }
   return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
 }
