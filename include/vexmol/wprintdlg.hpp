@@ -53,5 +53,4 @@ class VXM_API WPrintDialog : public WCommonDialog {
   WPrinterCanvas _printerCanvas;
   WInfoCanvas _infoCanvas;
   WPrinterData _printerData;
-  WBool _devModeGiven;  // the program lent a DEVMODE to this run
 };

@@ -11,7 +11,7 @@ W_CLASS_IMPLEMENT(WPrintDialog, WCommonDialog)
 
 static_assert(sizeof(PRINTDLGA) == 66, "PRINTDLG record of 66 bytes (packed)");
 
-WPrintDialog::WPrintDialog() : _record(nullptr), _devModeGiven(false) {
+WPrintDialog::WPrintDialog() : _record(nullptr) {
   W_TRACE_SCOPE("WPrintDialog::WPrintDialog()");
   _record = static_cast<PRINTDLGA*>(WMemory::Allocate(sizeof(PRINTDLGA), false));
   if (!_record) return;
@@ -118,7 +118,6 @@ void* WPrintDialog::PackPD() {
   _infoCanvas.Clear();
   _record->hDevMode = VxPrinterDataAccess::Mode(_printerData);
   _record->hDevNames = VxPrinterDataAccess::Names(_printerData);
-  _devModeGiven = _record->hDevMode != nullptr;
   if (_record->hDevMode) {
     DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(_record->hDevMode));
     if (mode) {
@@ -145,12 +144,15 @@ WBool WPrintDialog::UnpackPD(WBool ok) {
       _record->hDC = nullptr;
     }
     _printerData.Create(_record->hDevMode, _record->hDevNames, true);
-    // A DEVMODE the dialog made itself holds 1 copy; the dialog's choice is in
-    // the record then.
-    if (_record->hDevMode && (_devModeGiven || (_record->Flags & PD_USEDEVMODECOPIESANDCOLLATE))) {
+    // The copies are in the DEVMODE when the program asked for that; otherwise the dialog
+    // leaves them in the record or, for a driver that makes the copies itself, in the
+    // DEVMODE, with 1 in the other place.
+    if (_record->hDevMode) {
       DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(_record->hDevMode));
       if (mode) {
-        _record->nCopies = static_cast<WORD>(mode->dmCopies);
+        WORD copies = mode->dmCopies > 0 ? static_cast<WORD>(mode->dmCopies) : 1;
+        if ((_record->Flags & PD_USEDEVMODECOPIESANDCOLLATE) || copies > _record->nCopies)
+          _record->nCopies = copies;
         ::GlobalUnlock(_record->hDevMode);
       }
     }
