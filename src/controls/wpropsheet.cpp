@@ -296,17 +296,23 @@ WBool WModelessPropertySheet::MakeWindow(WWindow* parent, WUInt, const char*, co
   header.pszCaption = _title.GetNull() ? nullptr : _title.GetAnsiText();
   header.nPages = static_cast<UINT>(_pageCount);
   header.nStartPage = static_cast<UINT>(_startPage);
-  PROPSHEETPAGEA* pages = nullptr;
+  // The system steps through the page records by their size field: they are packed at
+  // that size, not at the compiler's larger record size.
+  BYTE* pages = nullptr;
   if (_pageCount > 0) {
-    pages = static_cast<PROPSHEETPAGEA*>(
-        WMemory::Allocate(static_cast<WULong>(_pageCount) * sizeof(PROPSHEETPAGEA), false));
+    pages = static_cast<BYTE*>(
+        WMemory::Allocate(static_cast<WULong>(_pageCount) * g_pageRecordSize, false));
     if (!pages) {
       WError::SetLastError(WErrorWindowCreateFailed);
       return false;
     }
-    for (WInt i = 0; i < _pageCount; ++i) FillPage(pages[i], _pages[i], false);
+    for (WInt i = 0; i < _pageCount; ++i) {
+      PROPSHEETPAGEA page;
+      FillPage(page, _pages[i], false);
+      memcpy(pages + i * g_pageRecordSize, &page, g_pageRecordSize);
+    }
     header.dwFlags |= PSH_PROPSHEETPAGE;
-    header.ppsp = pages;
+    header.ppsp = reinterpret_cast<LPCPROPSHEETPAGEA>(pages);
   }
   _currentPage = _startPage;
   INT_PTR answer = ::PropertySheetA(&header);
