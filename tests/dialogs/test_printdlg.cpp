@@ -134,7 +134,7 @@ TEST(PrintDialog, CopiesChosenInTheDialogComeBack) {
   }
 }
 
-TEST(PrintDialog, APrintedPageComesOutAsAPicture) {
+TEST(PrintDialogSerial, APrintedPageComesOutAsAPicture) {
   DLGTEST_NEED_PRINTER();
   WPrintDialog dialog;
   dialog.ChangeStyle(PD_RETURNDEFAULT, true);
