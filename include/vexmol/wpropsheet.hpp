@@ -118,6 +118,9 @@ class VXM_API WModelessPropertySheet : public WControl {
   WBool RestartWindows();
 
   WInt GetCurrentPage() const { return _currentPage; }
+  // The first page's window is made: the sheet takes its window, raises CreateEvent and sets
+  // the wizard's first buttons.
+  WBool OnSheetAttach(HWND sheet);
 
   static char* _WPropertySheetClassName;
 
@@ -126,10 +129,8 @@ class VXM_API WModelessPropertySheet : public WControl {
   // is gone.
   void FillPage(PROPSHEETPAGEA& page, WPropertySheetInfo& info, WBool byID);
   void FreeBuilt();
-  WBool OnSheetAttach(HWND sheet);
   WBool EnableWizardButton(WWizardButton button, WBool enable);
 
-  friend INT_PTR CALLBACK WPropertySheetPageProc(HWND, UINT, WPARAM, LPARAM);
   friend class WWizard;
 
   WBool _wizard;
