@@ -69,6 +69,8 @@ class VXM_API WCommonDialog : public WEventGenerator {
   // executable's.
   HWND PackOwner() const;
   HINSTANCE PackTemplate(const char** name) const;
+  // The base's initialisation of a modal dialog, then the title as its caption when set.
+  void OnModalDialogInitialize(WWindowHandle dialog, WWindowHandle focus);
 
   WWindowHandle _dialog;  // null while no dialog runs
   WBool _modal;

@@ -1,8 +1,10 @@
 // The colour dialog: its record, the custom colours and the chosen colour.
 #include <cstring>
+
 #include <vexmol/wcolordlg.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wtrace.hpp>
+#include "vxcommdlg.hpp"
 
 W_CLASS_IMPLEMENT(WColorDialog, WCommonDialog)
 
@@ -105,15 +107,9 @@ WBool WColorDialog::UnpackCC(WBool ok) {
 }
 
 void WColorDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
-  WCommonDialog::OnDialogInitialize(dialog, focus, true);
-  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
+  OnModalDialogInitialize(dialog, focus);
 }
 
 UINT_PTR CALLBACK WColorDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG && lParam) {
-    WColorDialog* object = static_cast<WColorDialog*>(
-        WCommonDialog::HookInitialize(window, reinterpret_cast<CHOOSECOLORA*>(lParam)->lCustData));
-    if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
-  }
-  return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
+  return VxModalDialogHook<WColorDialog, CHOOSECOLORA>(window, message, wParam, lParam);
 }

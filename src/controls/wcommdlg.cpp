@@ -126,6 +126,11 @@ void WCommonDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus
   _modal = modal;
 }
 
+void WCommonDialog::OnModalDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
+  OnDialogInitialize(dialog, focus, true);
+  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
+}
+
 void WCommonDialog::OnDialogDestroy() {
   W_TRACE_SCOPE("void WCommonDialog::OnDialogDestroy()");
   WEventData data;

@@ -1,9 +1,11 @@
 // The font dialog: its record and logical font, and the chosen font.
 #include <cstring>
+
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wfontdlg.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wtrace.hpp>
+#include "vxcommdlg.hpp"
 
 W_CLASS_IMPLEMENT(WFontDialog, WCommonDialog)
 
@@ -90,15 +92,9 @@ WBool WFontDialog::UnpackCF(WBool ok) {
 }
 
 void WFontDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
-  WCommonDialog::OnDialogInitialize(dialog, focus, true);
-  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
+  OnModalDialogInitialize(dialog, focus);
 }
 
 UINT_PTR CALLBACK WFontDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG && lParam) {
-    WFontDialog* object = static_cast<WFontDialog*>(
-        WCommonDialog::HookInitialize(window, reinterpret_cast<CHOOSEFONTA*>(lParam)->lCustData));
-    if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
-  }
-  return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
+  return VxModalDialogHook<WFontDialog, CHOOSEFONTA>(window, message, wParam, lParam);
 }

@@ -1,9 +1,11 @@
 // The page setup dialog: its record, margins and paper size, and the printer
 // set-up.
 #include <cstring>
+
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wpagesetupdlg.hpp>
 #include <vexmol/wtrace.hpp>
+#include "vxcommdlg.hpp"
 
 #include "vxprndlg.hpp"
 
@@ -152,15 +154,9 @@ WBool WPageSetupDialog::UnpackPD(WBool ok) {
 }
 
 void WPageSetupDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
-  WCommonDialog::OnDialogInitialize(dialog, focus, true);
-  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
+  OnModalDialogInitialize(dialog, focus);
 }
 
 UINT_PTR CALLBACK WPageSetupDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG && lParam) {
-    WPageSetupDialog* object = static_cast<WPageSetupDialog*>(
-        WCommonDialog::HookInitialize(window, reinterpret_cast<PAGESETUPDLGA*>(lParam)->lCustData));
-    if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
-  }
-  return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
+  return VxModalDialogHook<WPageSetupDialog, PAGESETUPDLGA>(window, message, wParam, lParam);
 }

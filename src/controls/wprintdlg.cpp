@@ -1,9 +1,11 @@
 // The print dialog: its record, page range and copies, the printer set-up and
 // the canvas made for the chosen printer.
 #include <cstring>
+
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wprintdlg.hpp>
 #include <vexmol/wtrace.hpp>
+#include "vxcommdlg.hpp"
 
 #include "vxprndlg.hpp"
 
@@ -164,15 +166,9 @@ WBool WPrintDialog::UnpackPD(WBool ok) {
 }
 
 void WPrintDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
-  WCommonDialog::OnDialogInitialize(dialog, focus, true);
-  if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
+  OnModalDialogInitialize(dialog, focus);
 }
 
 UINT_PTR CALLBACK WPrintDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG && lParam) {
-    WPrintDialog* object = static_cast<WPrintDialog*>(
-        WCommonDialog::HookInitialize(window, reinterpret_cast<PRINTDLGA*>(lParam)->lCustData));
-    if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
-  }
-  return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
+  return VxModalDialogHook<WPrintDialog, PRINTDLGA>(window, message, wParam, lParam);
 }
