@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vexmol/wapplication.hpp>
+#include <vexmol/wdialog.hpp>
 #include <vexmol/wfinddlg.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wtrace.hpp>
@@ -199,10 +200,14 @@ void WFindReplaceDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle 
   WCommonDialog::OnDialogInitialize(dialog, focus, false);
   if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
   SetOwnerProperty(true);
+  // The wrapper sees the window's end first; the hook's WM_DESTROY is the way without one.
+  if (WModelessDialog* wrapper = GetModelessDialog())
+    wrapper->SetEventHandler(DestroyEvent, this, W_EVENT_HANDLER(&WFindReplaceDialog::OnFRDestroy));
 }
 
 WBool WFindReplaceDialog::OnFRDestroy(WObject*, WEventData*) {
   W_TRACE_SCOPE("WBool WFindReplaceDialog::OnFRDestroy(WObject*, WEventData*)");
+  if (!_dialog) return true;  // already ended
   SetOwnerProperty(false);
   OnDialogDestroy();
   return true;

@@ -1,6 +1,7 @@
 // The modeless find and replace dialogs, run in the test's own message loop: the buttons are
 // pressed as a person would and every request arrives as FindReplaceEvent on the object.
 #include <gtest/gtest.h>
+#include <vexmol/wdialog.hpp>
 #include <vexmol/wfinddlg.hpp>
 
 #include <string>
@@ -174,4 +175,26 @@ TEST(FindReplaceDialog, ClosingRaisesNoRequestAndRemovesTheOwnersProperty) {
     EXPECT_NE(GetPropA(owner.GetHandle(), name.c_str()), nullptr);
   }
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(FindReplaceDialog, ModelessWrapperWhileOpen) {
+  vxtest::ExpectDialogs expect(15000);
+  dlgtest::Owner owner;
+  WFindReplaceDialog dialog;
+  Requests requests(dialog);
+  Driver driver(dialog, nullptr);
+  ASSERT_TRUE(dialog.PromptForFind(&owner, nullptr, "wrapped"));
+  EXPECT_EQ(dialog.GetDialog(), nullptr);  // a modeless dialog has no modal wrapper
+  WModelessDialog* wrapper = dialog.GetModelessDialog();
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(wrapper->GetHandle(), driver.window);
+  EXPECT_EQ(dialog.GetModelessDialog(), wrapper);
+  EXPECT_FALSE(dialog.SetOwner(nullptr));
+  // The subclassed dialog still reports its buttons and closes.
+  Click(driver.window, IDOK);
+  EXPECT_EQ(requests.seen.size(), 1u);
+  Click(driver.window, IDCANCEL);
+  EXPECT_TRUE(vxtest::PumpUntil([&] { return driver.destroys == 1; }, 5000));
+  EXPECT_EQ(dialog.GetModelessDialog(), nullptr);
+  EXPECT_TRUE(dialog.SetOwner(nullptr));
 }

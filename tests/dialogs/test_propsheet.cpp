@@ -275,3 +275,56 @@ TEST(Wizard, OnePageShowsFinishAndCancelAsksFirst) {
   EXPECT_EQ(events.Count(QueryCancelEvent), 2);
   EXPECT_EQ(wizard.GetReturnValue(), 0u);
 }
+
+// A page that answers the sheet's sibling queries.
+class AnsweringPage : public WPropertySheetItem {
+ public:
+  AnsweringPage() { SetEventHandler(QuerySiblingEvent, this, W_EVENT_HANDLER(&AnsweringPage::On)); }
+  WBool On(WObject*, WEventData* data) {
+    auto* query = static_cast<WPSDialogEventData*>(data);
+    asked.push_back({query->wParam, query->lParam});
+    data->result = query->wParam == 7 ? 42 : 0;
+    return true;
+  }
+  std::vector<std::pair<WLong, WLong>> asked;
+};
+
+TEST(PropertySheets, ApplyNowSiblingQueriesAndCancel) {
+  vxtest::ExpectDialogs expect(20000);
+  AnsweringPage* first = new AnsweringPage;
+  WPropertySheetInfo pages[] = {Page(3001, first, true), Page(3003, new WPropertySheetItem, true)};
+  WPropertySheet sheet(true, nullptr, const_cast<char*>("Apply"), false, 0, pages, 2);
+  SheetEvents events(sheet);
+  bool rebooted = false, accept = false;
+  events.reactions[ApplyNowOrOKEvent] = [&](WPropertySheetEventData* e) {
+    rebooted = sheet.RebootSystem();  // allowed while applying
+    e->result = accept ? 1 : 0;
+    return true;
+  };
+  WLong answer = 0;
+  bool applyEnabled = false, stayed = false;
+  Steps steps({[&] { answer = sheet.QuerySiblings(7, 9); },
+               [&] {
+                 EXPECT_TRUE(sheet.SetChanged(true));
+                 applyEnabled = IsWindowEnabled(GetDlgItem(SheetWindow(sheet), 0x3021)) != FALSE;
+               },
+               [&] { sheet.PressButton(WPropertySheetApplyNow); },  // refused by the handler
+               [&] {
+                 stayed = IsWindow(SheetWindow(sheet)) != FALSE;
+                 accept = true;
+                 sheet.PressButton(static_cast<WPropertySheetButton>(7));  // unknown: nothing
+               },
+               [&] { sheet.PressButton(WPropertySheetCancel); }});
+  // The reboot asked for while applying is the sheet's answer, also after Cancel.
+  EXPECT_TRUE(sheet.Create(nullptr, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+  EXPECT_EQ(sheet.GetReturnValue(), static_cast<WULong>(ID_PSREBOOTSYSTEM));
+  EXPECT_TRUE(steps.Done());
+  EXPECT_EQ(answer, 42);
+  ASSERT_EQ(first->asked.size(), 1u);
+  EXPECT_EQ(first->asked[0], (std::pair<WLong, WLong>{7, 9}));
+  EXPECT_TRUE(applyEnabled);
+  EXPECT_TRUE(rebooted);
+  EXPECT_TRUE(stayed);
+  EXPECT_GE(events.Count(ApplyNowOrOKEvent), 1);
+  EXPECT_GE(events.Count(CancelEvent), 1);
+}
