@@ -112,9 +112,7 @@ WModelessDialog* WCommonDialog::GetModelessDialog() {
 }
 
 void WCommonDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus, WBool modal) {
-  W_TRACE_SCOPE(
-      "void WCommonDialog::OnDialogInitialize(WWindowHandle, "
-      "WWindowHandle, WBool)");
+  W_TRACE_SCOPE("void WCommonDialog::OnDialogInitialize(WWindowHandle, WWindowHandle, WBool)");
   _dialog = dialog;
   WCreateEventData data;
   data.reserved = 0;

@@ -194,9 +194,7 @@ void* WFindReplaceDialog::PackFR() {
 }
 
 void WFindReplaceDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
-  W_TRACE_SCOPE(
-      "void WFindReplaceDialog::OnDialogInitialize(WWindowHandle, "
-      "WWindowHandle)");
+  W_TRACE_SCOPE("void WFindReplaceDialog::OnDialogInitialize(WWindowHandle, WWindowHandle)");
   WCommonDialog::OnDialogInitialize(dialog, focus, false);
   if (!_title.GetEmpty()) ::SetWindowTextA(dialog, _title.GetAnsiText());
   SetOwnerProperty(true);

@@ -357,9 +357,7 @@ WBool WModelessPropertySheet::OnSheetAttach(HWND sheet) {
 }
 
 WPropertySheetItem* WModelessPropertySheet::Add(const WPropertySheetInfo& info) {
-  W_TRACE_SCOPE(
-      "WPropertySheetItem* WModelessPropertySheet::Add(const "
-      "WPropertySheetInfo&)");
+  W_TRACE_SCOPE("WPropertySheetItem* WModelessPropertySheet::Add(const WPropertySheetInfo&)");
   WPropertySheetInfo* grown = new (std::nothrow) WPropertySheetInfo[_pageCount + 1];
   if (!grown) return nullptr;
   for (WInt i = 0; i < _pageCount; ++i) grown[i] = _pages[i];
