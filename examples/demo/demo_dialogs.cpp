@@ -1,5 +1,5 @@
-// The demo's Dialogs menu: "Open file..." runs the file dialog, "Properties..." a property
-// sheet of two pages; the form's status bar tells what came back.
+// The demo's Dialogs menu: "Open file..." runs the file dialog, "Properties..." a property sheet of
+// two pages; the form's status bar tells what came back.
 #include "demo_dialogs.hpp"
 
 #include <vexmol/wfiledlg.hpp>

@@ -1,6 +1,5 @@
-// The colour dialog of the common dialogs (ChooseColorA): a preselected colour
-// and sixteen custom colours in, the chosen colour and the edited custom
-// colours out.
+// The colour dialog of the common dialogs (ChooseColorA): a preselected colour and sixteen custom
+// colours in, the chosen colour and the edited custom colours out.
 #pragma once
 #include "warray.hpp"
 #include "wcolor.hpp"
@@ -23,9 +22,8 @@ class VXM_API WColorDialog : public WCommonDialog {
 
   WColor GetColor() const;
   WBool SetColor(const WColor& color);
-  // Empty: the dialog offers sixteen greys and the edits are not kept. A
-  // shorter list than sixteen gives its colours first and greys after them;
-  // only its own entries are read back.
+  // Empty: the dialog offers sixteen greys and the edits are not kept. A shorter list than sixteen
+  // gives its colours first and greys after them; only its own entries are read back.
   WArray<WColor> GetCustomColorList() const;
   WBool SetCustomColorList(const WArray<WColor>& list);
 

@@ -1,15 +1,13 @@
-// The open-file and save-file dialogs of the common dialogs (GetOpenFileNameA,
-// GetSaveFileNameA). The chosen files are kept as a list of paths, so that one
-// object serves single and multiple selection; the filter string is built from
-// description/pattern pairs.
+// The open-file and save-file dialogs of the common dialogs (GetOpenFileNameA, GetSaveFileNameA).
+// The chosen files are kept as a list of paths, so that one object serves single and multiple
+// selection; the filter string is built from description/pattern pairs.
 #pragma once
 #include "wcommdlg.hpp"
 #include "wfilepath.hpp"
 
 typedef WULong WFDStyle;
 
-// A description and its pattern; a list ends with the first pair holding a null
-// pointer.
+// A description and its pattern; a list ends with the first pair holding a null pointer.
 struct WFileFilter {
   const WChar* description;
   const WChar* pattern;
@@ -36,15 +34,13 @@ class VXM_API WFileDialog : public WCommonDialog {
   WBool PromptForSave(WWindow* owner, const WChar* fileName, const WChar* title,
                       const WFileFilter* filters);
 
-  // The list is not copied: it must stay valid while the object uses it. Null:
-  // no filters.
+  // The list is not copied: it must stay valid while the object uses it. Null: no filters.
   const WFileFilter* GetFilterList() const;
   WBool SetFilterList(const WFileFilter* filters);
 
   // Empty for an index past the count or an empty entry.
   WFilePath GetFilePath(WULong index = 0) const;
-  // An index above 0 turns multiple selection on and raises the count as
-  // needed.
+  // An index above 0 turns multiple selection on and raises the count as needed.
   WBool SetFilePath(const WFilePath& path, WULong index = 0);
   WULong GetFileCount() const;
   WBool SetFileCount(WULong count);

@@ -1,8 +1,8 @@
-// The modeless find and replace dialogs of the common dialogs (FindTextA,
-// ReplaceTextA). While a dialog exists its owner window carries the property
-// "HWNDFOR%08x" (the address of the dialog's FINDREPLACE record) holding the
-// dialog window, through which the owner forwards "commdlg_FindReplace" to it;
-// each press of Find Next, Replace or Replace All arrives as FindReplaceEvent.
+// The modeless find and replace dialogs of the common dialogs (FindTextA, ReplaceTextA). While a
+// dialog exists its owner window carries the property "HWNDFOR%08x" (the address of the dialog's
+// FINDREPLACE record) holding the dialog window, through which the owner forwards
+// "commdlg_FindReplace" to it; each press of Find Next, Replace or Replace All arrives as
+// FindReplaceEvent.
 #pragma once
 #include "wcommdlg.hpp"
 
@@ -12,8 +12,7 @@ typedef WULong WFRDStyle;
 extern "C++" VXM_API UINT_PTR CALLBACK WFindReplaceDlgHook(HWND window, UINT message, WPARAM wParam,
                                                            LPARAM lParam);
 
-// FindReplaceEvent: the request, from the record's flags at the time of the
-// message.
+// FindReplaceEvent: the request, from the record's flags at the time of the message.
 class VXM_API WFindReplaceEventData : public WEventData {
  public:
   WFindReplaceEventData();
@@ -32,8 +31,7 @@ class VXM_API WFindReplaceDialog : public WCommonDialog {
   // Destroys a dialog that is still open.
   virtual ~WFindReplaceDialog();
 
-  // Open the find or replace dialog, or show it when it is open already; true
-  // when it is open.
+  // Open the find or replace dialog, or show it when it is open already; true when it is open.
   WBool PromptForFind();
   WBool PromptForReplace();
   WBool PromptForFind(WWindow* owner, const WChar* title, const WChar* findText);
@@ -42,8 +40,7 @@ class VXM_API WFindReplaceDialog : public WCommonDialog {
 
   WString GetFindText() const;
   WString GetReplaceText() const;
-  // False for a text too long for the dialog (65,535 bytes or more), keeping
-  // the old one.
+  // False for a text too long for the dialog (65,535 bytes or more), keeping the old one.
   WBool SetFindText(const WString& text);
   WBool SetReplaceText(const WString& text);
   WUShort GetBufferSize() const;
@@ -57,8 +54,7 @@ class VXM_API WFindReplaceDialog : public WCommonDialog {
   // Fills the record for the system; null when there is none.
   void* PackFR();
   WBool UnpackFR(WBool ok);
-  // "commdlg_FindReplace" with the record: FindReplaceEvent unless the dialog
-  // is closing.
+  // "commdlg_FindReplace" with the record: FindReplaceEvent unless the dialog is closing.
   void ProcessOwnerMessage(void* record);
 
   using WCommonDialog::OnDialogInitialize;

@@ -1,6 +1,5 @@
-// The font dialog of the common dialogs (ChooseFontA): a preselected font in,
-// the chosen font out; screen fonts by default, a printer's fonts with its
-// information canvas.
+// The font dialog of the common dialogs (ChooseFontA): a preselected font in, the chosen font out;
+// screen fonts by default, a printer's fonts with its information canvas.
 #pragma once
 #include "wcommdlg.hpp"
 #include "wfont.hpp"
@@ -17,8 +16,7 @@ class VXM_API WFontDialog : public WCommonDialog {
   WFontDialog();
   virtual ~WFontDialog();
 
-  // True when the user chose a font; the canvas (null: none) lists its device's
-  // fonts.
+  // True when the user chose a font; the canvas (null: none) lists its device's fonts.
   WBool Prompt(const WInfoCanvas* canvas = nullptr);
   WBool Prompt(WWindow* owner, const WChar* title, const WFont& font,
                const WInfoCanvas* canvas = nullptr);

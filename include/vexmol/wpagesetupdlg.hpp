@@ -1,6 +1,5 @@
-// The page setup dialog of the common dialogs (PageSetupDlgA): paper,
-// orientation, margins and minimum margins in the dialog's units, and the
-// printer set-up.
+// The page setup dialog of the common dialogs (PageSetupDlgA): paper, orientation, margins and
+// minimum margins in the dialog's units, and the printer set-up.
 #pragma once
 #include "wcommdlg.hpp"
 #include "wgeometry.hpp"
@@ -22,8 +21,7 @@ extern "C++" VXM_API UINT_PTR CALLBACK WPageSetupDlgHook(HWND window, UINT messa
 class VXM_API WPageSetupDialog : public WCommonDialog {
   W_CLASS_IDENTITY(WPageSetupDialog)
  public:
-  // Hundredths of millimetres on a metric system, thousandths of inches
-  // elsewhere.
+  // Hundredths of millimetres on a metric system, thousandths of inches elsewhere.
   WPageSetupDialog();
   virtual ~WPageSetupDialog();
 

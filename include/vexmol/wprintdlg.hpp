@@ -1,5 +1,5 @@
-// The print dialog of the common dialogs (PrintDlgA): page range, copies, the
-// printer set-up and the device context made for the chosen printer.
+// The print dialog of the common dialogs (PrintDlgA): page range, copies, the printer set-up and
+// the device context made for the chosen printer.
 #pragma once
 #include "wcanvas.hpp"
 #include "wcommdlg.hpp"

@@ -1,9 +1,8 @@
-// Property sheets and wizards of the common controls (PropertySheetA,
-// CreatePropertySheetPageA, the PSM_ messages): the sheet window as a control
-// object, each page window as a dialog object made from a dialog resource of
-// the executable. The sheet turns the property-sheet notifications into events
-// on itself, tracks the wizard's current page and can keep the wizard's buttons
-// in step by itself.
+// Property sheets and wizards of the common controls (PropertySheetA, CreatePropertySheetPageA, the
+// PSM_ messages): the sheet window as a control object, each page window as a dialog object made
+// from a dialog resource of the executable. The sheet turns the property-sheet notifications into
+// events on itself, tracks the wizard's current page and can keep the wizard's buttons in step by
+// itself.
 #pragma once
 #include "wcontrol.hpp"
 #include "wdialog.hpp"
@@ -25,9 +24,8 @@ enum WPropertySheetButton : WInt {
 extern "C++" VXM_API INT_PTR CALLBACK WPropertySheetPageProc(HWND window, UINT message,
                                                              WPARAM wParam, LPARAM lParam);
 
-// PageSelectEvent, PageUnselectEvent, ApplyNowOrOKEvent, CancelEvent,
-// HelpEvent, BackEvent, NextEvent, FinishEvent, QueryCancelEvent: the current
-// page index.
+// PageSelectEvent, PageUnselectEvent, ApplyNowOrOKEvent, CancelEvent, HelpEvent, BackEvent,
+// NextEvent, FinishEvent, QueryCancelEvent: the current page index.
 class VXM_API WPropertySheetEventData : public WEventData {
  public:
   WPropertySheetEventData();
@@ -62,8 +60,8 @@ class VXM_API WPropertySheetItem : public WModelessDialog {
   WULong _pageIdentifier;
 };
 
-// The description of one page; pointers are shared by copies, and the sheet
-// deletes the objects marked as owned when it is destroyed.
+// The description of one page; pointers are shared by copies, and the sheet deletes the objects
+// marked as owned when it is destroyed.
 class VXM_API WPropertySheetInfo {
  public:
   WPropertySheetInfo();
@@ -118,15 +116,14 @@ class VXM_API WModelessPropertySheet : public WControl {
   WBool RestartWindows();
 
   WInt GetCurrentPage() const { return _currentPage; }
-  // The first page's window is made: the sheet takes its window, raises CreateEvent and sets
-  // the wizard's first buttons.
+  // The first page's window is made: the sheet takes its window, raises CreateEvent and sets the
+  // wizard's first buttons.
   WBool OnSheetAttach(HWND sheet);
 
   static char* _WPropertySheetClassName;
 
  protected:
-  // A page record for the system; converted templates are kept until the sheet
-  // is gone.
+  // A page record for the system; converted templates are kept until the sheet is gone.
   void FillPage(PROPSHEETPAGEA& page, WPropertySheetInfo& info, WBool byID);
   void FreeBuilt();
   WBool EnableWizardButton(WWizardButton button, WBool enable);

@@ -1,6 +1,6 @@
-// The hook procedure shared by the modal common dialogs whose record keeps the object in
-// lCustData: WM_INITDIALOG records the object on the dialog and initialises it, and every
-// message goes on as MessageHookEvent.
+// The hook procedure shared by the modal common dialogs whose record keeps the object in lCustData:
+// WM_INITDIALOG records the object on the dialog and initialises it, and every message goes on as
+// MessageHookEvent.
 #pragma once
 #include <vexmol/wcommdlg.hpp>
 

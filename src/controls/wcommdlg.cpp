@@ -1,5 +1,5 @@
-// The common dialog base: owner, title and template, the running dialog's
-// window, its wrappers, and the steps every hook procedure shares.
+// The common dialog base: owner, title and template, the running dialog's window, its wrappers, and
+// the steps every hook procedure shares.
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wcommdlg.hpp>
 #include <vexmol/wdialog.hpp>
@@ -72,8 +72,7 @@ HINSTANCE WCommonDialog::PackTemplate(const char** name) const {
 WBool WCommonDialog::Abort() const {
   W_TRACE_SCOPE("WBool WCommonDialog::Abort() const");
   if (!_dialog) return false;
-  // Every system dialog ends as cancelled on its cancel command; several ignore
-  // IDABORT.
+  // Every system dialog ends as cancelled on its cancel command; several ignore IDABORT.
   if (_modal) return ::PostMessageA(_dialog, WM_COMMAND, IDCANCEL, 0) != FALSE;
   return ::PostMessageA(_dialog, WM_CLOSE, 0, 0) != FALSE;
 }

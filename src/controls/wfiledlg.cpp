@@ -1,5 +1,5 @@
-// The file dialogs: the record, the filter string, the list of chosen files and
-// the relabelled default button.
+// The file dialogs: the record, the filter string, the list of chosen files and the relabelled
+// default button.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -17,8 +17,7 @@ namespace {
 const WFileFilter g_defaultFilters[] = {{"All Files", "*.*"}, {nullptr, nullptr}};
 const DWORD g_recordSize = 76;  // the record without the later reserved fields
 const DWORD g_leastBuffer = 520;
-// The system button class's procedure, saved by every dialog that relabels its
-// button.
+// The system button class's procedure, saved by every dialog that relabels its button.
 WNDPROC g_buttonProcedure = nullptr;
 
 }  // namespace
@@ -187,8 +186,8 @@ WBool WFileDialog::ChangeStyle(WFDStyle bits, WBool on) {
   return true;
 }
 
-// The preset names in the file buffer. Names that do not fit with their
-// separators and the closing NULs are left out; the buffer is never overrun.
+// The preset names in the file buffer. Names that do not fit with their separators and the closing
+// NULs are left out; the buffer is never overrun.
 void WFileDialog::PackFileText() {
   char* buffer = _record->lpstrFile;
   const size_t size = _record->nMaxFile;
@@ -273,9 +272,8 @@ WBool WFileDialog::UnpackOFN(WBool ok) {
       SetFileCount(1);
       SetFilePath(WFilePath(), 0);
     } else {
-      // Several files come as the folder and the names, after the folder a
-      // space (old-style dialog) or a NUL (Explorer style); one file as its
-      // full path, spaces and all.
+      // Several files come as the folder and the names, after the folder a space (old-style dialog)
+      // or a NUL (Explorer style); one file as its full path, spaces and all.
       WORD offset = _record->nFileOffset;
       const bool explorer = (_record->Flags & OFN_EXPLORER) != 0;
       char separator = offset > 0 && offset < _record->nMaxFile ? text[offset - 1] : '\\';

@@ -1,5 +1,5 @@
-// The find and replace dialog: its record, running the modeless dialog, and the
-// owner's forwarding property "HWNDFOR%08x".
+// The find and replace dialog: its record, running the modeless dialog, and the owner's forwarding
+// property "HWNDFOR%08x".
 #include <cstdio>
 #include <cstring>
 #include <vexmol/wapplication.hpp>
@@ -32,8 +32,8 @@ WFindReplaceDialog::WFindReplaceDialog()
 
 WFindReplaceDialog::~WFindReplaceDialog() {
   W_TRACE_SCOPE("WFindReplaceDialog::~WFindReplaceDialog()");
-  // Destroying the window runs OnFRDestroy through the hook; a window that went
-  // unseen still leaves its property behind.
+  // Destroying the window runs OnFRDestroy through the hook; a window that went unseen still leaves
+  // its property behind.
   if (_dialog && ::IsWindow(_dialog)) ::DestroyWindow(_dialog);
   if (_dialog) OnFRDestroy(this, nullptr);
   if (_record) WMemory::Deallocate(_record, false);
@@ -235,8 +235,7 @@ UINT_PTR CALLBACK WFindReplaceDlgHook(HWND window, UINT message, WPARAM wParam, 
     }
     answer = 1;
   } else if (message == WM_DESTROY) {
-    // The dialog's end: the owner's property goes while the window still
-    // exists.
+    // The dialog's end: the owner's property goes while the window still exists.
     WFindReplaceDialog* object =
         reinterpret_cast<WFindReplaceDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
     if (object) {

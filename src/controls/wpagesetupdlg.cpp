@@ -1,5 +1,4 @@
-// The page setup dialog: its record, margins and paper size, and the printer
-// set-up.
+// The page setup dialog: its record, margins and paper size, and the printer set-up.
 #include <cstring>
 
 #include <vexmol/wmemory.hpp>

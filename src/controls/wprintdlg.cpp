@@ -1,5 +1,5 @@
-// The print dialog: its record, page range and copies, the printer set-up and
-// the canvas made for the chosen printer.
+// The print dialog: its record, page range and copies, the printer set-up and the canvas made for
+// the chosen printer.
 #include <cstring>
 
 #include <vexmol/wmemory.hpp>
@@ -146,9 +146,9 @@ WBool WPrintDialog::UnpackPD(WBool ok) {
       _record->hDC = nullptr;
     }
     _printerData.Create(_record->hDevMode, _record->hDevNames, true);
-    // The copies are in the DEVMODE when the program asked for that; otherwise the dialog
-    // leaves them in the record or, for a driver that makes the copies itself, in the
-    // DEVMODE, with 1 in the other place.
+    // The copies are in the DEVMODE when the program asked for that; otherwise the dialog leaves
+    // them in the record or, for a driver that makes the copies itself, in the DEVMODE, with 1 in
+    // the other place.
     if (_record->hDevMode) {
       DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(_record->hDevMode));
       if (mode) {

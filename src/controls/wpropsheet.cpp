@@ -1,6 +1,5 @@
-// Property sheets and wizards: the sheet header and page records for the
-// system, the page procedure, the notifications as events, and the wizard's
-// page tracking and buttons.
+// Property sheets and wizards: the sheet header and page records for the system, the page
+// procedure, the notifications as events, and the wizard's page tracking and buttons.
 #include <vexmol/wapplication.hpp>
 #include <vexmol/werror.hpp>
 #include <vexmol/wicon.hpp>
@@ -37,8 +36,7 @@ const WNotify VxHasHelpNotification = PSN_FIRST - 4;
 
 }  // namespace
 
-// ---- records
-// -------------------------------------------------------------------------------
+// ---- records -------------------------------------------------------------------------------
 
 WPropertySheetEventData::WPropertySheetEventData() : page(0) {}
 WPSDialogEventData::WPSDialogEventData() : wParam(0), lParam(0) {}
@@ -78,8 +76,7 @@ WPropertySheetInfo& WPropertySheetInfo::operator=(const WPropertySheetInfo& othe
 
 WPropertySheetInfo::~WPropertySheetInfo() { title.Clear(); }
 
-// ---- pages
-// ---------------------------------------------------------------------------------
+// ---- pages ---------------------------------------------------------------------------------
 
 WPropertySheetItem::WPropertySheetItem(WWindow* parent, WModelessPropertySheet* sheet)
     : WModelessDialog(parent), _sheet(sheet), _pageIdentifier(0) {
@@ -124,8 +121,7 @@ INT_PTR CALLBACK WPropertySheetPageProc(HWND window, UINT message, WPARAM wParam
   return WModelessDialog::DialogProc(window, message, wParam, lParam);
 }
 
-// ---- the sheet
-// -----------------------------------------------------------------------------
+// ---- the sheet -----------------------------------------------------------------------------
 
 WModelessPropertySheet::WModelessPropertySheet(WBool hasHelp, WIcon* icon, char* title,
                                                WBool propertiesTitle, WInt startPage,
@@ -209,8 +205,7 @@ void WModelessPropertySheet::FreeBuilt() {
   _builtCount = 0;
 }
 
-// Records a block the sheet frees when it is destroyed; false (block freed)
-// without memory.
+// Records a block the sheet frees when it is destroyed; false (block freed) without memory.
 static WBool KeepBuilt(void**& built, WInt& count, void* block) {
   void** list = static_cast<void**>(WMemory::Allocate((count + 1) * sizeof(void*), false));
   if (!list) {
@@ -296,8 +291,8 @@ WBool WModelessPropertySheet::MakeWindow(WWindow* parent, WUInt, const char*, co
   header.pszCaption = _title.GetNull() ? nullptr : _title.GetAnsiText();
   header.nPages = static_cast<UINT>(_pageCount);
   header.nStartPage = static_cast<UINT>(_startPage);
-  // The system steps through the page records by their size field: they are packed at
-  // that size, not at the compiler's larger record size.
+  // The system steps through the page records by their size field: they are packed at that size,
+  // not at the compiler's larger record size.
   BYTE* pages = nullptr;
   if (_pageCount > 0) {
     pages = static_cast<BYTE*>(
@@ -555,8 +550,7 @@ WBool WModelessPropertySheet::ProcessCommand(WUInt id, WNotify code, WNotifyInfo
   return true;
 }
 
-// ---- modal sheet and wizard
-// -----------------------------------------------------------------
+// ---- modal sheet and wizard -----------------------------------------------------------------
 
 WPropertySheet::WPropertySheet(WBool hasHelp, WIcon* icon, char* title, WBool propertiesTitle,
                                WInt startPage, WPropertySheetInfo* pages, WInt pageCount)

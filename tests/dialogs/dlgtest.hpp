@@ -1,6 +1,6 @@
-// Helpers of the dialog tests: an owner window, a driver that answers a running
-// common dialog from its CreateEvent (inside the system's modal loop) and
-// counts the dialog's events, and the private printer's settings.
+// Helpers of the dialog tests: an owner window, a driver that answers a running common dialog from
+// its CreateEvent (inside the system's modal loop) and counts the dialog's events, and the private
+// printer's settings.
 #pragma once
 #include <string.h>
 
@@ -31,9 +31,9 @@ class Owner : public WWindow {
   ~Owner() { Destroy(); }
 };
 
-// Answers a common dialog when it starts: `action` runs with the dialog window
-// at CreateEvent and usually posts the command that ends it. The watchdog of
-// ExpectDialogs closes a dialog that the action failed to end.
+// Answers a common dialog when it starts: `action` runs with the dialog window at CreateEvent and
+// usually posts the command that ends it. The watchdog of ExpectDialogs closes a dialog that the
+// action failed to end.
 class Driver : public WObject {
  public:
   typedef std::function<void(HWND dialog)> Action;
@@ -70,8 +70,8 @@ class Driver : public WObject {
     }
     return false;
   }
-  // The running dialog: the top-level window of the proposed focus control,
-  // else the thread's topmost dialog window.
+  // The running dialog: the top-level window of the proposed focus control, else the thread's
+  // topmost dialog window.
   HWND FocusDialog() const {
     HWND w = focus;
     while (w && (GetWindowLongA(w, GWL_STYLE) & WS_CHILD)) w = GetParent(w);

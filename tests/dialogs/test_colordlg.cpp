@@ -1,5 +1,4 @@
-// The common dialog base and the colour dialog, run for real and answered from
-// CreateEvent.
+// The common dialog base and the colour dialog, run for real and answered from CreateEvent.
 #include <gtest/gtest.h>
 
 #include <vexmol/wcolordlg.hpp>
@@ -56,9 +55,8 @@ TEST(CommonDialog, EventsOncePerRunAndAFreshWrapperEachTime) {
 TEST(CommonDialog, HookAnswersOnlyWithANonzeroResult) {
   vxtest::ExpectDialogs expect(15000);
   WColorDialog dialog;
-  // A handler that takes WM_INITDIALOG without a result leaves it to the
-  // system; taking the colour dialog's OK with result 1 swallows it, so only
-  // the cancel ends the run.
+  // A handler that takes WM_INITDIALOG without a result leaves it to the system; taking the colour
+  // dialog's OK with result 1 swallows it, so only the cancel ends the run.
   struct Taker : WObject {
     int okSeen = 0;
     WBool Hook(WObject*, WEventData* data) {

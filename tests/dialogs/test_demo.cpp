@@ -1,6 +1,5 @@
-// The demo client's Dialogs menu, driven from outside as a person would: the file dialog
-// answered with a typed name, the property sheet with OK; the demo's status bar tells the
-// results.
+// The demo client's Dialogs menu, driven from outside as a person would: the file dialog answered
+// with a typed name, the property sheet with OK; the demo's status bar tells the results.
 #include <gtest/gtest.h>
 
 #include <string>

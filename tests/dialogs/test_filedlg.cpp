@@ -1,5 +1,5 @@
-// The file dialogs, old-style and Explorer-style, run for real: names are typed into the
-// dialog's name box or picked in its file list, and the results read back.
+// The file dialogs, old-style and Explorer-style, run for real: names are typed into the dialog's
+// name box or picked in its file list, and the results read back.
 #include <gtest/gtest.h>
 #include <vexmol/wfiledlg.hpp>
 
@@ -132,9 +132,9 @@ TEST(FileDialog, OneChosenFileKeepsItsSpaces) {
   }
 }
 
-// Wine's old-style dialog returns only the current item of its file list (probed: selecting
-// several items gives the last one as a single path), so the several-file answer is driven in
-// the Explorer style here and the old style's answer is read by the table test below.
+// Wine's old-style dialog returns only the current item of its file list (probed: selecting several
+// items gives the last one as a single path), so the several-file answer is driven in the Explorer
+// style here and the old style's answer is read by the table test below.
 TEST(FileDialog, SeveralChosenFilesBecomeFullPaths) {
   vxtest::ExpectDialogs expect(15000);
   Files files;
@@ -166,8 +166,8 @@ TEST(FileDialog, SeveralChosenFilesBecomeFullPaths) {
   EXPECT_EQ(initial, files.folder + "\\");
 }
 
-// The answers as the system leaves them in the file buffer: several files are split by the
-// dialog's own separator, one file stays whole.
+// The answers as the system leaves them in the file buffer: several files are split by the dialog's
+// own separator, one file stays whole.
 TEST(FileDialog, AnswersSplitOnlyForSeveralFiles) {
   struct Case {
     bool explorer;

@@ -66,9 +66,9 @@ TEST(FontDialog, PreselectedFontAndTypedSizeComeBack) {
   EXPECT_STREQ(dialog.GetFont().GetFaceName().GetAnsiText(), "DejaVu Sans");
 }
 
-// Abort ends every modal dialog as a cancel. Wine ignores IDABORT in the colour, font and
-// Explorer file dialogs and answers it with success and an empty name in the old-style one
-// (probed), so Abort sends the dialog's cancel command.
+// Abort ends every modal dialog as a cancel. Wine ignores IDABORT in the colour, font and Explorer
+// file dialogs and answers it with success and an empty name in the old-style one (probed), so
+// Abort sends the dialog's cancel command.
 TEST(CommonDialog, AbortEndsEveryModalDialogAsCancelled) {
   struct Case {
     const char* name;

@@ -1,5 +1,5 @@
-// The print and page setup dialogs against the private PDF printer of the test road, and a
-// page printed through the chosen printer's canvas, read back as a picture.
+// The print and page setup dialogs against the private PDF printer of the test road, and a page
+// printed through the chosen printer's canvas, read back as a picture.
 #include <gtest/gtest.h>
 #include <vexmol/wpagesetupdlg.hpp>
 #include <vexmol/wprintdlg.hpp>
@@ -92,8 +92,8 @@ TEST(PrintDialog, DefaultPrinterGivesAPrinterOrInformationCanvas) {
   EXPECT_EQ(dialog.GetInfoCanvas().GetHandle(), nullptr);
   EXPECT_EQ(Text(dialog.GetPrinterDataA().GetDeviceName()), dlgtest::PrinterName());
 
-  // An information context instead; the second run cleared the first run's canvas. The
-  // system refuses a default printer with printer data lent to it.
+  // An information context instead; the second run cleared the first run's canvas. The system
+  // refuses a default printer with printer data lent to it.
   dialog.SetPrinterDataA(WPrinterData());
   dialog.ChangeStyle(PD_RETURNIC, true);
   dialog.ChangeStyle(PD_RETURNDC, false);
@@ -103,8 +103,8 @@ TEST(PrintDialog, DefaultPrinterGivesAPrinterOrInformationCanvas) {
   EXPECT_EQ(GetDeviceCaps(dialog.GetInfoCanvas().GetHandle(), LOGPIXELSY), 300);
 }
 
-// The copies typed in the dialog come back, also when the dialog made the DEVMODE itself
-// (which then holds 1 copy), and through a DEVMODE the program lends on the next run.
+// The copies typed in the dialog come back, also when the dialog made the DEVMODE itself (which
+// then holds 1 copy), and through a DEVMODE the program lends on the next run.
 TEST(PrintDialog, CopiesChosenInTheDialogComeBack) {
   DLGTEST_NEED_PRINTER();
   dlgtest::Owner owner;
