@@ -126,7 +126,8 @@ TEST(ColorDialog, ChosenColourAndCustomColoursComeBack) {
   dialog.SetColor(WColor(10, 20, 30));
   COLORREF preset = 0, offered = 0;
   {
-    Driver driver(dialog, [](HWND window) { Press(window, IDOK); }, true);
+    Driver driver(
+        dialog, [](HWND window) { Press(window, IDOK); }, true);
     driver.onInit = [&](void* record) {
       CHOOSECOLORA* cc = static_cast<CHOOSECOLORA*>(record);
       preset = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : 0xFFFFFFFF;
