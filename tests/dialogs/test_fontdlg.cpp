@@ -66,6 +66,25 @@ TEST(FontDialog, PreselectedFontAndTypedSizeComeBack) {
   EXPECT_STREQ(dialog.GetFont().GetFaceName().GetAnsiText(), "DejaVu Sans");
 }
 
+TEST(FontDialog, APrintersInformationCanvasListsItsFonts) {
+  DLGTEST_NEED_PRINTER();
+  vxtest::ExpectDialogs expect(15000);
+  WPrintDialog printer;
+  printer.SetStyle(PD_RETURNDEFAULT | PD_RETURNIC);
+  ASSERT_TRUE(printer.Prompt());
+  WInfoCanvas canvas = printer.GetInfoCanvas();
+  ASSERT_NE(canvas.GetHandle(), nullptr);
+  WFontDialog dialog;
+  dialog.SetStyle(CF_PRINTERFONTS);
+  CHOOSEFONTA seen = {};
+  Driver driver(
+      dialog, [](HWND window) { Press(window, IDCANCEL); }, true);
+  driver.onInit = [&](void* record) { seen = *static_cast<CHOOSEFONTA*>(record); };
+  EXPECT_FALSE(dialog.Prompt(&canvas));
+  EXPECT_EQ(seen.hDC, canvas.GetHandle());
+  EXPECT_EQ(seen.Flags & (CF_SCREENFONTS | CF_PRINTERFONTS), static_cast<DWORD>(CF_PRINTERFONTS));
+}
+
 // Abort ends every modal dialog as a cancel. Wine ignores IDABORT in the colour, font and Explorer
 // file dialogs and answers it with success and an empty name in the old-style one (probed), so
 // Abort sends the dialog's cancel command.
