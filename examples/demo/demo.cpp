@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "demo_dialogs.hpp"
+
 namespace {
 
 const WUShort kOpen = 200, kExit = 201, kAbout = 202;
@@ -63,6 +65,7 @@ class MainForm : public WForm {
 
     menu = new WMenu(WResourceID("DEMO_MENU"), nullptr, true, true);
     SetMenu(menu);
+    DemoAddDialogsMenu(this, menu);
     Hint(kOpen, "Opens a modal dialog");
     Hint(kExit, "Ends the demo");
     Hint(kAbout, "About the vexmol demo");
