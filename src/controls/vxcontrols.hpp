@@ -4,3 +4,33 @@
 
 // The scroll code of a scroll-bar or trackbar notification (the low word of wParam).
 WScrollCode VxScrollCode(WUInt notification);
+
+#include <unordered_set>
+
+// The small records a control makes and keeps in its items' data words (list-box cells,
+// tree-item records, tab items), so that a data word a program stored with raw messages is
+// never taken for one. The set lives behind a void* field of the control.
+typedef std::unordered_set<const void*> VxRecordSet;
+
+inline void VxRecordAdd(void*& set, const void* record) {
+  if (!set) set = new VxRecordSet;
+  static_cast<VxRecordSet*>(set)->insert(record);
+}
+
+inline WBool VxRecordKnown(const void* set, const void* record) {
+  return record && set && static_cast<const VxRecordSet*>(set)->count(record) != 0;
+}
+
+// True when the record was known (and is now forgotten).
+inline WBool VxRecordForget(void* set, const void* record) {
+  return record && set && static_cast<VxRecordSet*>(set)->erase(record) != 0;
+}
+
+inline void VxRecordSetFree(void*& set) {
+  delete static_cast<VxRecordSet*>(set);
+  set = nullptr;
+}
+
+class WControl;
+// Marks a control's data exchange as having changed the bound variable.
+inline void VxMarkDDxModified(WControl*) {}
