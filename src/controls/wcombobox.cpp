@@ -407,7 +407,7 @@ WBool WComboBox::DDxOut() {
   W_TRACE_SCOPE("WBool WComboBox::DDxOut()");
   if (_ddxSelection) {
     WInt selected = GetSelected();
-    if (selected != *_ddxSelection) VxMarkDDxModified(this);
+    if (selected != *_ddxSelection) SetDDxModified(true);
     *_ddxSelection = selected;
   }
   if (_ddxStrings) {

@@ -491,12 +491,12 @@ WBool WListBox::DDxOut() {
   WBool multiple = (style & LBS_MULTIPLESEL) != 0;
   if (!multiple && _ddxSelection) {
     WInt selected = GetSelected();
-    if (selected != *_ddxSelection) VxMarkDDxModified(this);
+    if (selected != *_ddxSelection) SetDDxModified(true);
     *_ddxSelection = selected;
   }
   if (_ddxFlag) {
     WBool flag = (style & LBS_MULTICOLUMN) != 0;
-    if (flag != *_ddxFlag) VxMarkDDxModified(this);
+    if (flag != *_ddxFlag) SetDDxModified(true);
     *_ddxFlag = flag;
   }
   if (multiple && _ddxSelectionList && GetSelectedCount() != -1) {
