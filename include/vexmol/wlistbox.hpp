@@ -5,16 +5,46 @@
 #pragma once
 #include "warray.hpp"
 #include "wcontrol.hpp"
+#include "wdatasource.hpp"
 #include "wstring.hpp"
 
-class WDataSource;
 class WDataTargetColumn;
-class WListBoxDataSource;
+class WListBox;
 class WDeleteItemEventData;
-class WDataOpenEventData;
-class WDataCloseEventData;
-class WDataAvailableEventData;
-class WDataRequestEventData;
+
+// A column of the list box's own source: "StringData" (the item text) or "UserData" (the
+// item's user data).
+class VXM_API WListBoxColRef : public WDataColumnReference {
+  W_CLASS_IDENTITY(WListBoxColRef)
+ public:
+  WListBoxColRef(WDataSource* source, WShort index, const char* name);
+  virtual ~WListBoxColRef();
+};
+
+// The list box as a data source: its row is the list box's selected item; column 1 the item
+// text, column 2 the item's user data.
+class VXM_API WListBoxDataSource : public WDataSource {
+  W_CLASS_IDENTITY(WListBoxDataSource)
+ public:
+  WListBoxDataSource(WListBox* box);
+  virtual ~WListBoxDataSource();
+
+  // The null value without a window, before the first row or for another column.
+  virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
+  // Column 2 only: the current item's user data.
+  virtual WBool SetValue(WShort column, const WDataValue& value) override;
+  // The targets write back (DataRequest).
+  WBool UpdateRow();
+  // Makes row current (after writing back when update is true) and offers it to every target.
+  WBool MoveToRow(WInt row, WBool update);
+  WInt GetRow() const { return _row; }
+
+ protected:
+  WListBox* _box;
+  WInt _row;  // -1 until the first MoveToRow
+  WDataValue _values[3];
+  WDataColumn _columns[3];
+};
 
 class VXM_API WListBox : public WControl {
   W_CLASS_IDENTITY(WListBox)

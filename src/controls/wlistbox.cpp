@@ -2,12 +2,15 @@
 // exchange.
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wcanvas.hpp>
+#include <vexmol/wdatatarget.hpp>
 #include <vexmol/wdrag.hpp>
 #include <vexmol/wlistbox.hpp>
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwinevent.hpp>
 
 #include <commctrl.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include "controls/vxcontrols.hpp"
 
@@ -57,6 +60,10 @@ WListBox::~WListBox() {
   if (_indirectUserData && GetValid()) Reset();
   RemoveEventHandler(DeleteItemEvent, this, W_EVENT_HANDLER(&WListBox::DeleteItemHandler));
   RemoveEventHandler(DestroyEvent, this, W_EVENT_HANDLER(&WListBox::DestroyEventHandler));
+  delete _dataTarget;
+  _dataTarget = nullptr;
+  delete _dataInterface;
+  _dataInterface = nullptr;
   if (_cells) {
     for (const void* cell : *static_cast<VxRecordSet*>(_cells))
       delete static_cast<const VxListBoxCell*>(cell);
@@ -108,6 +115,13 @@ WBool WListBox::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& 
     if (CallEventHandler(SelectEvent, this)) {
       result = 0;
       return true;
+    }
+    WInt selected = GetSelected();
+    if (_dataInterface) _dataInterface->MoveToRow(selected, true);
+    if (_dataTarget && _dataTarget->trackRow && _dataTarget->GetDataSource()) {
+      VxListBoxCell* cell = selected >= 0 ? CellAt(_cells, _handle, selected) : nullptr;
+      if (cell)
+        _dataTarget->GetDataSource()->Move(static_cast<WLong>(cell->sourceRow), true, 5);
     }
   } else if (code == LBN_DBLCLK) {
     if (CallEventHandler(DoubleClickEvent, this)) {
@@ -515,18 +529,158 @@ WBool WListBox::DDxOut() {
 }
 
 // ---- data binding -------------------------------------------------------------------------
-// PENDING-DATACORE
-WDataSource* WListBox::GetDataInterface() { return nullptr; }
-WBool WListBox::SetDataSource(WDataSource*) { return false; }
-WBool WListBox::SetDataColumns(const WString&) { return false; }
-WDataSource* WListBox::GetDataSource() const { return nullptr; }
-WString WListBox::GetDataColumns() const { return WString(); }
-WBool WListBox::GetDataTrackRow() const { return false; }
-WBool WListBox::SetDataTrackRow(WBool) { return false; }
-WBool WListBox::GetDataBindTable() const { return false; }
-WBool WListBox::SetDataBindTable(WBool) { return false; }
-WBool WListBox::AllocDTColumn() { return false; }
-WBool WListBox::DataOpenHandler(WListBox*, WDataOpenEventData*) { return false; }
-WBool WListBox::DataCloseHandler(WListBox*, WDataCloseEventData*) { return false; }
-WBool WListBox::DataAvailableHandler(WListBox*, WDataAvailableEventData*) { return false; }
+
+W_CLASS_IMPLEMENT(WListBoxColRef, WDataColumnReference)
+W_CLASS_IMPLEMENT(WListBoxDataSource, WDataSource)
+
+WListBoxColRef::WListBoxColRef(WDataSource* source, WShort index, const char* name) {
+  _dataSource = source;
+  _index = index;
+  _name = name;
+  _label = name;
+  _type = SQL_VARCHAR;
+  _updatable = 0;
+  _caseSensitive = true;
+}
+
+WListBoxColRef::~WListBoxColRef() {}
+
+WListBoxDataSource::WListBoxDataSource(WListBox* box) : _box(box), _row(-1) {
+  W_TRACE_SCOPE("WListBoxDataSource::WListBoxDataSource(WListBox*)");
+  _values[1].SetCHAR(WString("", 0));
+  _values[2].SetType(SQL_C_SLONG);
+  _values[2].SetSLONG(0);
+  _columns[1].Create(new WListBoxColRef(this, 1, "StringData"), true);
+  _columns[2].Create(new WListBoxColRef(this, 2, "UserData"), true);
+}
+
+WListBoxDataSource::~WListBoxDataSource() { _box = nullptr; }
+
+WDataValue WListBoxDataSource::GetValue(WShort column, WNativeDataType) const {
+  W_TRACE_SCOPE("WDataValue WListBoxDataSource::GetValue(WShort, WNativeDataType) const");
+  if ((column != 1 && column != 2) || !_box || !_box->GetHandle() || _row < 0)
+    return WDataValue::GetNullValue();
+  if (column == 1) return WDataValue(_box->GetText(_row));
+  WDataValue value(SQL_C_BOOKMARK);
+  value.SetBOOKMARK(reinterpret_cast<BOOKMARK>(_box->GetUserData(_row)));
+  return value;
+}
+
+WBool WListBoxDataSource::SetValue(WShort column, const WDataValue& value) {
+  W_TRACE_SCOPE("WBool WListBoxDataSource::SetValue(WShort, const WDataValue&)");
+  if (column != 2 || _row < 0 || !_box) return false;
+  BOOKMARK data = 0;
+  value.GetBOOKMARK(data);
+  return _box->SetUserData(_row, reinterpret_cast<void*>(data));
+}
+
+WBool WListBoxDataSource::UpdateRow() { return DataRequest(0, 0); }
+
+WBool WListBoxDataSource::MoveToRow(WInt row, WBool update) {
+  W_TRACE_SCOPE("WBool WListBoxDataSource::MoveToRow(WInt, WBool)");
+  if (update) UpdateRow();
+  _row = row;
+  return DataAvailable(static_cast<WULong>(row), 0, 0, -1, nullptr);
+}
+
+namespace {
+const WEventHandlerList DataHandlers[] = {
+    {DataCloseEvent, W_EVENT_HANDLER(&WListBox::DataCloseHandler), nullptr, nullptr},
+    {DataOpenEvent, W_EVENT_HANDLER(&WListBox::DataOpenHandler), nullptr, nullptr},
+    {DataAvailableEvent, W_EVENT_HANDLER(&WListBox::DataAvailableHandler), nullptr, nullptr},
+    {DataRequestEvent, W_EVENT_HANDLER(&WListBox::DataRequestHandler), nullptr, nullptr},
+    {NullEvent, nullptr, nullptr, nullptr}};
+}  // namespace
+
+WDataSource* WListBox::GetDataInterface() {
+  W_TRACE_SCOPE("WDataSource* WListBox::GetDataInterface()");
+  if (!_dataInterface) _dataInterface = new WListBoxDataSource(this);
+  return _dataInterface;
+}
+
+WBool WListBox::AllocDTColumn() {
+  W_TRACE_SCOPE("WBool WListBox::AllocDTColumn()");
+  if (!_dataTarget) {
+    _dataTarget = new WDataTargetColumn(this);
+    SetEventHandlerList(DataHandlers, this);
+    IndirectUserData(true);
+    _dataTarget->SetMode(1);
+  }
+  return _dataTarget != nullptr;
+}
+
+WBool WListBox::SetDataSource(WDataSource* source) {
+  if (!AllocDTColumn()) return false;
+  return _dataTarget->SetDataSource(source);
+}
+
+WBool WListBox::SetDataColumns(const WString& columns) {
+  if (!AllocDTColumn()) return false;
+  return _dataTarget->SetDataColumns(columns);
+}
+
+WDataSource* WListBox::GetDataSource() const {
+  return _dataTarget ? _dataTarget->GetDataSource() : nullptr;
+}
+
+WString WListBox::GetDataColumns() const {
+  return _dataTarget ? _dataTarget->GetDataColumns() : WString();
+}
+
+WBool WListBox::GetDataTrackRow() const { return _dataTarget && _dataTarget->trackRow; }
+
+WBool WListBox::SetDataTrackRow(WBool track) {
+  return _dataTarget && _dataTarget->SetDataTrackRow(track);
+}
+
+WBool WListBox::GetDataBindTable() const { return _dataTarget && _dataTarget->mode == 1; }
+
+WBool WListBox::SetDataBindTable(WBool on) {
+  return _dataTarget && _dataTarget->SetMode(on ? 1 : 2);
+}
+
+WBool WListBox::DataOpenHandler(WListBox*, WDataOpenEventData* data) {
+  W_TRACE_SCOPE("WBool WListBox::DataOpenHandler(WListBox*, WDataOpenEventData*)");
+  if (!_dataTarget) return false;
+  Reset();
+  _dataTarget->BindToSource(data ? data->dataSource : nullptr);
+  return false;
+}
+
+WBool WListBox::DataCloseHandler(WListBox*, WDataCloseEventData*) {
+  if (_dataTarget) Reset();
+  return false;
+}
+
 WBool WListBox::DataRequestHandler(WListBox*, WDataRequestEventData*) { return false; }
+
+WBool WListBox::DataAvailableHandler(WListBox*, WDataAvailableEventData* data) {
+  W_TRACE_SCOPE("WBool WListBox::DataAvailableHandler(WListBox*, WDataAvailableEventData*)");
+  if (!_dataTarget || !data) return false;
+  if (data->flags & 6) _filling = (data->flags & 2) != 0;
+  if (!(data->flags & 1)) return false;
+  if (_filling) {
+    WDataValue text;
+    WDataValue value;
+    _dataTarget->GetSourceValues(&text, &value);
+    WString shown;
+    text.GetCHAR(shown);
+    WInt at = Add(shown.GetAnsiText(), -1, nullptr, false);
+    VxListBoxCell* cell = at >= 0 ? CellAt(_cells, _handle, at) : nullptr;
+    if (cell) {
+      UDWORD number = 0;
+      value.GetULONG(number);
+      cell->sourceRow = data->row;
+      cell->userData = reinterpret_cast<void*>(number);
+    }
+  } else if (_dataTarget->trackRow) {
+    for (WInt i = 0, count = GetCount(); i < count; ++i) {
+      VxListBoxCell* cell = CellAt(_cells, _handle, i);
+      if (cell && cell->sourceRow == data->row) {
+        SetSelected(i);
+        break;
+      }
+    }
+  }
+  return false;
+}
