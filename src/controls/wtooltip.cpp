@@ -9,9 +9,12 @@ W_CLASS_IMPLEMENT(WToolTip, WControl)
 namespace {
 
 // The control copies at most 80 bytes of a text through its ANSI messages, with no
-// terminator when the text is longer; the wide text request takes the buffer's size.
+// terminator when the text is longer. The wide text request takes the buffer's size, though
+// some controls write up to 1024 characters whatever the size: the buffer is never smaller.
+const WULong LeastWideCapacity = 1025;
+
 WString WholeText(HWND tooltip, const TTTOOLINFOA& tool, const char* scratch) {
-  for (WULong capacity = 256; capacity <= 0x100000; capacity *= 2) {
+  for (WULong capacity = LeastWideCapacity; capacity <= 0x100000; capacity *= 2) {
     wchar_t* buffer = new wchar_t[capacity];
     buffer[0] = 0;
     buffer[capacity - 1] = 0;
