@@ -68,8 +68,20 @@ WBool WStatusBar::SetText(WULong part, const WString& text, WStatusBarItemType t
                         reinterpret_cast<LPARAM>(text.GetAnsiText())) != 0;
 }
 
+namespace {
+// Some controls answer the simple-mode text for any part but its own index 255 while in
+// simple mode; the text is then read through part 0.
+WULong ReadablePart(HWND bar, WULong part) {
+  if (part == SB_SIMPLEID && ::SendMessageA(bar, SB_ISSIMPLE, 0, 0) &&
+      LOWORD(::SendMessageA(bar, SB_GETTEXTLENGTHA, SB_SIMPLEID, 0)) == 0)
+    return 0;
+  return part;
+}
+}  // namespace
+
 WString WStatusBar::GetText(WULong part) const {
   W_TRACE_SCOPE("WString WStatusBar::GetText(WULong) const");
+  part = ReadablePart(_handle, part);
   WULong length = GetLength(part);
   WString text;
   char* buffer = text.Lock(length + 1, WStringTypeAnsi);
@@ -82,11 +94,14 @@ WString WStatusBar::GetText(WULong part) const {
 }
 
 WULong WStatusBar::GetLength(WULong part) const {
+  part = ReadablePart(_handle, part);
   return LOWORD(::SendMessageA(_handle, SB_GETTEXTLENGTHA, part, 0));
 }
 
 WStatusBarItemType WStatusBar::GetType(WULong part) const {
-  return static_cast<WStatusBarItemType>(HIWORD(::SendMessageA(_handle, SB_GETTEXTLENGTHA, part, 0)));
+  part = ReadablePart(_handle, part);
+  return static_cast<WStatusBarItemType>(
+      HIWORD(::SendMessageA(_handle, SB_GETTEXTLENGTHA, part, 0)));
 }
 
 namespace {
@@ -109,6 +124,9 @@ WBool WStatusBar::CloneWindow(WStyle style, WStyle extendedStyle, void* createPa
     simpleText.type = GetType(SB_SIMPLEID);
     if (simpleText.length) simpleText.text = GetText(SB_SIMPLEID);
   }
+  // In simple mode some controls answer the simple text for every part: the parts are read
+  // with simple mode off for a moment.
+  if (simple) ::SendMessageA(_handle, SB_SIMPLE, FALSE, 0);
   WLongArray edges = GetItemEdges();
   int count = edges.GetCount();
   SavedPart* parts = count > 0 ? new SavedPart[count] : nullptr;
@@ -117,6 +135,7 @@ WBool WStatusBar::CloneWindow(WStyle style, WStyle extendedStyle, void* createPa
     parts[i].type = GetType(static_cast<WULong>(i));
     if (parts[i].length) parts[i].text = GetText(static_cast<WULong>(i));
   }
+  if (simple) ::SendMessageA(_handle, SB_SIMPLE, TRUE, 0);
   WBool cloned = WControl::CloneWindow(style, extendedStyle, createParameter);
   SetSimpleMode(simple);
   if (count > 0) {
