@@ -101,7 +101,9 @@ int main() {
         for (int i = 0; i < Items; ++i)
           ::SendMessageA(rawBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(i)));
       },
-      [&] { return box.GetCount() == Items && ::SendMessageA(rawBox, LB_GETCOUNT, 0, 0) == Items; });
+      [&] {
+        return box.GetCount() == Items && ::SendMessageA(rawBox, LB_GETCOUNT, 0, 0) == Items;
+      });
 
   // ---- list view ----
   WListView view;
@@ -150,16 +152,14 @@ int main() {
         fillRawView();
       },
       [&] { view.Sort(&LibraryCompare); },
-      [&] {
-        ::SendMessageA(rawView, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&RawCompare));
-      },
+      [&] { ::SendMessageA(rawView, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&RawCompare)); },
       [&] { return FirstValue(view.GetHandle()) == 0 && FirstValue(rawView) == 0; });
 
   // ---- tree view ----
   WTreeView tree;
   tree.Create(&parent, place, nullptr);
-  HWND rawTree = ::CreateWindowExA(0, WC_TREEVIEWA, nullptr, tree.GetDefaultStyle(), 0, 0, 300,
-                                   300, rawParent, nullptr, nullptr, nullptr);
+  HWND rawTree = ::CreateWindowExA(0, WC_TREEVIEWA, nullptr, tree.GetDefaultStyle(), 0, 0, 300, 300,
+                                   rawParent, nullptr, nullptr, nullptr);
   Compare(
       "tree view: add 10,000 items", 1.25,
       [&] {

@@ -200,8 +200,8 @@ WBool WColumnHeading::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, W
     ::ScreenToClient(_handle, &cursor);
     HDHITTESTINFO hit = {};
     hit.pt = cursor;
-    record.item = static_cast<WLong>(
-        ::SendMessageA(_handle, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    record.item =
+        static_cast<WLong>(::SendMessageA(_handle, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   }
   WEventID event = NullEvent;
   switch (code) {

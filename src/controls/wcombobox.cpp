@@ -75,8 +75,7 @@ void* WComboBox::GetUserData() const { return WWindow::GetUserData(); }
 WBool WComboBox::FillDragEventData(WDragEventData&) const { return true; }
 
 WBool WComboBox::ProcessMessage(const WMessage& message, WLong& result) {
-  if (message.message != WM_PAINT ||
-      !(GetStyle() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)))
+  if (message.message != WM_PAINT || !(GetStyle() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)))
     return WControl::ProcessMessage(message, result);
   W_TRACE_SCOPE("WBool WComboBox::ProcessMessage(const WMessage&, WLong&)");
   CallEventHandler(BeginOwnerDrawEvent, this);
@@ -186,11 +185,10 @@ WInt WComboBox::Add(const char* text, WInt index, void* data, WBool add) {
   W_TRACE_SCOPE("WInt WComboBox::Add(const char*, WInt, void*, WBool)");
   if (!_handle) return CB_ERR;
   text = TextOrEmpty(text);
-  LRESULT answer =
-      index < 0 && add
-          ? ::SendMessageA(_handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))
-          : ::SendMessageA(_handle, CB_INSERTSTRING, static_cast<WPARAM>(index),
-                           reinterpret_cast<LPARAM>(text));
+  LRESULT answer = index < 0 && add
+                       ? ::SendMessageA(_handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))
+                       : ::SendMessageA(_handle, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(text));
   WInt at = static_cast<WInt>(answer);
   if (at < 0) return at;
   if (!SetUserData(at, data)) return CB_ERR;
@@ -217,8 +215,9 @@ WInt WComboBox::Find(const char* text, WInt start, WBool exact) {
 
 WInt WComboBox::Select(const char* text, WInt start) {
   W_TRACE_SCOPE("WInt WComboBox::Select(const char*, WInt)");
-  WInt found = static_cast<WInt>(::SendMessageA(
-      _handle, CB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(TextOrEmpty(text))));
+  WInt found =
+      static_cast<WInt>(::SendMessageA(_handle, CB_SELECTSTRING, static_cast<WPARAM>(start),
+                                       reinterpret_cast<LPARAM>(TextOrEmpty(text))));
   // The edit field shows the item found, never the search text; a failed search leaves the
   // selection and the text as they were.
   if (WApplication::OSType() == WOSWindowsNT && found >= 0) {
@@ -250,8 +249,7 @@ WString WComboBox::GetText(WInt index) const {
 }
 
 WInt WComboBox::GetTextLength(WInt index) const {
-  return static_cast<WInt>(
-      ::SendMessageA(_handle, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));
+  return static_cast<WInt>(::SendMessageA(_handle, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));
 }
 
 WInt WComboBox::GetHeight(WInt index) const {
@@ -300,7 +298,8 @@ WRange WComboBox::GetEditSelection() const {
   DWORD start = 0;
   DWORD end = static_cast<DWORD>(-1);
   if (::SendMessageA(_handle, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
-                     reinterpret_cast<LPARAM>(&end)) != CB_ERR && _handle) {
+                     reinterpret_cast<LPARAM>(&end)) != CB_ERR &&
+      _handle) {
     range.start = static_cast<WLong>(start);
     range.end = static_cast<WLong>(end);
   }

@@ -55,9 +55,9 @@ WListBox::WListBox()
 
 WListBox::~WListBox() {
   W_TRACE_SCOPE("WListBox::~WListBox()");
-  // Items go while this object can still answer their deletions; then no handler of this
-  // class may run from the window part's destruction.
-  if (_indirectUserData && GetValid()) Reset();
+  // A window that outlives the object keeps the program's pointers, not the cells; then no
+  // handler of this class may run from the window part's destruction.
+  if (_indirectUserData && GetValid()) IndirectUserData(false);
   RemoveEventHandler(DeleteItemEvent, this, W_EVENT_HANDLER(&WListBox::DeleteItemHandler));
   RemoveEventHandler(DestroyEvent, this, W_EVENT_HANDLER(&WListBox::DestroyEventHandler));
   delete _dataTarget;
@@ -120,8 +120,7 @@ WBool WListBox::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& 
     if (_dataInterface) _dataInterface->MoveToRow(selected, true);
     if (_dataTarget && _dataTarget->trackRow && _dataTarget->GetDataSource()) {
       VxListBoxCell* cell = selected >= 0 ? CellAt(_cells, _handle, selected) : nullptr;
-      if (cell)
-        _dataTarget->GetDataSource()->Move(static_cast<WLong>(cell->sourceRow), true, 5);
+      if (cell) _dataTarget->GetDataSource()->Move(static_cast<WLong>(cell->sourceRow), true, 5);
     }
   } else if (code == LBN_DBLCLK) {
     if (CallEventHandler(DoubleClickEvent, this)) {
@@ -138,11 +137,10 @@ WInt WListBox::Add(const char* text, WInt index, void* data, WBool add) {
   W_TRACE_SCOPE("WInt WListBox::Add(const char*, WInt, void*, WBool)");
   // A null text would be read through by the control; every system gets the empty text.
   text = TextOrEmpty(text);
-  LRESULT answer =
-      index < 0 && add
-          ? ::SendMessageA(_handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))
-          : ::SendMessageA(_handle, LB_INSERTSTRING, static_cast<WPARAM>(index),
-                           reinterpret_cast<LPARAM>(text));
+  LRESULT answer = index < 0 && add
+                       ? ::SendMessageA(_handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))
+                       : ::SendMessageA(_handle, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(text));
   if (!_handle) return LB_ERR;
   WInt at = static_cast<WInt>(answer);
   if (at < 0) return at;
@@ -209,8 +207,9 @@ WBool WListBox::SetHeight(WInt index, WInt height) {
 }
 
 WInt WListBox::Retrieve(const WPoint& point) const {
-  LRESULT answer = ::SendMessageA(_handle, LB_ITEMFROMPOINT, 0,
-                                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+  LRESULT answer =
+      ::SendMessageA(_handle, LB_ITEMFROMPOINT, 0,
+                     MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
   if (HIWORD(answer) == 1) return -1;
   return static_cast<WInt>(answer);
 }
@@ -418,9 +417,8 @@ WBool WListBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
     items[i].height = GetHeight(i);
     // With indirect user data the cells themselves move, keeping their source rows; the old
     // window then deletes items with no data word, so its deletions free nothing.
-    items[i].word = _indirectUserData
-                        ? reinterpret_cast<LRESULT>(GetRealUserData(i))
-                        : reinterpret_cast<LRESULT>(GetUserData(i));
+    items[i].word = _indirectUserData ? reinterpret_cast<LRESULT>(GetRealUserData(i))
+                                      : reinterpret_cast<LRESULT>(GetUserData(i));
     items[i].selected = GetSelected(i);
     if (_indirectUserData) ::SendMessageA(old, LB_SETITEMDATA, static_cast<WPARAM>(i), 0);
   }
@@ -436,8 +434,9 @@ WBool WListBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   for (WInt i = 0; i < count; ++i) {
     const char* text = items[i].text.GetAnsiText();
     if (_indirectUserData) {
-      LRESULT at = ::SendMessageA(_handle, sort ? LB_ADDSTRING : LB_INSERTSTRING,
-                                  sort ? 0 : static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      LRESULT at =
+          ::SendMessageA(_handle, sort ? LB_ADDSTRING : LB_INSERTSTRING,
+                         sort ? 0 : static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
       if (at >= 0) SetRealUserData(static_cast<WInt>(at), reinterpret_cast<void*>(items[i].word));
     } else {
       Add(text, i, reinterpret_cast<void*>(items[i].word), true);

@@ -263,8 +263,8 @@ WBool WTabControl::PlacePage(WTabControlItem* item, WBool show) {
   }
   AdjustRect(true, area);
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (item->sizePage ? 0 : SWP_NOSIZE);
-  WBool placed = ::SetWindowPos(page->GetHandle(), nullptr, area.x, area.y, area.width,
-                                area.height, flags) != FALSE;
+  WBool placed = ::SetWindowPos(page->GetHandle(), nullptr, area.x, area.y, area.width, area.height,
+                                flags) != FALSE;
   if (show) page->SetVisible(true);
   return placed;
 }
@@ -356,7 +356,8 @@ WLong WTabControl::Retrieve(const WPoint& point, WLong* flags) const {
 WBool WTabControl::AdjustRect(WBool toDisplay, WRect& rectangle) const {
   if (!_handle) return false;
   RECT rect = rectangle.GetRECT();
-  ::SendMessageA(_handle, TCM_ADJUSTRECT, toDisplay ? FALSE : TRUE, reinterpret_cast<LPARAM>(&rect));
+  ::SendMessageA(_handle, TCM_ADJUSTRECT, toDisplay ? FALSE : TRUE,
+                 reinterpret_cast<LPARAM>(&rect));
   rectangle = rect;
   return true;
 }

@@ -154,8 +154,8 @@ WLong WToolTip::Retrieve(const WPoint& point, WWindow* window) const {
   if (!::SendMessageA(_handle, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit))) return -1;
   for (int i = 0, count = GetCount(); i < count; ++i) {
     TTTOOLINFOA tool;
-    if (ReadTool(_handle, i, tool, nullptr) && tool.uId == hit.ti.uId &&
-        tool.hwnd == hit.ti.hwnd && tool.uFlags == hit.ti.uFlags)
+    if (ReadTool(_handle, i, tool, nullptr) && tool.uId == hit.ti.uId && tool.hwnd == hit.ti.hwnd &&
+        tool.uFlags == hit.ti.uFlags)
       return i;
   }
   return -1;

@@ -44,7 +44,12 @@ WTreeViewItemHandle Next(HWND tree, WTreeViewItemHandle item, UINT code) {
 WTreeViewEventData::WTreeViewEventData() : item(0), oldItem(0) {}
 
 WTreeViewLevel::WTreeViewLevel()
-    : filled(0), restored(0), depth(0), path(nullptr), previous(nullptr), next(nullptr),
+    : filled(0),
+      restored(0),
+      depth(0),
+      path(nullptr),
+      previous(nullptr),
+      next(nullptr),
       current(this) {
   item = TVITEMA();
 }
@@ -229,8 +234,7 @@ WBool WTreeView::EnsureIsVisible(WTreeViewItemHandle item) {
 }
 
 WBool WTreeView::EnsureIsFirstVisible(WTreeViewItemHandle item) {
-  return ::SendMessageA(_handle, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, static_cast<LPARAM>(item)) !=
-         0;
+  return ::SendMessageA(_handle, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, static_cast<LPARAM>(item)) != 0;
 }
 
 WTreeViewItemHandle WTreeView::Retrieve(const WPoint& point) const {
@@ -564,8 +568,8 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       record.item = reinterpret_cast<WTreeViewItemHandle>(tree->itemNew.hItem);
       record.oldItem = reinterpret_cast<WTreeViewItemHandle>(tree->itemOld.hItem);
     } else if (HasDispInfoRecord(code) && info) {
-      record.item =
-          reinterpret_cast<WTreeViewItemHandle>(reinterpret_cast<const NMTVDISPINFOA*>(info)->item.hItem);
+      record.item = reinterpret_cast<WTreeViewItemHandle>(
+          reinterpret_cast<const NMTVDISPINFOA*>(info)->item.hItem);
     } else if (code == TVN_KEYDOWN) {
       record.item = GetSelectedItem();
     }
@@ -662,8 +666,8 @@ WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* ancho
   filled->filled = 1;
   TVITEMA& saved = filled->item;
   saved = TVITEMA();
-  saved.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_STATE | TVIF_HANDLE |
-               TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+  saved.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_STATE | TVIF_HANDLE | TVIF_SELECTEDIMAGE |
+               TVIF_CHILDREN;
   saved.hItem = Item(item);
   saved.stateMask = 0xFF7F;
   saved.pszText = filled->text.Lock(_textLengthLimit + 1, WStringTypeAnsi);
@@ -707,7 +711,8 @@ WBool WTreeView::RestoreChildren(WTreeView*, WTreeViewItemHandle, void* anchorRe
     for (WInt level = 0; level < saved->depth; ++level) {
       WTreeViewItemHandle at =
           level == 0 ? Next(_handle, 0, TVGN_ROOT) : Next(_handle, parent, TVGN_CHILD);
-      for (WInt step = 0; at && step < saved->path[level]; ++step) at = Next(_handle, at, TVGN_NEXT);
+      for (WInt step = 0; at && step < saved->path[level]; ++step)
+        at = Next(_handle, at, TVGN_NEXT);
       parent = at ? at : WTVRoot;
     }
     TVINSERTSTRUCTA insert = {};

@@ -12,7 +12,8 @@ W_CLASS_IMPLEMENT(WUpDown, WControl)
 
 WDeltaPositionEventData::WDeltaPositionEventData() : position(0), delta(0) {}
 
-WUpDown::WUpDown(WBool autoBuddy) : _autoBuddyWanted(autoBuddy), _autoBuddy(nullptr), _increment(1) {}
+WUpDown::WUpDown(WBool autoBuddy)
+    : _autoBuddyWanted(autoBuddy), _autoBuddy(nullptr), _increment(1) {}
 
 WUpDown::~WUpDown() {
   W_TRACE_SCOPE("WUpDown::~WUpDown()");
@@ -37,8 +38,8 @@ WBool WUpDown::MakeWindow(WWindow* parent, WUInt id, const char* className, cons
       "WStyle, void*)");
   WBool visible = (style & WS_VISIBLE) != 0;
   SetParent(parent);
-  WBool made = LocalMakeWindow(id, className, text, rectangle, style & ~WS_VISIBLE,
-                               extendedStyle, createParameter);
+  WBool made = LocalMakeWindow(id, className, text, rectangle, style & ~WS_VISIBLE, extendedStyle,
+                               createParameter);
   // A re-created control keeps the text box it made before.
   if (made && _autoBuddyWanted) made = CreateAutoEdit() != nullptr || _autoBuddy != nullptr;
   if (visible) {
@@ -55,10 +56,10 @@ WBool WUpDown::LocalMakeWindow(WUInt id, const char*, const char*, const WRect& 
       "WStyle, void*)");
   InitializeClass();
   WWindow* parent = GetParent();
-  HWND made = ::CreateUpDownControl(
-      style, rectangle.x, rectangle.y, rectangle.width, rectangle.height,
-      parent ? parent->GetHandle() : nullptr, static_cast<int>(id), VxLibraryInstance(),
-      static_cast<HWND>(createParameter), 9, 0, 0);
+  HWND made =
+      ::CreateUpDownControl(style, rectangle.x, rectangle.y, rectangle.width, rectangle.height,
+                            parent ? parent->GetHandle() : nullptr, static_cast<int>(id),
+                            VxLibraryInstance(), static_cast<HWND>(createParameter), 9, 0, 0);
   if (!made) {
     WError::SetLastError(WErrorWindowCreateFailed);
     return false;
@@ -102,7 +103,8 @@ WShort WUpDown::GetValue() const {
   // A high word that is not 0 flags a buddy text that is no number in the range; its low
   // word is then no value.
   if (!_handle || HIWORD(answer) != 0) {
-    WError::SetLastError(_handle ? static_cast<WULong>(ERROR_INVALID_DATA) : WErrorWindowNotCreated);
+    WError::SetLastError(_handle ? static_cast<WULong>(ERROR_INVALID_DATA)
+                                 : WErrorWindowNotCreated);
     return 0;
   }
   WError::SetLastError(0);
@@ -125,8 +127,7 @@ WRange WUpDown::GetRange() const {
 
 WBool WUpDown::SetBuddy(WWindow* buddy) {
   HWND handle = buddy ? buddy->GetHandle() : nullptr;
-  if (!handle ||
-      reinterpret_cast<HWND>(::SendMessageA(_handle, UDM_GETBUDDY, 0, 0)) != handle)
+  if (!handle || reinterpret_cast<HWND>(::SendMessageA(_handle, UDM_GETBUDDY, 0, 0)) != handle)
     ::SendMessageA(_handle, UDM_SETBUDDY, reinterpret_cast<WPARAM>(handle), 0);
   return true;
 }

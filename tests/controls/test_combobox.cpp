@@ -112,9 +112,9 @@ TEST_F(ComboBoxTest, NotificationsBecomeEvents) {
   struct Case {
     WUInt code;
     WEventID event;
-  } cases[] = {{CBN_SELCHANGE, SelectEvent},     {CBN_DBLCLK, DoubleClickEvent},
-               {CBN_EDITCHANGE, ChangeEvent},    {CBN_DROPDOWN, DropDownEvent},
-               {CBN_SETFOCUS, GotFocusEvent},    {CBN_KILLFOCUS, LostFocusEvent}};
+  } cases[] = {{CBN_SELCHANGE, SelectEvent},  {CBN_DBLCLK, DoubleClickEvent},
+               {CBN_EDITCHANGE, ChangeEvent}, {CBN_DROPDOWN, DropDownEvent},
+               {CBN_SETFOCUS, GotFocusEvent}, {CBN_KILLFOCUS, LostFocusEvent}};
   ctltest::Recorder recorder;
   for (const Case& c : cases) recorder.Listen(combo, c.event, ctltest::Recorder::Answer(true));
   for (const Case& c : cases) {

@@ -170,8 +170,8 @@ TEST(ListViewSerial, DraggingAnItemRunsTheLibrarysDrag) {
   ASSERT_TRUE(MakeShown(parent));
   WListView list;
   list.SetWindowID(2604);
-  ASSERT_TRUE(list.Create(&parent, Rect(10, 10, 300, 250), nullptr,
-                          WS_CHILD | WS_VISIBLE | LVS_REPORT, 0));
+  ASSERT_TRUE(
+      list.Create(&parent, Rect(10, 10, 300, 250), nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT, 0));
   list.AddColumn("name", -1, 150, WLVColumnLeft, -1);
   list.Add("dragged", -1, 0, -1, nullptr, 0);
   Recorder recorder;
@@ -222,7 +222,8 @@ TEST(TreeViewSerial, ClickNamesTheItemAndARightClickIsOneContextMenu) {
   });
   RECT rect = {};
   *reinterpret_cast<HTREEITEM*>(&rect) = reinterpret_cast<HTREEITEM>(second);
-  ASSERT_TRUE(SendMessageA(tree.GetHandle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+  ASSERT_TRUE(
+      SendMessageA(tree.GetHandle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
   POINT on = Middle(rect);
   ASSERT_TRUE(ClickAt(tree.GetHandle(), on));
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) == 1; }, 5000));

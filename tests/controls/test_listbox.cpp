@@ -89,8 +89,11 @@ TEST_F(ListBoxTest, ItemOperationsAnswerAsTheControl) {
     WInt start;
     WBool exact;
     WInt expected;
-  } finds[] = {{"ap", -1, false, 1}, {"ap", 1, false, 4}, {"ap", -1, true, -1},
-               {"cherry", -1, true, 3}, {"zz", -1, false, -1}};
+  } finds[] = {{"ap", -1, false, 1},
+               {"ap", 1, false, 4},
+               {"ap", -1, true, -1},
+               {"cherry", -1, true, 3},
+               {"zz", -1, false, -1}};
   for (const FindCase& c : finds)
     EXPECT_EQ(box.Find(c.text, c.start, c.exact), c.expected) << c.text << " from " << c.start;
 
@@ -152,8 +155,8 @@ TEST_F(ListBoxTest, IndirectUserDataKeepsPointersInCellsAndFreesThemWithTheirIte
   // A data word the program put there with the raw message is no cell: it is neither read
   // through nor freed when its item goes.
   int canary = 0x5A5A;
-  int at = static_cast<int>(SendMessageA(box.GetHandle(), LB_ADDSTRING, 0,
-                                         reinterpret_cast<LPARAM>("raw")));
+  int at = static_cast<int>(
+      SendMessageA(box.GetHandle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("raw")));
   SendMessageA(box.GetHandle(), LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&canary));
   EXPECT_EQ(box.GetUserData(at), nullptr);
   EXPECT_EQ(box.Delete(at), 2);
@@ -169,7 +172,8 @@ TEST_F(ListBoxTest, IndirectUserDataKeepsPointersInCellsAndFreesThemWithTheirIte
 TEST_F(ListBoxTest, CloneWindowKeepsItemsStatesAndSettings) {
   box.Destroy();
   box.SetWindowID(2001);
-  ASSERT_TRUE(box.Create(&parent, Rect(5, 5, 200, 60), nullptr, MultipleStyle | LBS_OWNERDRAWVARIABLE, 0));
+  ASSERT_TRUE(
+      box.Create(&parent, Rect(5, 5, 200, 60), nullptr, MultipleStyle | LBS_OWNERDRAWVARIABLE, 0));
   int data[6];
   for (int i = 0; i < 6; ++i) {
     char text[16];

@@ -106,7 +106,8 @@ TEST(ToolTip, WholeTextsAreReadAndSurviveRecreation) {
   // The control's ANSI reads stop at 80 bytes without a terminator.
   std::string longText(300, 't');
   longText[299] = 'E';
-  ASSERT_TRUE(tip.Add(&owner, WTTRectangle, Rect(0, 0, 20, 20), longText.c_str(), nullptr, 1, false));
+  ASSERT_TRUE(
+      tip.Add(&owner, WTTRectangle, Rect(0, 0, 20, 20), longText.c_str(), nullptr, 1, false));
   ASSERT_TRUE(tip.Add(&owner, WTTRectangle, Rect(20, 0, 20, 20), "short", nullptr, 2, false));
   ASSERT_TRUE(tip.Add(&owner, WTTWindow, Rect(0, 0, 0, 0), nullptr, &owner, 0, true));
   EXPECT_EQ(std::string(tip.GetText(0).GetAnsiText()), longText);

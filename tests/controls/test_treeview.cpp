@@ -64,8 +64,8 @@ TEST_F(TreeViewTest, AddRefusesSpecialHandlesItCannotTake) {
     WTreeViewItemHandle parent;
     WTreeViewItemHandle after;
     bool accepted;
-  } cases[] = {{0, 0, true},          {WTVRoot, WTVFirst, true}, {top, WTVSort, true},
-               {WTVFirst, 0, false},  {0, WTVRoot, false},       {0, 0xFFFF0004UL, false},
+  } cases[] = {{0, 0, true},         {WTVRoot, WTVFirst, true}, {top, WTVSort, true},
+               {WTVFirst, 0, false}, {0, WTVRoot, false},       {0, 0xFFFF0004UL, false},
                {top, WTVLast, true}};
   for (const Case& c : cases)
     EXPECT_EQ(tree.Add("x", c.parent, 0, -1, 0, c.after) != 0, c.accepted)
@@ -130,10 +130,10 @@ TEST_F(TreeViewTest, ItemsOfTheProgramKeepTheirOwnData) {
   ctltest::Recorder recorder;
   LPARAM seen = -1;
   recorder.Listen(parent, NotifyEvent, [&](WEventData* data) {
-    const NMTREEVIEWA* notice = reinterpret_cast<const NMTREEVIEWA*>(
-        static_cast<WMessageEventData*>(data)->message.lParam);
-    if (notice->hdr.code == static_cast<UINT>(TVN_DELETEITEMA) && notice->itemOld.hItem ==
-                                                                      reinterpret_cast<HTREEITEM>(raw))
+    const NMTREEVIEWA* notice =
+        reinterpret_cast<const NMTREEVIEWA*>(static_cast<WMessageEventData*>(data)->message.lParam);
+    if (notice->hdr.code == static_cast<UINT>(TVN_DELETEITEMA) &&
+        notice->itemOld.hItem == reinterpret_cast<HTREEITEM>(raw))
       seen = notice->itemOld.lParam;
     return false;
   });
