@@ -40,3 +40,11 @@ RECT VxMeasureWindowText(WWindow* window, WFont& font);
 // Hides the window, moves it to the rectangle (parent coordinates), gives it the font again
 // and restores its visibility: the last step of a button's auto-size.
 void VxRefitWindow(WWindow* window, const RECT& rectangle, const WFont& font);
+
+class WDragEventData;
+// The item controls' drag handlers: a drag image carried by the drag state is shown at the
+// start and moved with the cursor; the start answers "drag from this window", feedback leaves
+// the cursor alone, the end answers cancel.
+WBool VxItemDragStart(WDragEventData* data);
+WBool VxItemDragFeedback(WDragEventData* data);
+WBool VxItemDragEnd(WDragEventData* data);

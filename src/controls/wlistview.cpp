@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "controls/vxcontrols.hpp"
+
 W_CLASS_IMPLEMENT(WListView, WControl)
 
 WListViewEventData::WListViewEventData()
@@ -702,7 +704,7 @@ WBool WListView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
 
 // ---- drag handlers ----------------------------------------------------------------------
 
-WBool WListView::DragStartHandler(WListView*, WDragEventData* data) {
+WBool VxItemDragStart(WDragEventData* data) {
   if (data->dragInfo && data->dragInfo->imageList) {
     data->dragInfo->imageList->BeginDrag(0, nullptr);
     data->dragInfo->imageList->DragEnter(static_cast<WWindowHandle>(nullptr), nullptr, true);
@@ -711,17 +713,27 @@ WBool WListView::DragStartHandler(WListView*, WDragEventData* data) {
   return true;
 }
 
-WBool WListView::DragFeedbackHandler(WListView*, WDragEventData* data) {
+WBool VxItemDragFeedback(WDragEventData* data) {
   if (data->dragInfo && data->dragInfo->imageList)
     data->dragInfo->imageList->DragMove(&data->dragInfo->currentPoint, true);
   data->result = WDragContinue;
   return true;
 }
 
-WBool WListView::DragEndHandler(WListView*, WDragEventData* data) {
+WBool VxItemDragEnd(WDragEventData* data) {
   data->result = WDragCancel;
   return true;
 }
+
+WBool WListView::DragStartHandler(WListView*, WDragEventData* data) {
+  return VxItemDragStart(data);
+}
+
+WBool WListView::DragFeedbackHandler(WListView*, WDragEventData* data) {
+  return VxItemDragFeedback(data);
+}
+
+WBool WListView::DragEndHandler(WListView*, WDragEventData* data) { return VxItemDragEnd(data); }
 
 // ---- re-creation ------------------------------------------------------------------------
 

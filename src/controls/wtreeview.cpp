@@ -473,25 +473,14 @@ WBool WTreeView::EnumerateChildren(WTreeViewItemHandle parent, WObject* object,
 // ---- drag and context menu --------------------------------------------------------------
 
 WBool WTreeView::DragStartHandler(WTreeView*, WDragEventData* data) {
-  if (data->dragInfo && data->dragInfo->imageList) {
-    data->dragInfo->imageList->BeginDrag(0, nullptr);
-    data->dragInfo->imageList->DragEnter(static_cast<WWindowHandle>(nullptr), nullptr, true);
-  }
-  data->result = WDragStart;
-  return true;
+  return VxItemDragStart(data);
 }
 
 WBool WTreeView::DragFeedbackHandler(WTreeView*, WDragEventData* data) {
-  if (data->dragInfo && data->dragInfo->imageList)
-    data->dragInfo->imageList->DragMove(&data->dragInfo->currentPoint, true);
-  data->result = WDragContinue;
-  return true;
+  return VxItemDragFeedback(data);
 }
 
-WBool WTreeView::DragEndHandler(WTreeView*, WDragEventData* data) {
-  data->result = WDragCancel;
-  return true;
-}
+WBool WTreeView::DragEndHandler(WTreeView*, WDragEventData* data) { return VxItemDragEnd(data); }
 
 WBool WTreeView::RightClickEventHandler(WTreeView*, WTreeViewEventData*) {
   W_TRACE_SCOPE("WBool WTreeView::RightClickEventHandler(WTreeView*, WTreeViewEventData*)");
