@@ -168,3 +168,22 @@ TEST_F(ComboBoxTest, DataExchangeWithStringsAndSelection) {
   selected = 7;
   EXPECT_FALSE(combo.DDxIn());
 }
+
+TEST_F(ComboBoxTest, DestroyingTheWindowDeletesEveryItemWhileItStillExists) {
+  Make(DropDown);
+  int data[3];
+  for (int i = 0; i < 3; ++i) combo.Add("item", -1, &data[i]);
+  HWND handle = combo.GetHandle();
+  int deletedWhileAlive = 0;
+  ctltest::Recorder recorder;
+  recorder.Listen(parent, DeleteItemEvent, [&](WEventData* data) {
+    WDeleteItemEventData* record = static_cast<WDeleteItemEventData*>(data);
+    if (record->controlWindow == handle && IsWindow(handle) && GetWindowLongA(handle, GWL_STYLE))
+      ++deletedWhileAlive;
+    return false;
+  });
+  ASSERT_TRUE(combo.Destroy());
+  EXPECT_EQ(deletedWhileAlive, 3);
+  parent.RemoveEventHandler(DeleteItemEvent, &recorder,
+                            W_EVENT_HANDLER(&ctltest::Recorder::Handle));
+}

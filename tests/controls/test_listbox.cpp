@@ -344,3 +344,27 @@ TEST(ListBox, OwnerDrawnPaintingIsBracketed) {
   EXPECT_EQ(recorder.ids[0], BeginOwnerDrawEvent);
   EXPECT_EQ(recorder.ids[1], EndOwnerDrawEvent);
 }
+
+TEST_F(ListBoxTest, SortFlagAndMultiColumnFlag) {
+  EXPECT_FALSE(box.GetSort());
+  ASSERT_TRUE(box.SetSort(true));
+  EXPECT_TRUE(box.GetSort());
+  box.Destroy();
+  box.SetWindowID(2001);
+  ASSERT_TRUE(box.Create(&parent, Rect(5, 5, 200, 150), nullptr,
+                         box.GetDefaultStyle() | LBS_SORT | LBS_MULTICOLUMN, 0));
+  for (const char* text : {"pear", "apple", "fig"}) box.Add(text);
+  EXPECT_EQ(std::string(box.GetText(0).GetAnsiText()), "apple");
+  ASSERT_TRUE(box.CloneWindow(box.GetStyle(), box.GetExtendedStyle(), nullptr));
+  EXPECT_TRUE(box.GetSort());
+  ASSERT_EQ(box.GetCount(), 3);
+  EXPECT_EQ(std::string(box.GetText(2).GetAnsiText()), "pear");
+  // The bound flag carries the multi-column style bit both ways.
+  WBool flag = false;
+  box.SetDDxDataSource(&flag);
+  ASSERT_TRUE(box.DDxIn());
+  EXPECT_TRUE(flag);
+  flag = false;
+  ASSERT_TRUE(box.DDxOut());
+  EXPECT_TRUE(flag);
+}
