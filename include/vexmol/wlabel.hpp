@@ -1,5 +1,5 @@
-// Static controls: the base of the controls on the system class "STATIC", and the text label
-// that can size itself to its text.
+// Static controls: the base of the controls on the system class "STATIC", the text label that can
+// size itself to its text, the etched frame and the captioned group box.
 #pragma once
 #include "wcontrol.hpp"
 
@@ -22,10 +22,32 @@ class VXM_API WLabel : public WStatic {
 
   // Switching automatic sizing on fits the label to its current text at once.
   virtual WBool SetAutoSize(WBool on);
-  // Fits the label to its text: a word-wrapped label keeps its width and gets the height of
-  // its lines, a single-line label the extent of its line.
+  virtual WBool GetAutoSize() const;
+  // Fits the label to its text: a word-wrapped label keeps its width and gets the height of its
+  // lines, a single-line label the extent of its line.
   virtual WBool AutoSize();
 
  protected:
   WBool _autoSize;
+};
+
+// An etched frame (SS_ETCHEDFRAME); its clicks reach the parent as STN_CLICKED only.
+class VXM_API WFrame : public WStatic {
+  W_CLASS_IDENTITY(WFrame)
+ public:
+  WFrame();
+  virtual ~WFrame();
+
+  virtual WStyle GetDefaultStyle() const override;
+};
+
+// The captioned frame on the system class "BUTTON" (BS_GROUPBOX); it raises no click events.
+class VXM_API WGroupBox : public WControl {
+  W_CLASS_IDENTITY(WGroupBox)
+ public:
+  WGroupBox();
+  virtual ~WGroupBox();
+
+  virtual const char* InitializeClass() override;
+  virtual WStyle GetDefaultStyle() const override;
 };

@@ -1,10 +1,13 @@
-// Static controls: the "STATIC" base and the label that fits itself to its text.
+// Static controls: the "STATIC" base, the label that fits itself to its text, the frame and the
+// group box.
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wlabel.hpp>
 #include <vexmol/wtrace.hpp>
 
 W_CLASS_IMPLEMENT(WStatic, WControl)
 W_CLASS_IMPLEMENT(WLabel, WStatic)
+W_CLASS_IMPLEMENT(WFrame, WStatic)
+W_CLASS_IMPLEMENT(WGroupBox, WControl)
 
 // ---- WStatic -----------------------------------------------------------------------------
 
@@ -40,6 +43,8 @@ WBool WLabel::SetAutoSize(WBool on) {
   return true;
 }
 
+WBool WLabel::GetAutoSize() const { return _autoSize; }
+
 WBool WLabel::AutoSize() {
   W_TRACE_SCOPE("WBool WLabel::AutoSize()");
   WDisplayCanvas canvas(this, false);
@@ -60,3 +65,21 @@ WBool WLabel::AutoSize() {
   canvas.Clear();
   return true;
 }
+
+// ---- WFrame and WGroupBox ----------------------------------------------------------------
+
+WFrame::WFrame() {}
+
+WFrame::~WFrame() {}
+
+WStyle WFrame::GetDefaultStyle() const {
+  return WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_ETCHEDFRAME;
+}
+
+WGroupBox::WGroupBox() {}
+
+WGroupBox::~WGroupBox() {}
+
+const char* WGroupBox::InitializeClass() { return "BUTTON"; }
+
+WStyle WGroupBox::GetDefaultStyle() const { return WS_CHILD | WS_VISIBLE | BS_GROUPBOX; }
