@@ -4,3 +4,13 @@
 
 // The scroll code of a scroll-bar or trackbar notification (the low word of wParam).
 WScrollCode VxScrollCode(WUInt notification);
+
+class WWindow;
+class WFont;
+
+// The window's text measured in its font (DT_CALCRECT) from the window's top-left corner in
+// its parent; the font used is passed out. The first steps of a button's auto-size.
+RECT VxMeasureWindowText(WWindow* window, WFont& font);
+// Hides the window, moves it to the rectangle (parent coordinates), gives it the font again
+// and restores its visibility: the last step of a button's auto-size.
+void VxRefitWindow(WWindow* window, const RECT& rectangle, const WFont& font);
