@@ -14,3 +14,7 @@ RECT VxMeasureWindowText(WWindow* window, WFont& font);
 // Hides the window, moves it to the rectangle (parent coordinates), gives it the font again
 // and restores its visibility: the last step of a button's auto-size.
 void VxRefitWindow(WWindow* window, const RECT& rectangle, const WFont& font);
+
+// The 32-bit thumb position of a thumb notification, from the control's own position when it
+// agrees with the 16 bits the message carries.
+WLong VxThumbPosition(WLong controlPosition, WPARAM wParam);
