@@ -192,20 +192,8 @@ WBool WScrollBar::DDxIn() {
 
 WBool WScrollBar::DDxOut() {
   W_TRACE_SCOPE("WBool WScrollBar::DDxOut()");
-  if (_ddxPosition) {
-    WInt position = GetScrollPosition();
-    if (position != *_ddxPosition) SetDDxModified(true);
-    *_ddxPosition = position;
-  }
-  if (_ddxRecord) {
-    WRange range = GetScrollRange();
-    WInt position = GetScrollPosition();
-    if (range.start != _ddxRecord->range.start || range.end != _ddxRecord->range.end ||
-        position != _ddxRecord->position)
-      SetDDxModified(true);
-    _ddxRecord->range = range;
-    _ddxRecord->position = position;
-  }
+  VxDDxOutPositionAndRange<WInt>(*this, GetScrollPosition(), GetScrollRange(), _ddxPosition,
+                                 _ddxRecord);
   return true;
 }
 

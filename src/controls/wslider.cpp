@@ -189,20 +189,7 @@ WBool WSlider::DDxIn() {
 
 WBool WSlider::DDxOut() {
   W_TRACE_SCOPE("WBool WSlider::DDxOut()");
-  if (_ddxPosition) {
-    WLong position = GetPosition();
-    if (position != *_ddxPosition) SetDDxModified(true);
-    *_ddxPosition = position;
-  }
-  if (_ddxRecord) {
-    WRange range = GetRange();
-    WLong position = GetPosition();
-    if (range.start != _ddxRecord->range.start || range.end != _ddxRecord->range.end ||
-        position != _ddxRecord->position)
-      SetDDxModified(true);
-    _ddxRecord->range = range;
-    _ddxRecord->position = position;
-  }
+  VxDDxOutPositionAndRange<WLong>(*this, GetPosition(), GetRange(), _ddxPosition, _ddxRecord);
   return true;
 }
 

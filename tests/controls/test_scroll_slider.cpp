@@ -11,8 +11,10 @@
 #include <atomic>
 
 #include "ctltest.hpp"
+#include "input_support.hpp"
 
 using ctltest::Rect;
+using namespace inputtest;
 
 namespace {
 
@@ -283,25 +285,6 @@ TEST(Slider, DDxAndCloneKeepTheState) {
 
 // ---- real drags --------------------------------------------------------------------------
 
-namespace {
-
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
-}
-
-bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  while (!cond()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(5);
-  }
-  return true;
-}
-
-}  // namespace
 
 // The thumb dragged by real input across a range of 200,000: the events carry the 32-bit
 // positions, past what the message's 16 bits can hold.

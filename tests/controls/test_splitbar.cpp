@@ -9,9 +9,11 @@
 
 #include "../graphics/test_canvas_support.hpp"
 #include "ctltest.hpp"
+#include "input_support.hpp"
 
 using ctltest::InParent;
 using ctltest::Rect;
+using namespace inputtest;
 
 namespace {
 
@@ -186,36 +188,6 @@ TEST(SplitBar, PaintsLinesByThicknessAndBorder) {
 
 namespace {
 
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
-}
-
-void Key(WORD key, bool down) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof(input));
-}
-
-bool Wait(const std::function<bool()>& cond, DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  while (!cond()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(5);
-  }
-  return true;
-}
-
-HWND CaptureOf(DWORD thread) {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof(info);
-  return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
-}
-
 // Presses the left button on the bar, and from a second thread moves the cursor by dx once the
 // drag loop holds the capture, then releases the button (or presses Esc first).
 bool Drag(WSplitBar& bar, int dx, bool escape, std::atomic<int>& feedback) {
@@ -226,15 +198,12 @@ bool Drag(WSplitBar& bar, int dx, bool escape, std::atomic<int>& feedback) {
   DWORD self = GetCurrentThreadId();
   HWND handle = bar.GetHandle();
   HANDLE helper = vxtest::StartThread([&, x, y, self, handle]() -> DWORD {
-    if (!Wait([&] { return CaptureOf(self) == handle; })) return 1;
+    if (!WaitFor([&] { return CaptureOf(self) == handle; })) return 1;
     int before = feedback.load();
     SetCursorPos(x + dx, y);
     Mouse(MOUSEEVENTF_MOVE);
-    if (!Wait([&] { return feedback.load() > before; })) return 2;
-    if (escape) {
-      Key(VK_ESCAPE, true);
-      Key(VK_ESCAPE, false);
-    }
+    if (!WaitFor([&] { return feedback.load() > before; })) return 2;
+    if (escape) Press(VK_ESCAPE);
     Mouse(MOUSEEVENTF_LEFTUP);
     return 0;
   });
@@ -262,14 +231,22 @@ class FeedbackCounter : public WObject {
   std::atomic<int>& count;
 };
 
+// Drags the layout's bar by dx with real input, counting the drag loop's feedback.
+bool DragBar(VerticalLayout& f, int dx, bool escape) {
+  std::atomic<int> feedback(0);
+  FeedbackCounter counter(feedback);
+  f.bar.SetEventHandler(DragFeedbackEvent, &counter, W_EVENT_HANDLER(&FeedbackCounter::OnFeedback));
+  bool done = Drag(f.bar, dx, escape, feedback);
+  f.bar.RemoveEventHandler(DragFeedbackEvent, &counter,
+                           W_EVENT_HANDLER(&FeedbackCounter::OnFeedback));
+  return done;
+}
+
 }  // namespace
 
 TEST(SplitBarSerial, RealDragResizesThePanes) {
   VerticalLayout f(WSTMResize);
-  std::atomic<int> feedback(0);
-  FeedbackCounter counter(feedback);
-  f.bar.SetEventHandler(DragFeedbackEvent, &counter, W_EVENT_HANDLER(&FeedbackCounter::OnFeedback));
-  ASSERT_TRUE(Drag(f.bar, 30, false, feedback));
+  ASSERT_TRUE(DragBar(f, 30, false));
   EXPECT_EQ(Text(InParent(f.bar.GetHandle())), Text(230, 0, 236, 200));
   EXPECT_EQ(Text(InParent(f.left)), Text(0, 0, 230, 200));
   EXPECT_EQ(Text(InParent(f.right)), Text(236, 0, 356, 200));
@@ -277,12 +254,9 @@ TEST(SplitBarSerial, RealDragResizesThePanes) {
 
 TEST(SplitBarSerial, DragStopsAtTheParentsEdge) {
   VerticalLayout f(WSTMBarOnly);
-  std::atomic<int> feedback(0);
-  FeedbackCounter counter(feedback);
-  f.bar.SetEventHandler(DragFeedbackEvent, &counter, W_EVENT_HANDLER(&FeedbackCounter::OnFeedback));
   RECT client;
   GetClientRect(f.parent.GetHandle(), &client);
-  ASSERT_TRUE(Drag(f.bar, 600, false, feedback));
+  ASSERT_TRUE(DragBar(f, 600, false));
   RECT at = InParent(f.bar.GetHandle());
   EXPECT_EQ(at.right, client.right);
   EXPECT_EQ(at.right - at.left, 6);
@@ -290,10 +264,7 @@ TEST(SplitBarSerial, DragStopsAtTheParentsEdge) {
 
 TEST(SplitBarSerial, EscPutsTheBarBackAndLeavesThePanes) {
   VerticalLayout f(WSTMResize);
-  std::atomic<int> feedback(0);
-  FeedbackCounter counter(feedback);
-  f.bar.SetEventHandler(DragFeedbackEvent, &counter, W_EVENT_HANDLER(&FeedbackCounter::OnFeedback));
-  ASSERT_TRUE(Drag(f.bar, 40, true, feedback));
+  ASSERT_TRUE(DragBar(f, 40, true));
   EXPECT_EQ(Text(InParent(f.bar.GetHandle())), Text(200, 0, 206, 200));
   EXPECT_EQ(Text(InParent(f.left)), Text(0, 0, 200, 200));
   EXPECT_EQ(Text(InParent(f.right)), Text(206, 0, 356, 200));

@@ -8,11 +8,13 @@
 #include <vexmol/wtooltip.hpp>
 
 #include "ctltest.hpp"
+#include "input_support.hpp"
 
 #include <commctrl.h>
 
 using ctltest::InParent;
 using ctltest::Rect;
+using inputtest::Click;
 
 namespace {
 
@@ -333,18 +335,6 @@ TEST(Toolbar, CustomisationStoreAnswersTheDialogAndResets) {
 
 // ---- real input and the native dialog ----------------------------------------------------
 
-namespace {
-
-void Click(int x, int y) {
-  SetCursorPos(x, y);
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
-}  // namespace
 
 TEST(ToolbarSerial, ClicksReachClickEventWithTheItem) {
   ToolbarForm f;

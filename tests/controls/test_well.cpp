@@ -5,9 +5,11 @@
 
 #include "../graphics/test_canvas_support.hpp"
 #include "ctltest.hpp"
+#include "input_support.hpp"
 
 using ctltest::Rect;
 using vxgfx::Pt;
+using namespace inputtest;
 
 namespace {
 
@@ -106,25 +108,6 @@ TEST(ColorWell, PaintsFrameCellsAndColours) {
   EXPECT_EQ(memory.Pixel(2 + 25 + 3, 2 + 12), RGB(0, 0, 0));
 }
 
-namespace {
-
-void MouseAt(int x, int y, DWORD flags) {
-  SetCursorPos(x, y);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
-}
-
-void Key(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
-}  // namespace
 
 TEST(WellSerial, MouseAndKeysMoveTheSelectionAndClick) {
   WWindow parent;
@@ -144,17 +127,16 @@ TEST(WellSerial, MouseAndKeysMoveTheSelectionAndClick) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return well.GetSelected().x == column; })) << column;
   }
   EXPECT_EQ(recorder.Count(SelectEvent), 2);
-  MouseAt(origin.x + 175, origin.y + 75, MOUSEEVENTF_LEFTDOWN);
-  MouseAt(origin.x + 175, origin.y + 75, MOUSEEVENTF_LEFTUP);
+  Click(origin.x + 175, origin.y + 75);
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) == 1; }));
   EXPECT_EQ(Cell(well.GetSelected()), "{3, 1}");
   ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == well.GetHandle(); }));
   // Keys: Right at the last column stays; Up and Left move; Enter clicks.
   MouseAt(0, 0, MOUSEEVENTF_MOVE);  // off the well: its selection now follows the keys only
-  Key(VK_RIGHT);
-  Key(VK_UP);
-  Key(VK_LEFT);
-  Key(VK_RETURN);
+  Press(VK_RIGHT);
+  Press(VK_UP);
+  Press(VK_LEFT);
+  Press(VK_RETURN);
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) == 2; }));
   EXPECT_EQ(Cell(well.GetSelected()), "{2, 0}");
 }
