@@ -43,7 +43,6 @@ class VXM_API WToolbarItemInfo {
   WString text;               // shown by the customise dialog
 };
 
-
 // ClickEvent and DoubleClickEvent: the button that sent the command, -1 when none has its id.
 class VXM_API WToolbarEventData : public WEventData {
  public:
@@ -155,11 +154,11 @@ class VXM_API WToolbar : public WControl {
 
   WLong _nextHandle;
   WBool _autoSize;
-  WSize _bitmapSize;       // 16 x 15
-  WSize _buttonSize;       // 24 x 22
+  WSize _bitmapSize;  // 16 x 15
+  WSize _buttonSize;  // 24 x 22
   WInt _storedCount;
   WBool _holdsSeparators;  // set for good by the first separator added
   CustomStore* _store;
-  WForm* _container;       // the private container form, owned; null while there is none
+  WForm* _container;  // the private container form, owned; null while there is none
   WToolTip* _ownedToolTip;
 };

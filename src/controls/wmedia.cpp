@@ -1,6 +1,6 @@
 // The media player: the multimedia window's operations and its notifications as events.
-#include <vexmol/wmedia.hpp>
 #include <vexmol/werror.hpp>
+#include <vexmol/wmedia.hpp>
 #include <vexmol/wtrace.hpp>
 
 #include <vfw.h>
@@ -34,8 +34,8 @@ const char* WMediaPlayer::InitializeClass() {
 }
 
 WStyle WMediaPlayer::GetDefaultStyle() const {
-  return WS_CHILD | WS_VISIBLE | MCIWNDF_NOAUTOSIZEWINDOW | MCIWNDF_SHOWALL |
-         MCIWNDF_NOTIFYANSI | MCIWNDF_NOTIFYALL;
+  return WS_CHILD | WS_VISIBLE | MCIWNDF_NOAUTOSIZEWINDOW | MCIWNDF_SHOWALL | MCIWNDF_NOTIFYANSI |
+         MCIWNDF_NOTIFYALL;
 }
 
 WStyle WMediaPlayer::GetDefaultExtendedStyle() const { return 0; }
@@ -159,11 +159,19 @@ WBool WMediaPlayer::SetRepeat(WBool on) {
 
 WBool WMediaPlayer::GetRepeat() { return _handle && Send(MCIWNDM_GETREPEAT, 0, 0) != 0; }
 WBool WMediaPlayer::SetSpeed(WUInt speed) { return Send(MCIWNDM_SETSPEED, 0, speed) == 0; }
-WUInt WMediaPlayer::GetSpeed() { return _handle ? static_cast<WUInt>(Send(MCIWNDM_GETSPEED, 0, 0)) : 0; }
+WUInt WMediaPlayer::GetSpeed() {
+  return _handle ? static_cast<WUInt>(Send(MCIWNDM_GETSPEED, 0, 0)) : 0;
+}
 WBool WMediaPlayer::SetVolume(WUInt volume) { return Send(MCIWNDM_SETVOLUME, 0, volume) == 0; }
-WUInt WMediaPlayer::GetVolume() { return _handle ? static_cast<WUInt>(Send(MCIWNDM_GETVOLUME, 0, 0)) : 0; }
+WUInt WMediaPlayer::GetVolume() {
+  return _handle ? static_cast<WUInt>(Send(MCIWNDM_GETVOLUME, 0, 0)) : 0;
+}
 WBool WMediaPlayer::SetZoom(WUInt zoom) { return Send(MCIWNDM_SETZOOM, 0, zoom) == 0; }
-WUInt WMediaPlayer::GetZoom() { return _handle ? static_cast<WUInt>(Send(MCIWNDM_GETZOOM, 0, 0)) : 0; }
+WUInt WMediaPlayer::GetZoom() {
+  return _handle ? static_cast<WUInt>(Send(MCIWNDM_GETZOOM, 0, 0)) : 0;
+}
 WBool WMediaPlayer::SetPosition(WLong position) { return Send(MCI_SEEK, 0, position) == 0; }
-WLong WMediaPlayer::GetPosition() { return _handle ? static_cast<WLong>(Send(MCIWNDM_GETPOSITIONA, 0, 0)) : -1; }
+WLong WMediaPlayer::GetPosition() {
+  return _handle ? static_cast<WLong>(Send(MCIWNDM_GETPOSITIONA, 0, 0)) : -1;
+}
 WBool WMediaPlayer::Step(WLong frames) { return Send(MCI_STEP, 0, frames) == 0; }

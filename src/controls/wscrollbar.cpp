@@ -37,7 +37,11 @@ WScrollCode VxScrollCode(WUInt notification) {
 }
 
 WScrollBar::WScrollBar(WScrollDir direction)
-    : _direction(direction), _lineStep(0), _pageStep(0), _ddxPosition(nullptr), _ddxRecord(nullptr) {
+    : _direction(direction),
+      _lineStep(0),
+      _pageStep(0),
+      _ddxPosition(nullptr),
+      _ddxRecord(nullptr) {
   W_TRACE_SCOPE("WScrollBar::WScrollBar(WScrollDir)");
   SetBackColor(WColor(WColorDefault));
   SetForeColor(WColor(WColorDefault));
@@ -64,7 +68,7 @@ WScrollDir WScrollBar::GetDirection() const { return _direction; }
 WLong VxThumbPosition(WLong controlPosition, WPARAM wParam) {
   WUInt carried = HIWORD(wParam);
   return (static_cast<WULong>(controlPosition) & 0xFFFF) == carried ? controlPosition
-                                                                     : static_cast<WLong>(carried);
+                                                                    : static_cast<WLong>(carried);
 }
 
 WBool WScrollBar::ProcessMessage(const WMessage& message, WLong& result) {
@@ -74,15 +78,13 @@ WBool WScrollBar::ProcessMessage(const WMessage& message, WLong& result) {
     WScrollBarEventData data;
     data.vertical = message.message == WM_VSCROLL ? 1 : 0;
     data.code = VxScrollCode(notification);
-    if (notification == SB_THUMBTRACK || notification == SB_THUMBPOSITION)
-    {
+    if (notification == SB_THUMBTRACK || notification == SB_THUMBPOSITION) {
       SCROLLINFO info = {};
       info.cbSize = sizeof(info);
       info.fMask = SIF_TRACKPOS;
       WLong tracked = ::GetScrollInfo(_handle, SB_CTL, &info) ? info.nTrackPos : 0;
       data.position = VxThumbPosition(tracked, message.wParam);
-    }
-    else
+    } else
       data.position = ::GetScrollPos(_handle, SB_CTL);
     data.controlHandle = reinterpret_cast<WWindowHandle>(message.lParam);
     CallEventHandler(ScrollEvent, this, &data, nullptr, 0);

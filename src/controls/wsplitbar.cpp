@@ -151,9 +151,9 @@ WBool WSplitBar::ProcessMessage(const WMessage& message, WLong& result) {
       return true;
     case WM_SETCURSOR:
       if (_mode == WSTMNoTracking) break;
-      SetCursor(WCursor(_direction == WSDVerticalBar ? g_cursorVertical : g_cursorHorizontal,
-                        false),
-                false);
+      SetCursor(
+          WCursor(_direction == WSDVerticalBar ? g_cursorVertical : g_cursorHorizontal, false),
+          false);
       result = 1;
       return true;
     case WM_STYLECHANGED:
@@ -228,7 +228,8 @@ WBool WSplitBar::OnDragFeedback(WWindow*, WDragEventData* event) {
   p.x = p.y = p.width = p.height = 0;
   if (parent) {
     p = parent->GetClientRectangle(false);
-    if (parent->IsDerivedFrom(WForm::ClassID())) static_cast<WForm*>(parent)->AdjustClientRectangle(p, false);
+    if (parent->IsDerivedFrom(WForm::ClassID()))
+      static_cast<WForm*>(parent)->AdjustClientRectangle(p, false);
   }
   SetCursor(WCursor(_direction == WSDVerticalBar ? WSCSizeWE : WSCSizeNS), false);
   WRect t = GetClientRectangle(false);

@@ -461,7 +461,8 @@ WInt WToolbar::GetCount() const { return static_cast<WInt>(Send(TB_BUTTONCOUNT))
 
 WToolbarItemHandle WToolbar::Retrieve(WInt index) const {
   TBBUTTON button = {};
-  if (index < 0 || !Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+  if (index < 0 ||
+      !Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
     return 0;
   return button.idCommand;
 }
@@ -513,7 +514,8 @@ WBool WToolbar::GetLineBreak(WToolbarItemHandle item) const {
 
 WBool WToolbar::GetLineBreakByIndex(WInt index) const {
   TBBUTTON button = {};
-  if (index < 0 || !Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+  if (index < 0 ||
+      !Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
     return false;
   return (button.fsState & TBSTATE_WRAP) != 0;
 }
@@ -521,7 +523,8 @@ WBool WToolbar::GetLineBreakByIndex(WInt index) const {
 WULong WToolbar::GetUserData(WToolbarItemHandle item) const {
   WInt index = IndexOf(item);
   TBBUTTON button = {};
-  if (index < 0 || !Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+  if (index < 0 ||
+      !Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
     return 0;
   return static_cast<WULong>(button.dwData);
 }
@@ -530,7 +533,8 @@ WToolbarItemStyle WToolbar::GetButtonStyle(WToolbarItemHandle item) const {
   WInt index = IndexOf(item);
   TBBUTTON button = {};
   WToolbarItemStyle style = WTISSeparator;
-  if (index >= 0 && Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+  if (index >= 0 &&
+      Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
     ItemStyle(button.fsStyle, style);
   return style;
 }
@@ -553,8 +557,8 @@ WBool AddImages(const WToolbar* toolbar, HINSTANCE instance, UINT_PTR id, int co
   add.hInst = instance;
   add.nID = id;
   LRESULT index = toolbar->GetHandle()
-                      ? ::SendMessageA(toolbar->GetHandle(), TB_ADDBITMAP, static_cast<WPARAM>(count),
-                                       reinterpret_cast<LPARAM>(&add))
+                      ? ::SendMessageA(toolbar->GetHandle(), TB_ADDBITMAP,
+                                       static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&add))
                       : -1;
   if (first) *first = static_cast<WInt>(index);
   return index != -1;
@@ -612,7 +616,8 @@ WBool WToolbar::AddString(const WString& text) {
   char* list = new char[length + 2];
   memcpy(list, text.GetAnsiText() ? text.GetAnsiText() : "", length);
   list[length] = list[length + 1] = 0;
-  LRESULT index = _handle ? ::SendMessageA(_handle, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(list)) : -1;
+  LRESULT index =
+      _handle ? ::SendMessageA(_handle, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(list)) : -1;
   delete[] list;
   return index != -1;
 }
@@ -691,7 +696,8 @@ WBool WToolbar::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& 
   WToolbarEventData data;
   WInt index = IndexOf(static_cast<WToolbarItemHandle>(id));
   TBBUTTON found = {};
-  if (index >= 0 && Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&found)))
+  if (index >= 0 &&
+      Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&found)))
     data.item = found.idCommand;
   UINT notify = static_cast<UINT>(code);
   if (notify == BN_CLICKED || notify == BN_DOUBLECLICKED || notify == TBN_QUERYDELETE ||
@@ -711,8 +717,8 @@ WBool WToolbar::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& 
       result = 0;
       if (!request) return true;
       if (_store && _store->prepared == -1 && request->iItem >= 0) PrepareForCustomization();
-      if (_store && _store->prepared > 0 && request->iItem >= 0 && request->iItem < _store->prepared &&
-          request->iItem < _store->count) {
+      if (_store && _store->prepared > 0 && request->iItem >= 0 &&
+          request->iItem < _store->prepared && request->iItem < _store->count) {
         const WToolbarItemInfo& record = _store->items[request->iItem];
         request->tbButton = ToNative(record);
         if (request->pszText && request->cchText > 0) {
@@ -734,7 +740,8 @@ WBool WToolbar::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& 
         for (WInt k = 0; k < _store->prepared && k < _store->count; ++k) {
           if (!_store->items[k].onToolbar) continue;
           TBBUTTON button = ToNative(_store->items[k]);
-          Send(TB_INSERTBUTTONA, static_cast<WPARAM>(position++), reinterpret_cast<LPARAM>(&button));
+          Send(TB_INSERTBUTTONA, static_cast<WPARAM>(position++),
+               reinterpret_cast<LPARAM>(&button));
         }
         _storedCount = std::min(_store->prepared, _store->count);
         _store->prepared = -1;

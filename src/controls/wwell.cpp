@@ -60,11 +60,10 @@ WLong Edge(WLong span, WUInt k, WUInt n) {
 }
 
 // The palette's first sixteen cells hold the named colours in this order.
-const WColorValue kPalette[16] = {
-    WColorWhite,      WColorBlack,      WColorLightGray, WColorGray,
-    WColorRed,        WColorDarkRed,    WColorYellow,    WColorDarkYellow,
-    WColorGreen,      WColorDarkGreen,  WColorCyan,      WColorDarkCyan,
-    WColorBlue,       WColorDarkBlue,   WColorMagenta,   WColorDarkMagenta};
+const WColorValue kPalette[16] = {WColorWhite, WColorBlack,     WColorLightGray, WColorGray,
+                                  WColorRed,   WColorDarkRed,   WColorYellow,    WColorDarkYellow,
+                                  WColorGreen, WColorDarkGreen, WColorCyan,      WColorDarkCyan,
+                                  WColorBlue,  WColorDarkBlue,  WColorMagenta,   WColorDarkMagenta};
 
 // Grey k of a ramp of n: 255 - floor(256 * k / n), as an 8-bit value.
 WColor RampGrey(WUInt k, WUInt n) {
@@ -83,8 +82,7 @@ WWell::WWell(WUInt columns, WUInt rows) : _columns(columns), _rows(rows), _selec
   SetEventHandler(LeftButtonDownEvent, this, W_EVENT_HANDLER(&WWell::LeftButtonDownEventHandler));
   SetEventHandler(KeyDownEvent, this, W_EVENT_HANDLER(&WWell::KeyDownEventHandler));
   SetEventHandler(CharacterPressEvent, this, W_EVENT_HANDLER(&WWell::CharacterPressEventHandler));
-  SetEventHandler(PositionChangedEvent, this,
-                  W_EVENT_HANDLER(&WWell::PositionChangedEventHandler));
+  SetEventHandler(PositionChangedEvent, this, W_EVENT_HANDLER(&WWell::PositionChangedEventHandler));
 }
 
 WWell::~WWell() {}
@@ -155,8 +153,10 @@ void WWell::InvalidateCell(WUInt index) {
 
 WPoint WWell::CellAt(WLong x, WLong y) const {
   WRect c = GetClientRectangle(false);
-  WLong column = c.width > 0 ? static_cast<WLong>((static_cast<long long>(x - c.x) * _columns) / c.width) : 0;
-  WLong row = c.height > 0 ? static_cast<WLong>((static_cast<long long>(y - c.y) * _rows) / c.height) : 0;
+  WLong column =
+      c.width > 0 ? static_cast<WLong>((static_cast<long long>(x - c.x) * _columns) / c.width) : 0;
+  WLong row =
+      c.height > 0 ? static_cast<WLong>((static_cast<long long>(y - c.y) * _rows) / c.height) : 0;
   column = std::max<WLong>(0, std::min<WLong>(column, static_cast<WLong>(_columns) - 1));
   row = std::max<WLong>(0, std::min<WLong>(row, static_cast<WLong>(_rows) - 1));
   return Pt(column, row);

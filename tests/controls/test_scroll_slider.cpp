@@ -104,11 +104,16 @@ TEST(ScrollBar, EveryCodeRaisesScrollEventAndAppliesThePosition) {
     WLong seen;   // the record's position before the handlers
     WLong after;  // where the bar ends
   } cases[] = {
-      {SB_LINEUP, WSCLineBack, 50, 50},       {SB_PAGEUP, WSCPageBack, 50, 50},
-      {SB_LINEDOWN, WSCLineForward, 50, 50},  {SB_PAGEDOWN, WSCPageForward, 50, 50},
-      {SB_TOP, WSCStart, 50, 0},              {SB_BOTTOM, WSCEnd, 50, 100},
-      {SB_THUMBTRACK, WSCThumbTrack, 30, 30}, {SB_THUMBPOSITION, WSCThumbPosition, 70, 70},
-      {SB_ENDSCROLL, WSCEndScroll, 50, 50},   {99, WSCThumbPosition, 50, 50},
+      {SB_LINEUP, WSCLineBack, 50, 50},
+      {SB_PAGEUP, WSCPageBack, 50, 50},
+      {SB_LINEDOWN, WSCLineForward, 50, 50},
+      {SB_PAGEDOWN, WSCPageForward, 50, 50},
+      {SB_TOP, WSCStart, 50, 0},
+      {SB_BOTTOM, WSCEnd, 50, 100},
+      {SB_THUMBTRACK, WSCThumbTrack, 30, 30},
+      {SB_THUMBPOSITION, WSCThumbPosition, 70, 70},
+      {SB_ENDSCROLL, WSCEndScroll, 50, 50},
+      {99, WSCThumbPosition, 50, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notification);
@@ -285,7 +290,6 @@ TEST(Slider, DDxAndCloneKeepTheState) {
 
 // ---- real drags --------------------------------------------------------------------------
 
-
 // The thumb dragged by real input across a range of 200,000: the events carry the 32-bit
 // positions, past what the message's 16 bits can hold.
 TEST(ScrollBarSerial, RealThumbDragReportsPositionsPastSixteenBits) {
@@ -317,8 +321,9 @@ TEST(ScrollBarSerial, RealThumbDragReportsPositionsPastSixteenBits) {
     return 0;
   });
   Mouse(MOUSEEVENTF_LEFTDOWN);
-  ASSERT_TRUE(vxtest::PumpUntil(
-      [&] { return WaitForSingleObject(helper, 0) == WAIT_OBJECT_0 && GetAsyncKeyState(VK_LBUTTON) >= 0; }));
+  ASSERT_TRUE(vxtest::PumpUntil([&] {
+    return WaitForSingleObject(helper, 0) == WAIT_OBJECT_0 && GetAsyncKeyState(VK_LBUTTON) >= 0;
+  }));
   DWORD code = 9;
   GetExitCodeThread(helper, &code);
   CloseHandle(helper);

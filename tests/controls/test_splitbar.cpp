@@ -71,13 +71,13 @@ TEST(SplitBar, PaneTestsByGeometry) {
     WSplitRect other;
     bool left, right, top, bottom;
   } cases[] = {
-      {{0, 0, 100, 200}, true, false, false, false},     // touches the left side
-      {{0, 0, 101, 200}, false, false, false, false},    // overlaps the bar
-      {{106, 60, 300, 70}, false, true, false, false},   // right, within the bar's height
-      {{0, 151, 90, 300}, false, false, false, false},   // below and left: on no side
-      {{0, 0, 100, 49}, false, false, true, false},      // above the bar's top, left of it
-      {{100, 0, 106, 50}, false, false, true, false},    // straight above
-      {{100, 150, 106, 300}, false, false, false, true}, // straight below
+      {{0, 0, 100, 200}, true, false, false, false},      // touches the left side
+      {{0, 0, 101, 200}, false, false, false, false},     // overlaps the bar
+      {{106, 60, 300, 70}, false, true, false, false},    // right, within the bar's height
+      {{0, 151, 90, 300}, false, false, false, false},    // below and left: on no side
+      {{0, 0, 100, 49}, false, false, true, false},       // above the bar's top, left of it
+      {{100, 0, 106, 50}, false, false, true, false},     // straight above
+      {{100, 150, 106, 300}, false, false, false, true},  // straight below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Text(c.other.left, c.other.top, c.other.right, c.other.bottom));

@@ -202,17 +202,16 @@ TEST(Toolbar, DocksOnEachEdgeAndFloats) {
   struct Case {
     WDockPosition position;
     const char* name;
-  } cases[] = {{WDockTop, "top"}, {WDockBottom, "bottom"}, {WDockLeft, "left"},
-               {WDockRight, "right"}};
+  } cases[] = {
+      {WDockTop, "top"}, {WDockBottom, "bottom"}, {WDockLeft, "left"}, {WDockRight, "right"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WForm form;
     ASSERT_TRUE(form.Create(nullptr, Rect(40, 40, 520, 420), "dock", WS_OVERLAPPEDWINDOW, 0));
     WToolbar toolbar;
-    ASSERT_TRUE(toolbar.Create(&form, Rect(0, 0, 5, 5), nullptr,
-                               WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN |
-                                   CCS_NODIVIDER,
-                               0));
+    ASSERT_TRUE(toolbar.Create(
+        &form, Rect(0, 0, 5, 5), nullptr,
+        WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0));
     WToolbarItemInfoArray items;
     items.SetCount(4);
     for (int k = 0; k < 4; ++k) items[k] = Item();
@@ -334,7 +333,6 @@ TEST(Toolbar, CustomisationStoreAnswersTheDialogAndResets) {
 }
 
 // ---- real input and the native dialog ----------------------------------------------------
-
 
 TEST(ToolbarSerial, ClicksReachClickEventWithTheItem) {
   ToolbarForm f;

@@ -45,15 +45,15 @@ TEST(Well, CountsSelectionAndIdealSize) {
 
 TEST(ColorWell, DefaultPaletteAndGreyRamps) {
   WColorWell well(4, 5);
-  const COLORREF named[16] = {RGB(255, 255, 255), RGB(0, 0, 0),     RGB(192, 192, 192),
-                              RGB(128, 128, 128), RGB(255, 0, 0),   RGB(128, 0, 0),
-                              RGB(255, 255, 0),   RGB(128, 128, 0), RGB(0, 255, 0),
-                              RGB(0, 128, 0),     RGB(0, 255, 255), RGB(0, 128, 128),
-                              RGB(0, 0, 255),     RGB(0, 0, 128),   RGB(255, 0, 255),
-                              RGB(128, 0, 128)};
+  const COLORREF named[16] = {
+      RGB(255, 255, 255), RGB(0, 0, 0),   RGB(192, 192, 192), RGB(128, 128, 128),
+      RGB(255, 0, 0),     RGB(128, 0, 0), RGB(255, 255, 0),   RGB(128, 128, 0),
+      RGB(0, 255, 0),     RGB(0, 128, 0), RGB(0, 255, 255),   RGB(0, 128, 128),
+      RGB(0, 0, 255),     RGB(0, 0, 128), RGB(255, 0, 255),   RGB(128, 0, 128)};
   for (int k = 0; k < 16; ++k) EXPECT_EQ(Rgb(well.GetColor(k)), named[k]) << k;
   const int greys[4] = {255, 191, 127, 63};
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(Rgb(well.GetColor(16 + k)), RGB(greys[k], greys[k], greys[k]));
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(Rgb(well.GetColor(16 + k)), RGB(greys[k], greys[k], greys[k]));
   WColorWell four(4, 1);
   EXPECT_TRUE(four.ResetMonochromeColors(false));
   for (int k = 0; k < 4; ++k) EXPECT_EQ(Rgb(four.GetColor(k)), RGB(greys[k], greys[k], greys[k]));
@@ -107,7 +107,6 @@ TEST(ColorWell, PaintsFrameCellsAndColours) {
   EXPECT_EQ(memory.Pixel(2 + 25 + 2, 2 + 12), GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF);
   EXPECT_EQ(memory.Pixel(2 + 25 + 3, 2 + 12), RGB(0, 0, 0));
 }
-
 
 TEST(WellSerial, MouseAndKeysMoveTheSelectionAndClick) {
   WWindow parent;
