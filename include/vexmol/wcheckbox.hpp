@@ -3,6 +3,13 @@
 #pragma once
 #include "wbutton.hpp"
 
+class WDataSource;
+class WDataTargetBoolCell;
+class WDataOpenEventData;
+class WDataCloseEventData;
+class WDataAvailableEventData;
+class WDataRequestEventData;
+
 // The check state as the system reports it.
 enum WButtonState : WULong { WBSUnchecked = 0, WBSChecked = 1, WBSIndeterminate = 2 };
 
@@ -36,10 +43,29 @@ class VXM_API WCheckBox : public WButton {
   WBool SetDDxDataSource(unsigned long* state);
   WBool SetDDxDataSource(WBool* checked);
 
+  // Binding to one column of a data source; the checked and unchecked texts decide what the
+  // column holds ("1" and "0" by default). False when the target cannot be made.
+  WBool SetDataSource(WDataSource* source);
+  WBool SetDataColumns(const WString& columns);
+  WDataSource* GetDataSource() const;
+  WString GetDataColumns() const;
+  WString GetDataValueChecked() const;
+  WBool SetDataValueChecked(const WString& text);
+  WString GetDataValueUnchecked() const;
+  WBool SetDataValueUnchecked(const WString& text);
+
+  // The data handlers, installed when the target is made.
+  WBool DataCloseHandler(WCheckBox* source, WDataCloseEventData* event);
+  WBool DataOpenHandler(WCheckBox* source, WDataOpenEventData* event);
+  WBool DataAvailableHandler(WCheckBox* source, WDataAvailableEventData* event);
+  WBool DataRequestHandler(WCheckBox* source, WDataRequestEventData* event);
+
+  static const WEventHandlerList DataHandlerList[];
+
  protected:
   unsigned long* _ddxState;
   WBool* _ddxChecked;
-  class WDataTargetBoolCell* _dataTarget;
+  WDataTargetBoolCell* _dataTarget;
   WBool _lastDataValue;
 };
 
@@ -78,9 +104,26 @@ class VXM_API WOptionButton : public WButton {
   // Binds the variable and the value this button stands for in it (null unbinds); true.
   WBool SetDDxDataSource(unsigned long* variable, unsigned long value);
 
+  // Binding to one column of a data source: the checked member of the group writes its
+  // checked text ("1" by default). False when the target cannot be made.
+  WBool SetDataSource(WDataSource* source);
+  WBool SetDataColumns(const WString& columns);
+  WDataSource* GetDataSource() const;
+  WString GetDataColumns() const;
+  WString GetDataValueChecked() const;
+  WBool SetDataValueChecked(const WString& text);
+
+  // The data handlers, installed when the target is made.
+  WBool DataCloseHandler(WOptionButton* source, WDataCloseEventData* event);
+  WBool DataOpenHandler(WOptionButton* source, WDataOpenEventData* event);
+  WBool DataAvailableHandler(WOptionButton* source, WDataAvailableEventData* event);
+  WBool DataRequestHandler(WOptionButton* source, WDataRequestEventData* event);
+
+  static const WEventHandlerList DataHandlerList[];
+
  protected:
   unsigned long* _ddxVariable;
   unsigned long _ddxValue;
-  class WDataTargetBoolCell* _dataTarget;
+  WDataTargetBoolCell* _dataTarget;
   WBool _lastDataValue;
 };

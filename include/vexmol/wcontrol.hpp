@@ -67,4 +67,7 @@ class VXM_API WControl : public WWindow {
  protected:
   // The DDx-modified flag; a derived class may point it at a flag of its own.
   WBool* _ddxModified;
+  // Set when the window's destruction took the control out of its parent's list, so that a
+  // new window under the same parent lists it again.
+  WBool _unlistedByDestroy;
 };

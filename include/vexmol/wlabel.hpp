@@ -3,6 +3,13 @@
 #pragma once
 #include "wcontrol.hpp"
 
+class WDataSource;
+class WDataTargetCell;
+class WDataOpenEventData;
+class WDataCloseEventData;
+class WDataAvailableEventData;
+class WDataRequestEventData;
+
 class VXM_API WStatic : public WControl {
   W_CLASS_IDENTITY(WStatic)
  public:
@@ -27,8 +34,23 @@ class VXM_API WLabel : public WStatic {
   // lines, a single-line label the extent of its line.
   virtual WBool AutoSize();
 
+  // Binding to one column of a data source. False when the target cannot be made.
+  WBool SetDataSource(WDataSource* source);
+  WBool SetDataColumns(const WString& columns);
+  WDataSource* GetDataSource() const;
+  WString GetDataColumns() const;
+
+  // The data handlers, installed when the target is made.
+  WBool DataCloseHandler(WLabel* source, WDataCloseEventData* event);
+  WBool DataOpenHandler(WLabel* source, WDataOpenEventData* event);
+  WBool DataAvailableHandler(WLabel* source, WDataAvailableEventData* event);
+  WBool DataRequestHandler(WLabel* source, WDataRequestEventData* event);
+
+  static const WEventHandlerList DataHandlerList[];
+
  protected:
   WBool _autoSize;
+  WDataTargetCell* _dataTarget;
 };
 
 // An etched frame (SS_ETCHEDFRAME); its clicks reach the parent as STN_CLICKED only.

@@ -9,6 +9,12 @@
 #include "wmetafile.hpp"
 
 class WPaintEventData;
+class WDataSource;
+class WDataTargetCell;
+class WDataOpenEventData;
+class WDataCloseEventData;
+class WDataAvailableEventData;
+class WDataRequestEventData;
 
 class VXM_API WPictureButton : public WCommandButton {
   W_CLASS_IDENTITY(WPictureButton)
@@ -82,6 +88,20 @@ class VXM_API WPictureBox : public WStatic {
   // Paints the picture on the back colour (Windows NT only; false elsewhere).
   WBool PaintEventHandler(WPictureBox* source, WPaintEventData* event);
 
+  // Binding to a column that names bitmap files. False when the target cannot be made.
+  WBool SetDataSource(WDataSource* source);
+  WBool SetDataColumns(const WString& columns);
+  WDataSource* GetDataSource() const;
+  WString GetDataColumns() const;
+
+  // The data handlers, installed when the target is made.
+  WBool DataCloseHandler(WPictureBox* source, WDataCloseEventData* event);
+  WBool DataOpenHandler(WPictureBox* source, WDataOpenEventData* event);
+  WBool DataAvailableHandler(WPictureBox* source, WDataAvailableEventData* event);
+  WBool DataRequestHandler(WPictureBox* source, WDataRequestEventData* event);
+
+  static const WEventHandlerList DataHandlerList[];
+
  protected:
   // Sets the window's static type and hands it the image.
   void ShowImage(WStyle type, UINT imageType, HANDLE image);
@@ -91,5 +111,5 @@ class VXM_API WPictureBox : public WStatic {
   WCursor _cursorPicture;
   WMetafile _metafilePicture;
   WPictureKind _kind;
-  class WDataTargetCell* _dataTarget;
+  WDataTargetCell* _dataTarget;
 };

@@ -4,6 +4,12 @@
 #include "wcontrol.hpp"
 
 class WDragEventData;
+class WDataSource;
+class WDataTargetCell;
+class WDataOpenEventData;
+class WDataCloseEventData;
+class WDataAvailableEventData;
+class WDataRequestEventData;
 
 // The scroll requests of WTextBox::Scroll (EM_SCROLL codes).
 enum WTextBoxScroll : WUInt {
@@ -95,6 +101,20 @@ class VXM_API WTextBox : public WControl {
   // Binds the text to a variable (null unbinds); true.
   WBool SetDDxDataSource(WString* text);
 
+  // Binding to one column of a data source. False when the target cannot be made.
+  WBool SetDataSource(WDataSource* source);
+  WBool SetDataColumns(const WString& columns);
+  WDataSource* GetDataSource() const;
+  WString GetDataColumns() const;
+
+  // The data handlers, installed when the target is made.
+  WBool DataCloseHandler(WTextBox* source, WDataCloseEventData* event);
+  WBool DataOpenHandler(WTextBox* source, WDataOpenEventData* event);
+  WBool DataAvailableHandler(WTextBox* source, WDataAvailableEventData* event);
+  WBool DataRequestHandler(WTextBox* source, WDataRequestEventData* event);
+
+  static const WEventHandlerList DataHandlerList[];
+
   // A left-button drag never starts on a text box.
   WBool DragStartHandler(WTextBox* source, WDragEventData* event);
   WBool DragDropHandler(WTextBox* source, WDragEventData* event);
@@ -107,5 +127,5 @@ class VXM_API WTextBox : public WControl {
 
   WBool _softLineBreaks;
   WString* _ddxText;
-  class WDataTargetCell* _dataTarget;
+  WDataTargetCell* _dataTarget;
 };

@@ -2,6 +2,9 @@
 #pragma once
 #include <vexmol/wscrollbar.hpp>
 
+#include <vexmol/wcontrol.hpp>
+#include <vexmol/wgeometry.hpp>
+
 // The scroll code of a scroll-bar or trackbar notification (the low word of wParam).
 WScrollCode VxScrollCode(WUInt notification);
 
@@ -48,3 +51,26 @@ class WDragEventData;
 WBool VxItemDragStart(WDragEventData* data);
 WBool VxItemDragFeedback(WDragEventData* data);
 WBool VxItemDragEnd(WDragEventData* data);
+
+// The 32-bit thumb position of a thumb notification, from the control's own position when it
+// agrees with the 16 bits the message carries.
+WLong VxThumbPosition(WLong controlPosition, WPARAM wParam);
+
+// DDxOut of a control with a position and a range: a bound position variable and a bound
+// record {position, range} take the control's values, marking the control modified when they
+// differ.
+template <class Value, class Record>
+void VxDDxOutPositionAndRange(WControl& control, Value position, const WRange& range,
+                              Value* variable, Record* record) {
+  if (variable) {
+    if (position != *variable) control.SetDDxModified(true);
+    *variable = position;
+  }
+  if (record) {
+    if (range.start != record->range.start || range.end != record->range.end ||
+        position != record->position)
+      control.SetDDxModified(true);
+    record->range = range;
+    record->position = position;
+  }
+}

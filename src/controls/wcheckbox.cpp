@@ -6,6 +6,7 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wvector.hpp>
 
+#include "controls/vxbinding.hpp"
 #include "controls/vxcontrols.hpp"
 
 W_CLASS_IMPLEMENT(WCheckBox, WButton)
@@ -48,10 +49,20 @@ void WalkGroup(const WOptionButton* start, Visit visit) {
 
 // ---- WCheckBox ---------------------------------------------------------------------------
 
+const WEventHandlerList WCheckBox::DataHandlerList[] = {
+    {DataCloseEvent, W_EVENT_HANDLER(&WCheckBox::DataCloseHandler), nullptr, nullptr},
+    {DataOpenEvent, W_EVENT_HANDLER(&WCheckBox::DataOpenHandler), nullptr, nullptr},
+    {DataAvailableEvent, W_EVENT_HANDLER(&WCheckBox::DataAvailableHandler), nullptr, nullptr},
+    {DataRequestEvent, W_EVENT_HANDLER(&WCheckBox::DataRequestHandler), nullptr, nullptr},
+    {NullEvent, nullptr, nullptr, nullptr}};
+
 WCheckBox::WCheckBox()
     : _ddxState(nullptr), _ddxChecked(nullptr), _dataTarget(nullptr), _lastDataValue(false) {}
 
-WCheckBox::~WCheckBox() {}
+WCheckBox::~WCheckBox() {
+  delete _dataTarget;
+  _dataTarget = nullptr;
+}
 
 const char* WCheckBox::InitializeClass() { return "BUTTON"; }
 
@@ -138,12 +149,93 @@ WBool WCheckBox::DDxOut() {
   return true;
 }
 
+// ---- WCheckBox data binding --------------------------------------------------------------
+
+WBool WCheckBox::SetDataSource(WDataSource* source) {
+  W_TRACE_SCOPE("WBool WCheckBox::SetDataSource(WDataSource*)");
+  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
+}
+
+WBool WCheckBox::SetDataColumns(const WString& columns) {
+  W_TRACE_SCOPE("WBool WCheckBox::SetDataColumns(const WString&)");
+  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
+}
+
+WDataSource* WCheckBox::GetDataSource() const { return VxGetDataSource(_dataTarget); }
+
+WString WCheckBox::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
+
+WString WCheckBox::GetDataValueChecked() const {
+  return _dataTarget ? _dataTarget->checkedText : WString("1");
+}
+
+WBool WCheckBox::SetDataValueChecked(const WString& text) {
+  W_TRACE_SCOPE("WBool WCheckBox::SetDataValueChecked(const WString&)");
+  VxMakeDataTarget(_dataTarget, this, DataHandlerList)->checkedText = text;
+  return true;
+}
+
+WString WCheckBox::GetDataValueUnchecked() const {
+  return _dataTarget ? _dataTarget->uncheckedText : WString("0");
+}
+
+WBool WCheckBox::SetDataValueUnchecked(const WString& text) {
+  W_TRACE_SCOPE("WBool WCheckBox::SetDataValueUnchecked(const WString&)");
+  VxMakeDataTarget(_dataTarget, this, DataHandlerList)->uncheckedText = text;
+  return true;
+}
+
+WBool WCheckBox::DataOpenHandler(WCheckBox*, WDataOpenEventData* event) {
+  W_TRACE_SCOPE("WBool WCheckBox::DataOpenHandler(WCheckBox*, WDataOpenEventData*)");
+  if (!_dataTarget || !VxBindCell(_dataTarget, event)) return false;
+  SetChecked(false);
+  _lastDataValue = false;
+  _dataTarget->SetDataChanged(true);
+  return true;
+}
+
+WBool WCheckBox::DataAvailableHandler(WCheckBox*, WDataAvailableEventData* event) {
+  W_TRACE_SCOPE("WBool WCheckBox::DataAvailableHandler(WCheckBox*, WDataAvailableEventData*)");
+  if (!_dataTarget || !event || !(event->flags & 1)) return false;
+  WBool checked = _dataTarget->GetChecked();
+  _lastDataValue = checked;
+  SetChecked(checked);
+  _dataTarget->SetDataChanged(true);
+  return true;
+}
+
+WBool WCheckBox::DataRequestHandler(WCheckBox*, WDataRequestEventData*) {
+  W_TRACE_SCOPE("WBool WCheckBox::DataRequestHandler(WCheckBox*, WDataRequestEventData*)");
+  if (!_dataTarget) return false;
+  WBool checked = GetChecked();
+  if (checked != _lastDataValue) _dataTarget->SetChecked(checked);
+  return true;
+}
+
+WBool WCheckBox::DataCloseHandler(WCheckBox*, WDataCloseEventData*) {
+  W_TRACE_SCOPE("WBool WCheckBox::DataCloseHandler(WCheckBox*, WDataCloseEventData*)");
+  if (!_dataTarget) return false;
+  SetChecked(false);
+  _lastDataValue = false;
+  return true;
+}
+
 // ---- WOptionButton -----------------------------------------------------------------------
+
+const WEventHandlerList WOptionButton::DataHandlerList[] = {
+    {DataCloseEvent, W_EVENT_HANDLER(&WOptionButton::DataCloseHandler), nullptr, nullptr},
+    {DataOpenEvent, W_EVENT_HANDLER(&WOptionButton::DataOpenHandler), nullptr, nullptr},
+    {DataAvailableEvent, W_EVENT_HANDLER(&WOptionButton::DataAvailableHandler), nullptr, nullptr},
+    {DataRequestEvent, W_EVENT_HANDLER(&WOptionButton::DataRequestHandler), nullptr, nullptr},
+    {NullEvent, nullptr, nullptr, nullptr}};
 
 WOptionButton::WOptionButton()
     : _ddxVariable(nullptr), _ddxValue(1), _dataTarget(nullptr), _lastDataValue(false) {}
 
-WOptionButton::~WOptionButton() {}
+WOptionButton::~WOptionButton() {
+  delete _dataTarget;
+  _dataTarget = nullptr;
+}
 
 const char* WOptionButton::InitializeClass() { return "BUTTON"; }
 
@@ -242,5 +334,67 @@ WBool WOptionButton::DDxOut() {
   WBool checked = GetChecked();
   if (checked != (*_ddxVariable == _ddxValue)) SetDDxModified(true);
   if (checked) *_ddxVariable = _ddxValue;
+  return true;
+}
+
+// ---- WOptionButton data binding ----------------------------------------------------------
+
+WBool WOptionButton::SetDataSource(WDataSource* source) {
+  W_TRACE_SCOPE("WBool WOptionButton::SetDataSource(WDataSource*)");
+  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
+}
+
+WBool WOptionButton::SetDataColumns(const WString& columns) {
+  W_TRACE_SCOPE("WBool WOptionButton::SetDataColumns(const WString&)");
+  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
+}
+
+WDataSource* WOptionButton::GetDataSource() const { return VxGetDataSource(_dataTarget); }
+
+WString WOptionButton::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
+
+WString WOptionButton::GetDataValueChecked() const {
+  return _dataTarget ? _dataTarget->checkedText : WString("1");
+}
+
+WBool WOptionButton::SetDataValueChecked(const WString& text) {
+  W_TRACE_SCOPE("WBool WOptionButton::SetDataValueChecked(const WString&)");
+  VxMakeDataTarget(_dataTarget, this, DataHandlerList)->checkedText = text;
+  return true;
+}
+
+WBool WOptionButton::DataOpenHandler(WOptionButton*, WDataOpenEventData* event) {
+  W_TRACE_SCOPE("WBool WOptionButton::DataOpenHandler(WOptionButton*, WDataOpenEventData*)");
+  if (!_dataTarget || !VxBindCell(_dataTarget, event)) return false;
+  SetChecked(false, true);
+  _lastDataValue = false;
+  _dataTarget->SetDataChanged(true);
+  return true;
+}
+
+WBool WOptionButton::DataAvailableHandler(WOptionButton*, WDataAvailableEventData* event) {
+  W_TRACE_SCOPE(
+      "WBool WOptionButton::DataAvailableHandler(WOptionButton*, WDataAvailableEventData*)");
+  if (!_dataTarget || !event || !(event->flags & 1)) return false;
+  WBool checked = _dataTarget->GetChecked();
+  _lastDataValue = checked;
+  SetChecked(checked, true);
+  _dataTarget->SetDataChanged(true);
+  return true;
+}
+
+WBool WOptionButton::DataRequestHandler(WOptionButton*, WDataRequestEventData*) {
+  W_TRACE_SCOPE("WBool WOptionButton::DataRequestHandler(WOptionButton*, WDataRequestEventData*)");
+  if (!_dataTarget) return false;
+  WBool checked = GetChecked();
+  if (checked && checked != _lastDataValue) _dataTarget->SetChecked(true);
+  return true;
+}
+
+WBool WOptionButton::DataCloseHandler(WOptionButton*, WDataCloseEventData*) {
+  W_TRACE_SCOPE("WBool WOptionButton::DataCloseHandler(WOptionButton*, WDataCloseEventData*)");
+  if (!_dataTarget) return false;
+  SetChecked(false, true);
+  _lastDataValue = false;
   return true;
 }

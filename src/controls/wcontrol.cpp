@@ -27,7 +27,7 @@ const WEventHandlerList WControl::DefaultHandlerList[] = {
     {DestroyEvent, W_EVENT_HANDLER(&WControl::DestroyEventHandler), nullptr, nullptr},
     {NullEvent, nullptr, nullptr, nullptr}};
 
-WControl::WControl() : WWindow(nullptr, nullptr), _ddxModified(nullptr) {
+WControl::WControl() : WWindow(nullptr, nullptr), _ddxModified(nullptr), _unlistedByDestroy(false) {
   W_TRACE_SCOPE("WControl::WControl()");
   SetBackColor(WColor(WColorNone));
   SetForeColor(WColor(WColorNone));
@@ -37,7 +37,7 @@ WControl::WControl() : WWindow(nullptr, nullptr), _ddxModified(nullptr) {
 
 WControl::~WControl() {
   W_TRACE_SCOPE("WControl::~WControl()");
-  if (_parent) _parent->RemoveControl(this);
+  if (_parent && !_unlistedByDestroy) _parent->RemoveControl(this);
 }
 
 WBool WControl::SetParent(const WWindow* parent) {
@@ -45,8 +45,9 @@ WBool WControl::SetParent(const WWindow* parent) {
   WWindow* old = _parent;
   WBool done = WWindow::SetParent(parent);
   if (done && parent != old) {
-    if (old) old->RemoveControl(this);
+    if (old && !_unlistedByDestroy) old->RemoveControl(this);
     if (parent) const_cast<WWindow*>(parent)->AddControl(this);
+    _unlistedByDestroy = false;
   }
   return done;
 }
@@ -59,6 +60,9 @@ WBool WControl::MakeWindow(WWindow* parent, WUInt id, const char* className, con
       "const char*, const WRect&, WStyle, "
       "WStyle, void*)");
   SetParent(parent);
+  // A window destroyed before took the control out of this parent's list.
+  if (_unlistedByDestroy && parent && parent == _parent) parent->AddControl(this);
+  _unlistedByDestroy = false;
   WBool made = WWindow::MakeWindow(parent, id, className, text, rectangle, style, extendedStyle,
                                    createParameter);
   // The font and colour steps must not replace the reason of a failure.
@@ -81,6 +85,8 @@ WBool WControl::LoadWindow(WWindow* parent, const WResourceID& id, const WModule
       "WBool WControl::LoadWindow(WWindow*, const WResourceID&, "
       "const WModule*)");
   SetParent(parent);
+  if (_unlistedByDestroy && parent && parent == _parent) parent->AddControl(this);
+  _unlistedByDestroy = false;
   if (!parent) return false;
   SetWindowID(static_cast<WUInt>(id.GetIDAsInt()));
   HWND dialog = parent->GetHandle();
@@ -178,7 +184,10 @@ WBool WControl::ControlColorEventHandler(WControl*, WMessageEventData* event) {
 
 WBool WControl::DestroyEventHandler(WControl*, WEventData*) {
   W_TRACE_SCOPE("WBool WControl::DestroyEventHandler(WControl*, WEventData*)");
-  if (_parent) _parent->RemoveControl(this);
+  if (_parent && !_unlistedByDestroy) {
+    _parent->RemoveControl(this);
+    _unlistedByDestroy = true;
+  }
   return false;
 }
 

@@ -5,7 +5,10 @@
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wpicture.hpp>
 #include <vexmol/wtrace.hpp>
+#include <vexmol/wfilepath.hpp>
 #include <vexmol/wwinevent.hpp>
+
+#include "controls/vxbinding.hpp"
 
 W_CLASS_IMPLEMENT(WPictureButton, WCommandButton)
 W_CLASS_IMPLEMENT(WPictureBox, WStatic)
@@ -206,7 +209,10 @@ WPictureBox::WPictureBox() : _kind(WPKNone), _dataTarget(nullptr) {
     SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&WPictureBox::PaintEventHandler));
 }
 
-WPictureBox::~WPictureBox() {}
+WPictureBox::~WPictureBox() {
+  delete _dataTarget;
+  _dataTarget = nullptr;
+}
 
 WStyle WPictureBox::GetDefaultStyle() const { return WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_ICON; }
 
@@ -346,4 +352,58 @@ WBool WPictureBox::PaintEventHandler(WPictureBox*, WPaintEventData* event) {
     _metafilePicture.Play(canvas, client);
   }
   return true;
+}
+
+// ---- WPictureBox data binding ------------------------------------------------------------
+
+const WEventHandlerList WPictureBox::DataHandlerList[] = {
+    {DataCloseEvent, W_EVENT_HANDLER(&WPictureBox::DataCloseHandler), nullptr, nullptr},
+    {DataOpenEvent, W_EVENT_HANDLER(&WPictureBox::DataOpenHandler), nullptr, nullptr},
+    {DataAvailableEvent, W_EVENT_HANDLER(&WPictureBox::DataAvailableHandler), nullptr, nullptr},
+    {DataRequestEvent, W_EVENT_HANDLER(&WPictureBox::DataRequestHandler), nullptr, nullptr},
+    {NullEvent, nullptr, nullptr, nullptr}};
+
+WBool WPictureBox::SetDataSource(WDataSource* source) {
+  W_TRACE_SCOPE("WBool WPictureBox::SetDataSource(WDataSource*)");
+  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
+}
+
+WBool WPictureBox::SetDataColumns(const WString& columns) {
+  W_TRACE_SCOPE("WBool WPictureBox::SetDataColumns(const WString&)");
+  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
+}
+
+WDataSource* WPictureBox::GetDataSource() const { return VxGetDataSource(_dataTarget); }
+
+WString WPictureBox::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
+
+WBool WPictureBox::DataOpenHandler(WPictureBox*, WDataOpenEventData* event) {
+  W_TRACE_SCOPE("WBool WPictureBox::DataOpenHandler(WPictureBox*, WDataOpenEventData*)");
+  if (!_dataTarget || !VxBindCell(_dataTarget, event)) return false;
+  _dataTarget->SetDataChanged(false);
+  return true;
+}
+
+WBool WPictureBox::DataAvailableHandler(WPictureBox*, WDataAvailableEventData* event) {
+  W_TRACE_SCOPE("WBool WPictureBox::DataAvailableHandler(WPictureBox*, WDataAvailableEventData*)");
+  if (!_dataTarget || !event || !(event->flags & 1)) return false;
+  WFilePath path(VxSourceText(_dataTarget).GetAnsiText(), static_cast<WULong>(-1));
+  if (!path.Exists()) {
+    WFilePath found = path.Search();
+    if (!found.GetEmpty()) path = found;
+  }
+  if (path.Exists()) {
+    WBitmap bitmap;
+    if (bitmap.Create(path.GetAnsiText(), false)) SetBitmap(bitmap);
+  }
+  _dataTarget->SetDataChanged(false);
+  return true;
+}
+
+WBool WPictureBox::DataRequestHandler(WPictureBox*, WDataRequestEventData*) {
+  return _dataTarget != nullptr;
+}
+
+WBool WPictureBox::DataCloseHandler(WPictureBox*, WDataCloseEventData*) {
+  return _dataTarget != nullptr;
 }

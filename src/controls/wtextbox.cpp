@@ -8,6 +8,8 @@
 
 #include <richedit.h>
 
+#include "controls/vxbinding.hpp"
+
 W_CLASS_IMPLEMENT(WTextBox, WControl)
 
 namespace {
@@ -46,7 +48,10 @@ WTextBox::WTextBox() : _softLineBreaks(false), _ddxText(nullptr), _dataTarget(nu
   SetEventHandlerList(DefaultHandlerList, nullptr);
 }
 
-WTextBox::~WTextBox() {}
+WTextBox::~WTextBox() {
+  delete _dataTarget;
+  _dataTarget = nullptr;
+}
 
 const char* WTextBox::InitializeClass() { return "EDIT"; }
 
@@ -67,9 +72,10 @@ WBool WTextBox::UsesPointRecords() const { return false; }
 WBool WTextBox::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& result) {
   W_TRACE_SCOPE("WBool WTextBox::ProcessCommand(WUInt, WNotify, WNotifyInfo, WLong&)");
   WEventID event = NullEvent;
-  if (code == EN_CHANGE)
+  if (code == EN_CHANGE) {
     event = ChangeEvent;
-  else if (code == EN_UPDATE)
+    if (_dataTarget) _dataTarget->SetDataChanged(true);
+  } else if (code == EN_UPDATE)
     event = UpdateEvent;
   if (event != NullEvent && CallEventHandler(event, this, nullptr, nullptr, 0)) {
     result = 0;
@@ -325,6 +331,62 @@ WBool WTextBox::DDxOut() {
   WString text = GetText();
   if (WString::Compare(*_ddxText, text, true, 0) != 0) SetDDxModified(true);
   *_ddxText = text;
+  return true;
+}
+
+// ---- data binding ------------------------------------------------------------------------
+
+const WEventHandlerList WTextBox::DataHandlerList[] = {
+    {DataCloseEvent, W_EVENT_HANDLER(&WTextBox::DataCloseHandler), nullptr, nullptr},
+    {DataOpenEvent, W_EVENT_HANDLER(&WTextBox::DataOpenHandler), nullptr, nullptr},
+    {DataAvailableEvent, W_EVENT_HANDLER(&WTextBox::DataAvailableHandler), nullptr, nullptr},
+    {DataRequestEvent, W_EVENT_HANDLER(&WTextBox::DataRequestHandler), nullptr, nullptr},
+    {NullEvent, nullptr, nullptr, nullptr}};
+
+WBool WTextBox::SetDataSource(WDataSource* source) {
+  W_TRACE_SCOPE("WBool WTextBox::SetDataSource(WDataSource*)");
+  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
+}
+
+WBool WTextBox::SetDataColumns(const WString& columns) {
+  W_TRACE_SCOPE("WBool WTextBox::SetDataColumns(const WString&)");
+  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
+}
+
+WDataSource* WTextBox::GetDataSource() const { return VxGetDataSource(_dataTarget); }
+
+WString WTextBox::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
+
+WBool WTextBox::DataOpenHandler(WTextBox*, WDataOpenEventData* event) {
+  W_TRACE_SCOPE("WBool WTextBox::DataOpenHandler(WTextBox*, WDataOpenEventData*)");
+  if (!_dataTarget || !VxBindCell(_dataTarget, event)) return false;
+  SetText(WString::GetEmptyString());
+  _dataTarget->SetDataChanged(false);
+  return true;
+}
+
+WBool WTextBox::DataAvailableHandler(WTextBox*, WDataAvailableEventData* event) {
+  W_TRACE_SCOPE("WBool WTextBox::DataAvailableHandler(WTextBox*, WDataAvailableEventData*)");
+  if (!_dataTarget || !event || !(event->flags & 1)) return false;
+  SetText(VxSourceText(_dataTarget));
+  // Clears the mark of the EN_CHANGE that showing the value caused.
+  _dataTarget->SetDataChanged(false);
+  return true;
+}
+
+WBool WTextBox::DataRequestHandler(WTextBox*, WDataRequestEventData*) {
+  W_TRACE_SCOPE("WBool WTextBox::DataRequestHandler(WTextBox*, WDataRequestEventData*)");
+  if (!_dataTarget) return false;
+  WDataValue value;
+  value.SetCHAR(GetText());
+  _dataTarget->SetSourceValue(value);
+  return true;
+}
+
+WBool WTextBox::DataCloseHandler(WTextBox*, WDataCloseEventData*) {
+  W_TRACE_SCOPE("WBool WTextBox::DataCloseHandler(WTextBox*, WDataCloseEventData*)");
+  if (!_dataTarget) return false;
+  SetText(WString::GetEmptyString());
   return true;
 }
 
