@@ -71,6 +71,14 @@ stop_all() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
 
+# The private PDF printer of the tests (tools/cups-test-printer): its cupsd runs while the
+# tests run and is stopped at the end, also on failure. Without it the printer tests skip.
+start_printer() {
+  "$root/tools/cups-test-printer" start "$build" || true
+  if [ -f "$build/cups/printer.env" ]; then . "$build/cups/printer.env"; fi
+}
+stop_printer() { "$root/tools/cups-test-printer" stop "$build" >/dev/null 2>&1 || true; }
+
 cmd="${1:-}"
 shift || true
 case "$cmd" in
@@ -78,8 +86,9 @@ case "$cmd" in
   build) setup; do_build "$@" ;;
   test)
     setup; do_build
-    trap stop_all EXIT
+    trap 'stop_printer; stop_all' EXIT
     start_display; start_wine
+    start_printer
     cd "$build"
     set +e
     ctest -j"$(nproc)" --output-on-failure "$@" 2>&1 | tee "$build/ctest.log"

@@ -20,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "demo_dialogs.hpp"
+#include "demo_tools.hpp"
+
 namespace {
 
 const WUShort kOpen = 200, kExit = 201, kAbout = 202;
@@ -55,6 +58,7 @@ class MainForm : public WForm {
   NotesForm notes;
   ToolStrip tools;
   WMenu* menu = nullptr;
+  DemoTools toolbar;
   int dialogs = 0;
 
   WBool Build() {
@@ -63,6 +67,7 @@ class MainForm : public WForm {
 
     menu = new WMenu(WResourceID("DEMO_MENU"), nullptr, true, true);
     SetMenu(menu);
+    DemoAddDialogsMenu(this, menu);
     Hint(kOpen, "Opens a modal dialog");
     Hint(kExit, "Ends the demo");
     Hint(kAbout, "About the vexmol demo");
@@ -70,6 +75,10 @@ class MainForm : public WForm {
     OnClick(kExit, W_EVENT_HANDLER(&MainForm::OnExit));
     CreateStatusBar();
     SetHintText("Ready: try File, or the button (Ctrl+O opens the dialog)");
+
+    const WUShort commands[] = {kOpen, kAbout, kExit};
+    const char* const labels[] = {"Open", "About", "Exit"};
+    toolbar.Build(this, commands, labels, 3);
 
     tools.Create(this, Box(0, 0, 130, 100), "Tools", WS_CHILD | WS_VISIBLE | WS_BORDER, 0);
     tools.SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaintTools));
@@ -247,8 +256,9 @@ class DemoApp : public WExeApplication {
     ++ticks;
     if (form->inDialog) return true;
     if (ticks == 1) {
-      // Open and answer the dialog once, so the picture shows the round trip.
-      form->OnOpenDialog(form, nullptr);
+      // Open and answer the dialog once through the toolbar's Open button, so the picture
+      // shows the round trip.
+      form->toolbar.Click(kOpen);
       return true;
     }
     if (ticks == 2) {
