@@ -30,6 +30,6 @@ class FirstApp : public WExeApplication {
 
 int main() {
   FirstApp app;
-  return app.EntryPoint(reinterpret_cast<UINT_PTR>(GetModuleHandleA(nullptr)), 0,
-                        GetCommandLineA(), SW_SHOWNORMAL);
+  return app.EntryPoint(reinterpret_cast<UINT_PTR>(GetModuleHandleA(nullptr)), 0, GetCommandLineA(),
+                        SW_SHOWNORMAL);
 }

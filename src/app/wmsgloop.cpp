@@ -7,9 +7,9 @@
 #include <vexmol/wwindow.hpp>
 
 #include "app/vxapp.hpp"
+#include "foundation/vxwait.hpp"
 #include "windows/wdragimpl.hpp"
 #include "windows/wwinimpl.hpp"
-#include "foundation/vxwait.hpp"
 
 // An active walk of a thread's filter chain. Walks nest (a filter may run a modal loop whose
 // hook walks the chain again); removing a node moves every walk that would visit it next.

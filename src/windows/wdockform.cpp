@@ -34,8 +34,7 @@ void WForm::AddDockedWindow(WWindow *window, WWindow *after, WBool before) {
   // A window is listed once: a listed window (also the one SetDockedParent offers again
   // below) keeps its place.
   if (_dockedWindows->Index(window) >= 0) {
-    if (window->GetDockedParent() != this)
-      window->SetDockedParent(this);
+    if (window->GetDockedParent() != this) window->SetDockedParent(this);
     return;
   }
   int count = _dockedWindows->GetCount();

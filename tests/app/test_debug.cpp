@@ -321,7 +321,8 @@ VXTEST_CHILD(assert_close_then_exit) {
       PostMessageA(GetDlgItem(box, 102), WM_SYSKEYDOWN, VK_F4, 0x20000000);
       PostMessageA(GetDlgItem(box, 102), WM_SYSKEYUP, VK_F4, 0xE0000000);
     }
-    if (strncmp(way, "escape", 6) == 0) PostMessageA(GetDlgItem(box, 102), WM_KEYDOWN, VK_ESCAPE, 0);
+    if (strncmp(way, "escape", 6) == 0)
+      PostMessageA(GetDlgItem(box, 102), WM_KEYDOWN, VK_ESCAPE, 0);
     if (strncmp(way, "cancel", 6) == 0) SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
     dlgtest::Click(box, 103);
     return 0;
@@ -334,8 +335,7 @@ VXTEST_CHILD(assert_close_then_exit) {
 TEST(WDebugTest, OnlyTheThreeButtonsEndTheAssertionDialog) {
   for (const char* way : {"close", "syscommand", "altf4", "escape", "cancel"}) {
     std::string args = std::string("--close=") + way;
-    EXPECT_EQ(vxtest::RunChild("assert_close_then_exit", 60000, args.c_str()), 0xC000013AUL)
-        << way;
+    EXPECT_EQ(vxtest::RunChild("assert_close_then_exit", 60000, args.c_str()), 0xC000013AUL) << way;
   }
 }
 

@@ -35,8 +35,8 @@ TEST(FirstProgram, ClickOnTheButtonEndsItWithTheQuitCode) {
   STARTUPINFOA si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                             &pi))
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       << path;
   // The form shows first, its button a moment later.
   Search search = {pi.dwProcessId, nullptr};

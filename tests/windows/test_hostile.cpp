@@ -22,9 +22,8 @@ namespace {
 
 // Addresses a sender can pass: small numbers, this image (readable here too), the shared
 // user page, kernel space and the top of the address space.
-const DWORD kParameters[] = {1,          4,          0x10,       0x1000,     0x00400000,
-                             0x00400040, 0x12345678, 0x7FFE0000, 0x80000000, 0xDEADBEEF,
-                             0xFFFFFFF0};
+const DWORD kParameters[] = {1,          4,          0x10,       0x1000,     0x00400000, 0x00400040,
+                             0x12345678, 0x7FFE0000, 0x80000000, 0xDEADBEEF, 0xFFFFFFF0};
 
 struct Family {
   const char* name;
@@ -37,9 +36,9 @@ const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
       {"device change",
        {WM_DEVICECHANGE},
-       {0x0000, 0x0001, 0x0007, 0x0017, 0x0018, 0x0019, 0x001B, 0x0020, 0x0022, 0x0047, 0x8000,
-        0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8041, 0x8042, 0x8043, 0x8044, 0x8045, 0x8046,
-        0x8100, 0xFFFF},
+       {0x0000, 0x0001, 0x0007, 0x0017, 0x0018, 0x0019, 0x001B, 0x0020,
+        0x0022, 0x0047, 0x8000, 0x8001, 0x8002, 0x8003, 0x8004, 0x8005,
+        0x8041, 0x8042, 0x8043, 0x8044, 0x8045, 0x8046, 0x8100, 0xFFFF},
        false},
       {"notification", {WM_NOTIFY}, {0, 101, 0xFFFF}, false},
       {"dialog initialisation", {WM_INITDIALOG}, {0, 101}, true},
@@ -95,7 +94,8 @@ VXTEST_CHILD(hostile_target) {
   if (!window.Create(nullptr, Rect(40, 40, 200, 150), "Target window")) return 83;
 
   char line[600];
-  snprintf(line, sizeof(line), "\"%s\" --vx-child=hostile_poster --family=%lu --windows=%lx,%lx,%lx",
+  snprintf(line, sizeof(line),
+           "\"%s\" --vx-child=hostile_poster --family=%lu --windows=%lx,%lx,%lx",
            vxtest::SelfPath().c_str(), strtoul(family, nullptr, 10),
            reinterpret_cast<unsigned long>(dialog.GetHandle()),
            reinterpret_cast<unsigned long>(form.GetHandle()),
