@@ -270,7 +270,10 @@ TEST(WDebugTest, NullDetailLineZeroAndNestedAssertion) {
 
 // ---- in child processes ------------------------------------------------------------------
 
+// The children answer their assertion themselves: the harness's watchdog must not press
+// "Continue Execution" first.
 VXTEST_CHILD(assert_exit) {
+  vxtest::ExpectDialogs expect;
   HANDLE t = vxtest::StartThread([]() -> DWORD {
     HWND box = dlgtest::WaitForDialog("Debug Message");
     if (box) dlgtest::Click(box, 103);
@@ -282,6 +285,7 @@ VXTEST_CHILD(assert_exit) {
 }
 
 VXTEST_CHILD(assert_continue) {
+  vxtest::ExpectDialogs expect;
   HANDLE t = vxtest::StartThread([]() -> DWORD {
     HWND box = dlgtest::WaitForDialog("Debug Message");
     if (box) dlgtest::Click(box, 102);
@@ -296,6 +300,7 @@ VXTEST_CHILD(assert_continue) {
 // Without a debugger: the command that should start one fails, the wait ends after its
 // bounded time and the assertion returns.
 VXTEST_CHILD(assert_debugger) {
+  vxtest::ExpectDialogs expect;
   HANDLE t = vxtest::StartThread([]() -> DWORD {
     HWND box = dlgtest::WaitForDialog("Debug Message");
     if (box) dlgtest::Click(box, 104);
@@ -312,6 +317,7 @@ VXTEST_CHILD(assert_debugger) {
 VXTEST_CHILD(assert_close_then_exit) {
   const char* way = strstr(GetCommandLineA(), "--close=");
   way = way ? way + 8 : "";
+  vxtest::ExpectDialogs expect;
   HANDLE t = vxtest::StartThread([way]() -> DWORD {
     HWND box = dlgtest::WaitForDialog("Debug Message");
     if (!box) return 1;
@@ -356,6 +362,7 @@ TEST(WDebugTest, EnterDebuggerWithoutADebuggerReturns) {
 // Run under the test's debugger: the request is answered, the break reaches the debugger and
 // returns, and the assertion dialog hides "Exit Program".
 VXTEST_CHILD(debugger_handshake) {
+  vxtest::ExpectDialogs expect;
   int code = 0;
   if (WDebug::IsDebuggerPresent()) code |= 1;
   if (WDebug::BreakIntoDebugger("vx break", false)) code |= 2;
