@@ -272,16 +272,18 @@ WBool WTextBox::InsertText(const WString& text, WBool canUndo) {
 
 WBool WTextBox::AppendText(const WString& text, WBool scrollToEnd) {
   W_TRACE_SCOPE("WBool WTextBox::AppendText(const WString&, WBool)");
-  DWORD start = 0, end = 0;
+  DWORD start = 0, finish = 0;
   if (!scrollToEnd)
     ::SendMessageA(_handle, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                   reinterpret_cast<LPARAM>(&end));
-  ::SendMessageA(_handle, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+                   reinterpret_cast<LPARAM>(&finish));
+  // A start of -1 only removes the selection; the end of the text is its length.
+  WPARAM end = static_cast<WPARAM>(::GetWindowTextLengthW(_handle));
+  ::SendMessageA(_handle, EM_SETSEL, end, static_cast<LPARAM>(end));
   ::SendMessageA(_handle, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.GetAnsiText()));
   if (scrollToEnd)
     ::SendMessageA(_handle, EM_SCROLLCARET, 0, 0);
   else
-    ::SendMessageA(_handle, EM_SETSEL, start, static_cast<LPARAM>(end));
+    ::SendMessageA(_handle, EM_SETSEL, start, static_cast<LPARAM>(finish));
   return true;
 }
 
