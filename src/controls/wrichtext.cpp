@@ -98,14 +98,20 @@ WCharacterFormat::WCharacterFormat(const WCharacterFormat& other)
       faceName(other.faceName) {}
 
 WFont WCharacterFormat::GetFont() const {
-  WFont font(WFSNone);
-  font.SetFaceName(faceName);
-  font.SetPitch(pitch);
+  // Setters leave the null font (stock font 0) null, so the font is made from a logical font
+  // carrying the same fields.
+  LOGFONTA logical;
+  std::memset(&logical, 0, sizeof(logical));
+  if (!faceName.GetNull())
+    std::strncpy(logical.lfFaceName, faceName.GetAnsiText(), LF_FACESIZE - 1);
+  logical.lfPitchAndFamily = static_cast<BYTE>(pitch);
+  logical.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  logical.lfItalic = italic ? 1 : 0;
+  logical.lfUnderline = underline ? 1 : 0;
+  logical.lfStrikeOut = strikeOut ? 1 : 0;
+  logical.lfCharSet = DEFAULT_CHARSET;
+  WFont font(&logical, static_cast<WInt>(height / 20), nullptr);
   font.SetPointSize(static_cast<WInt>(height / 20));
-  font.SetBold(bold);
-  font.SetItalic(italic);
-  font.SetUnderline(underline);
-  font.SetStrikeOut(strikeOut);
   return font;
 }
 
