@@ -15,6 +15,8 @@ using ctltest::MakeTopLevel;
 using ctltest::Recorder;
 using ctltest::Rect;
 
+using OptionDialog = ctl1test::ItemsDialogTest;
+
 namespace {
 
 // Counts the auto-size calls the button receives.
@@ -45,16 +47,6 @@ SIZE TextExtent(HWND window, const char* text) {
   ReleaseDC(window, dc);
   return size;
 }
-
-class OptionDialog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dialog.LoadWindow(nullptr, WResourceID(ctl1test::kItemsDialog), nullptr));
-    box = dialog.GetHandle();
-  }
-  WModelessDialog dialog;
-  HWND box = nullptr;
-};
 
 }  // namespace
 
