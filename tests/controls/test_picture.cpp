@@ -240,3 +240,17 @@ VXTEST_CHILD(PicturesDrawnByTheSystemOn95) {
 TEST(Picture95, TheSystemControlsShowThePictures) {
   EXPECT_EQ(ctl1test::RunChildAs("PicturesDrawnByTheSystemOn95", "win98"), 0u);
 }
+
+// Win32s: the picture button paints itself, the picture box leaves it to the system.
+VXTEST_CHILD(PictureSelfPaintOnWin32s) {
+  if (WApplication::OSType() != WOSWin32s) return 1;
+  WPictureButton button;
+  WPictureBox box;
+  if (!button.HasEventHandler(PaintEvent)) return 2;
+  if (box.HasEventHandler(PaintEvent)) return 3;
+  return 0;
+}
+
+TEST(PictureWin32s, OnlyThePictureButtonPaintsItself) {
+  EXPECT_EQ(ctl1test::RunChildAs("PictureSelfPaintOnWin32s", "win31"), 0u);
+}
