@@ -293,19 +293,17 @@ WBool WRichTextBox::SetParagraphFormat(const WParagraphFormat& format) {
 WString WRichTextBox::GetSelectedText() const {
   W_TRACE_SCOPE("WString WRichTextBox::GetSelectedText() const");
   WRange selection = GetEditSelection();
-  WString text;
   WLong characters = selection.end - selection.start;
   if (characters < 0) characters = 0;
   // Positions count characters; a character may take two bytes on a double-byte code page.
   WULong bytes = static_cast<WULong>(characters) * (WString::_osIsMultiByte ? 2 : 1) + 1;
+  WString text;
   char* buffer = text.Lock(bytes, WStringTypeAnsi);
   if (!buffer) return WString();
-  buffer[0] = 0;
-  if (characters > 0) {
-    LRESULT copied = ::SendMessageA(_handle, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer));
-    if (copied < 0 || static_cast<WULong>(copied) >= bytes) copied = 0;
-    buffer[copied] = 0;
-  }
+  // The answer may count characters or bytes: the control's terminator ends the text.
+  std::memset(buffer, 0, bytes);
+  if (characters > 0) ::SendMessageA(_handle, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer));
+  buffer[bytes - 1] = 0;
   text.Unlock();
   return text;
 }

@@ -8,6 +8,8 @@
 
 #include <richedit.h>
 
+#include <cstring>
+
 #include "controls/vxbinding.hpp"
 
 W_CLASS_IMPLEMENT(WTextBox, WControl)
@@ -154,10 +156,12 @@ WString WTextBox::GetText(WULong line) const {
   if (bytes > 0xFFFF) return LongLine(_handle, static_cast<WULong>(first), length);
   char* buffer = result.Lock(bytes + 1, WStringTypeAnsi);
   if (!buffer) return WString();
+  // The answer may count characters or bytes: the zeros end the text where the copy ended.
+  std::memset(buffer, 0, bytes + 1);
   *reinterpret_cast<WORD*>(buffer) = static_cast<WORD>(bytes);
   LRESULT copied = ::SendMessageA(_handle, EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer));
-  if (copied < 0 || static_cast<WULong>(copied) > bytes) copied = 0;
-  buffer[copied] = 0;
+  if (copied <= 0) buffer[0] = 0;
+  if (copied > 0 && copied < 2) buffer[1] = 0;  // the count's second byte
   result.Unlock();
   return result;
 }
