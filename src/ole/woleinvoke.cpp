@@ -13,12 +13,23 @@ void SetMissing(VARIANTARG& v) {
   v.scode = DISP_E_PARAMNOTFOUND;
 }
 
-VARIANTARG* NewArguments(unsigned count) {
-  VARIANTARG* args = new (std::nothrow) VARIANTARG[count];
+}  // namespace
+
+// Up to eight arguments use the engine's own slots unless a nested call holds them.
+VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count) {
+  VARIANTARG* args = nullptr;
+  if (count <= 8 && !_localInUse) {
+    args = _local;
+    _localInUse = 1;
+  } else {
+    args = new (std::nothrow) VARIANTARG[count];
+  }
   if (args)
     for (unsigned i = 0; i < count; ++i) SetMissing(args[i]);
   return args;
 }
+
+namespace {
 
 // An argument of its own: a text form becomes a new BSTR, anything else a deep copy.
 void ArgumentOf(VARIANTARG& target, const WVariant& source) {
@@ -49,7 +60,8 @@ WOleInvokeHelper::WOleInvokeHelper()
       _preCall(0),
       _called(0),
       _typeInfoLoaded(0),
-      _errorKind(0) {
+      _errorKind(0),
+      _localInUse(0) {
   VariantInit(&_result);
   memset(&_exception, 0, sizeof(_exception));
 }
@@ -335,7 +347,10 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
 
 void WOleInvokeHelper::FreeArguments(DISPPARAMS& params) {
   for (UINT i = 0; params.rgvarg && i < params.cArgs; ++i) VariantClear(&params.rgvarg[i]);
-  delete[] params.rgvarg;
+  if (params.rgvarg == _local)
+    _localInUse = 0;
+  else
+    delete[] params.rgvarg;
   if (params.rgdispidNamedArgs && params.cNamedArgs > 0 &&
       !(params.cNamedArgs == 1 && params.rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))
     delete[] params.rgdispidNamedArgs;
@@ -453,7 +468,8 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
         VARIANTARG* args = NewArguments(total);
         if ((named && !ids) || !args) {
           delete[] ids;
-          delete[] args;
+          DISPPARAMS made = {args, nullptr, args ? total : 0, 0};
+          FreeArguments(made);
           _errorKind = 4;
           return false;
         }
@@ -552,6 +568,17 @@ void WOleInvokeHelper::GetLastResult(WVariant& out) const {
     if (out.owns) out.Clear();
     out.Init();
   }
+}
+
+WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) const {
+  if (type == VT_VARIANT || !_called) {
+    WVariant copy;
+    GetLastResult(copy);
+    return copy.Assign(out, type);
+  }
+  // A view of the kept result: Assign copies texts and references interfaces for the caller.
+  WVariant view(_result);
+  return view.Assign(out, type);
 }
 
 VARTYPE WOleInvokeHelper::GetLastResultType() const {
