@@ -206,3 +206,30 @@ TEST_F(CalcTest, TypeLibraryPathIsTheRegisteredDll) {
   CLSID unknown = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
   EXPECT_FALSE(FindTypeLibPath(unknown, path));
 }
+
+TEST(OleUtil, ConvertRewritesTheClassOfAStorage) {
+  oletest::OleScope ole;
+  ASSERT_TRUE(ole.ok);
+  IStorage* storage =
+      WOleCreateTempStorage(true, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+  ASSERT_NE(storage, nullptr);
+  CLSID target = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_EQ(WriteClassStg(storage, CLSID_VxCalc), S_OK);
+  ASSERT_EQ(WriteFmtUserTypeStg(storage, CF_TEXT, const_cast<LPOLESTR>(L"Old type")), S_OK);
+  ASSERT_EQ(WOleDoConvert(storage, target), S_OK);
+  CLSID now;
+  ASSERT_EQ(ReadClassStg(storage, &now), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(now, target));
+  CLIPFORMAT format = 0;
+  LPOLESTR type = nullptr;
+  ASSERT_EQ(ReadFmtUserTypeStg(storage, &format, &type), S_OK);
+  EXPECT_STREQ(type, L"Unknown Type");
+  CoTaskMemFree(type);
+  EXPECT_EQ(GetConvertStg(storage), S_OK);
+  storage->Release();
+  IStorage* onGlobal =
+      WOleCreateStorageOnGlobal(nullptr, true, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+  ASSERT_NE(onGlobal, nullptr);
+  onGlobal->Release();
+  EXPECT_EQ(WOleDoConvert(nullptr, target), E_INVALIDARG);
+}
