@@ -367,16 +367,36 @@ namespace {
 DISPID propertyPutId = DISPID_PROPERTYPUT;
 }
 
-WBool WOleInvokeHelper::InvokeHelper(DISPID memberId, WORD flags, int limit, unsigned count,
-                                     const VARTYPE* types, VARTYPE resultType, WVariant* result,
-                                     char** arguments) {
+WBool WOleInvokeHelper::StartCall() {
   ClearResult();
   _preCall = 1;
   _errorKind = 3;
-  if (!_dispatch) {
-    _errorKind = 1;
+  if (_dispatch) return true;
+  _errorKind = 1;
+  return false;
+}
+
+WBool WOleInvokeHelper::ListArguments(DISPPARAMS& params, const WOleParmList& parms,
+                                      WBool withNamed) {
+  const unsigned named = withNamed ? parms.GetNamedCount() : 0;
+  const unsigned positional = parms.GetPositionalCount();
+  const unsigned total = named + positional;
+  VARIANTARG* args = NewArguments(total);
+  if (!args) {
+    _errorKind = 4;
     return false;
   }
+  params.rgvarg = args;
+  params.cArgs = total;
+  for (unsigned n = 0; n < named; ++n) ArgumentOf(args[n], parms.GetNamed(n));
+  for (unsigned i = 0; i < positional; ++i) ArgumentOf(args[total - 1 - i], parms.GetPositional(i));
+  return true;
+}
+
+WBool WOleInvokeHelper::InvokeHelper(DISPID memberId, WORD flags, int limit, unsigned count,
+                                     const VARTYPE* types, VARTYPE resultType, WVariant* result,
+                                     char** arguments) {
+  if (!StartCall()) return false;
   DISPPARAMS params = {nullptr, nullptr, 0, 0};
   WORD send = flags;
   const WORD put = DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
@@ -423,13 +443,7 @@ WBool WOleInvokeHelper::InvokeHelper(DISPID memberId, WORD flags, int limit, uns
 
 WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* result,
                                        VARTYPE resultType, WOleParmList& parms) {
-  ClearResult();
-  _preCall = 1;
-  _errorKind = 3;
-  if (!_dispatch) {
-    _errorKind = 1;
-    return false;
-  }
+  if (!StartCall()) return false;
   DISPPARAMS params = {nullptr, nullptr, 0, 0};
   WORD send = flags;
   const unsigned positional = parms.GetPositionalCount();
@@ -437,17 +451,8 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
   if (flags & DISPATCH_METHOD) {
     send = DISPATCH_METHOD;
     if (named == 0 && parms.GetParmCount() != -1) {
-      if (parms.GetParmCount() > 0 && positional > 0) {
-        VARIANTARG* args = NewArguments(positional);
-        if (!args) {
-          _errorKind = 4;
-          return false;
-        }
-        params.rgvarg = args;
-        params.cArgs = positional;
-        for (unsigned i = 0; i < positional; ++i)
-          ArgumentOf(args[positional - 1 - i], parms.GetPositional(i));
-      }
+      if (parms.GetParmCount() > 0 && positional > 0 && !ListArguments(params, parms, false))
+        return false;
     } else {
       if (!_typeInfoLoaded && !LoadTypeInfo(false)) return false;
       FunctionRow* row = FindFunctionRow(memberId, false);
@@ -463,27 +468,17 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
       if (row->paramCount > 0) {
         // Named values first, then the positional ones, last first. A slot for every
         // parameter would count more arguments than the member takes (DISP_E_BADPARAMCOUNT).
-        unsigned total = named + positional;
         DISPID* ids = named ? new (std::nothrow) DISPID[named] : nullptr;
-        VARIANTARG* args = NewArguments(total);
-        if ((named && !ids) || !args) {
-          delete[] ids;
-          DISPPARAMS made = {args, nullptr, args ? total : 0, 0};
-          FreeArguments(made);
+        if (named && !ids) {
           _errorKind = 4;
           return false;
         }
-        params.rgvarg = args;
-        params.cArgs = total;
-        params.rgdispidNamedArgs = ids;
-        params.cNamedArgs = named;
-        if (!NamesToDispIDs(parms, *row, ids)) {
-          FreeArguments(params);
+        if (!NamesToDispIDs(parms, *row, ids) || !ListArguments(params, parms, true)) {
+          delete[] ids;
           return false;
         }
-        for (unsigned n = 0; n < named; ++n) ArgumentOf(args[n], parms.GetNamed(n));
-        for (unsigned i = 0; i < positional; ++i)
-          ArgumentOf(args[total - 1 - i], parms.GetPositional(i));
+        params.rgdispidNamedArgs = ids;
+        params.cNamedArgs = named;
       }
     }
   } else {
@@ -509,28 +504,13 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
         _errorKind = 13;
         return false;
       }
-      VARIANTARG* args = NewArguments(1);
-      if (!args) {
-        _errorKind = 4;
-        return false;
-      }
-      params.rgvarg = args;
-      params.cArgs = 1;
-      ArgumentOf(args[0], parms.GetPositional(0));
+      if (!ListArguments(params, parms, false)) return false;
       params.cNamedArgs = 1;
       params.rgdispidNamedArgs = &propertyPutId;
       send = flags & put;
     } else if (positional > 0) {
       // An indexed property get.
-      VARIANTARG* args = NewArguments(positional);
-      if (!args) {
-        _errorKind = 4;
-        return false;
-      }
-      params.rgvarg = args;
-      params.cArgs = positional;
-      for (unsigned i = 0; i < positional; ++i)
-        ArgumentOf(args[positional - 1 - i], parms.GetPositional(i));
+      if (!ListArguments(params, parms, false)) return false;
       send = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
     }
   }

@@ -66,6 +66,9 @@ class WOleInvokeHelper {
   void FreeArguments(DISPPARAMS& params);
   void Finish(WVariant* result);
   VARIANTARG* NewArguments(unsigned count);
+  WBool StartCall();
+  // Named values first (when asked), then the positional ones, last first.
+  WBool ListArguments(DISPPARAMS& params, const WOleParmList& parms, WBool withNamed);
 
   IDispatch* _dispatch;
   ITypeInfo* _typeInfo;
