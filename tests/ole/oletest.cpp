@@ -152,7 +152,7 @@ DWORD WINAPI BoxAnswerer::Run(LPVOID p) {
                    reinterpret_cast<LPARAM>(GetDlgItem(f.found, self->_button)));
       return 0;
     }
-    WaitForSingleObject(GetCurrentThread(), 20);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);  // poll for the box
   }
   return 1;
 }

@@ -297,6 +297,17 @@ TEST_F(CalcTest, ObjectHelpersOnOlesDefaultHandler) {
     EXPECT_EQ(WOleFreeMetafilePicture(picture), nullptr);
     WOleFreeMetafilePicture(icon);
 
+    // The cached icon read back through the object's data object, as a copy of its own.
+    IDataObject* data = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
+    STGMEDIUM copied = {};
+    HANDLE got = WOleCopyData(data, CF_METAFILEPICT, nullptr, DVASPECT_ICON, &copied);
+    EXPECT_NE(got, nullptr);
+    if (got) ReleaseStgMedium(&copied);
+    STGMEDIUM text = {};
+    EXPECT_EQ(WOleCopyData(data, CF_TEXT, nullptr, DVASPECT_CONTENT, &text), nullptr);
+    data->Release();
+
     // Saved into a new storage medium.
     FORMATETC format = {0, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
     STGMEDIUM medium = {};
@@ -315,4 +326,18 @@ TEST_F(CalcTest, ObjectHelpersOnOlesDefaultHandler) {
     object->Close(OLECLOSE_NOSAVE);
     object->Release();
   });
+}
+
+TEST(OleUtil, TreatAsWritesTheUserTypeOfAnUnknownClassFirst) {
+  oletest::OleScope ole;
+  ASSERT_TRUE(ole.ok);
+  CLSID oldClass = {0x7E57C1A5, 0x1111, 0x2222, {3, 3, 4, 4, 5, 5, 6, 6}};
+  CLSID newClass = {0x7E57C1A5, 0x9999, 0x2222, {3, 3, 4, 4, 5, 5, 6, 6}};
+  HRESULT hr = WOleDoTreatAs("Treated type", oldClass, newClass);
+  EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  CLSID treated;
+  EXPECT_EQ(CoGetTreatAsClass(oldClass, &treated), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(treated, newClass));
+  EXPECT_STREQ(WOleGetClassUserType(oldClass).GetAnsiText(), "Treated type");
+  RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{7E57C1A5-1111-2222-0303-040405050606}");
 }
