@@ -203,7 +203,8 @@ WBool WODBCQuery::Connect(WEventData* data) {
 
 WBool WODBCQuery::Disconnect(WEventData* data) {
   if (_state & StateOpened) Close();
-  CallEvent(DisconnectEvent, data);
+  // Only a query that has a statement was connected: no event on attachment or detachment.
+  if (_statement) CallEvent(DisconnectEvent, data);
   if (_driver && _transactionObject && _odbcTransaction && _statement) {
     WBool ok = Check(_driver->SQLFreeStmt(_statement, kDrop), kApiFreeStmt);
     _statement = nullptr;

@@ -271,9 +271,10 @@ WBool WODBCTransaction::Create(const WString& dbmsName) {
 }
 
 WBool WODBCTransaction::BuildConnectStr() {
-  // A user id or password given in the parameters holds when the field is empty, and an
-  // empty data source is left out when the parameters name a driver (the first occurrence
-  // of a keyword is the one drivers read).
+  // A user id or password given in the parameters holds when the field is empty (the first
+  // occurrence of a keyword is the one drivers read). An empty data source is left out: the
+  // parameters may name a DRIVER, and "DSN=;" makes some driver managers fall back to a
+  // default driver that opens a stray database.
   WString out;
   if (!_userid.GetEmpty() || !HasKey(_connectParams, "UID=")) {
     out.Concat(_useridKW);
@@ -285,7 +286,7 @@ WBool WODBCTransaction::BuildConnectStr() {
     AppendValue(out, _password);
     out.Concat(";");
   }
-  if (!_dataSource.GetEmpty() || !HasKey(_connectParams, "DRIVER=")) {
+  if (!_dataSource.GetEmpty()) {
     out.Concat(_dataSourceKW);
     AppendValue(out, _dataSource);
     out.Concat(";");
