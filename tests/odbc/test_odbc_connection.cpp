@@ -7,17 +7,20 @@ using odbctest::Database;
 
 namespace {
 
-// Reaches the connection string of a connection, which the interface keeps to itself.
+// Reaches the connection string of a connection, which the interface keeps to
+// itself.
 class StringProbe : public WODBCTransaction {
- public:
+public:
   StringProbe() : WODBCTransaction(nullptr) {}
   std::string Str() const {
     return _connectString.GetAnsiText() ? _connectString.GetAnsiText() : "";
   }
-  void SetStr(const char* text) { _connectString = WString(text); }
+  void SetStr(const char *text) { _connectString = WString(text); }
 };
 
-std::string S(const WString& s) { return s.GetAnsiText() ? s.GetAnsiText() : "<null>"; }
+std::string S(const WString &s) {
+  return s.GetAnsiText() ? s.GetAnsiText() : "<null>";
+}
 
 // The SQLSTATE and native code of the next pending error record.
 struct Error {
@@ -25,7 +28,7 @@ struct Error {
   std::string state, message;
   long native = 0;
 };
-Error LastError(WTransaction& t, WQuery* q = nullptr) {
+Error LastError(WTransaction &t, WQuery *q = nullptr) {
   Error e;
   WLong native = 0;
   WString message, state;
@@ -36,9 +39,9 @@ Error LastError(WTransaction& t, WQuery* q = nullptr) {
   return e;
 }
 
-class Backend : public ::testing::TestWithParam<const char*> {};
+class Backend : public ::testing::TestWithParam<const char *> {};
 
-}  // namespace
+} // namespace
 
 TEST(ODBCConnectString, ValuesThatWouldChangeKeywordsGoInBraces) {
   struct Case {
@@ -47,12 +50,13 @@ TEST(ODBCConnectString, ValuesThatWouldChangeKeywordsGoInBraces) {
       {"u", "", "d", "", "UID=u;PWD=;DSN=d;"},
       {"", "se;cret", "d", "", "UID=;PWD={se;cret};DSN=d;"},
       {"a}b", " lead", "d", "X=1;", "UID={a}}b};PWD={ lead};DSN=d;X=1;"},
-      {"u", "p{q", "", "DRIVER={SQLite3};Database=/x;", "UID=u;PWD={p{q};DRIVER={SQLite3};Database=/x;"},
+      {"u", "p{q", "", "DRIVER={SQLite3};Database=/x;",
+       "UID=u;PWD={p{q};DRIVER={SQLite3};Database=/x;"},
       {"", "", "d", "UID=other;PWD=pw;", "DSN=d;UID=other;PWD=pw;"},
       {"u", "p", "", "", "UID=u;PWD=p;"},
       {"me", "x", "/a path/db", "", "UID=me;PWD=x;DSN=/a path/db;"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     StringProbe t;
     t.SetUserid(WString(c.user));
     t.SetPassword(WString(c.password));
@@ -72,7 +76,7 @@ TEST(ODBCConnectString, CompletedStringFillsTheFields) {
       {"uid=lower; DSN=d ;NoValue", "", "d", "uid=lower;NoValue;"},
       {"Database={/x;y};UID=", "", "", "Database=/x;y;"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     StringProbe t;
     t.SetStr(c.completed);
     EXPECT_TRUE(t.SplitConnectStr());
@@ -94,10 +98,12 @@ TEST(ODBCConnectString, CompletedStringFillsTheFields) {
 
 TEST(ODBCConnection, OptionTable) {
   WODBCTransaction t(nullptr);
-  const char* names[] = {"AccessMode", "AutoCommit",  "CurrentQualifier", "IsolationLevel",
-                         "LoginTimeout", "ODBCCursors", "PacketSize", "QuietMode",
-                         "Trace",      "TraceFile",   "TranslateDLL",     "TranslateOption"};
-  const WTOptionID numbers[] = {101, 102, 109, 108, 103, 110, 112, 111, 104, 105, 106, 107};
+  const char *names[] = {"AccessMode",     "AutoCommit",   "CurrentQualifier",
+                         "IsolationLevel", "LoginTimeout", "ODBCCursors",
+                         "PacketSize",     "QuietMode",    "Trace",
+                         "TraceFile",      "TranslateDLL", "TranslateOption"};
+  const WTOptionID numbers[] = {101, 102, 109, 108, 103, 110,
+                                112, 111, 104, 105, 106, 107};
   EXPECT_EQ(t.GetMaxOptionIndex(), 11);
   for (int i = 0; i <= 11; ++i) {
     WTOptionID id = 0;
@@ -106,7 +112,8 @@ TEST(ODBCConnection, OptionTable) {
     ASSERT_TRUE(t.GetOptionInfo(id, name, &isString, i));
     EXPECT_EQ(id, numbers[i]);
     EXPECT_EQ(S(name), names[i]);
-    EXPECT_EQ(isString, numbers[i] == 109 || numbers[i] == 105 || numbers[i] == 106);
+    EXPECT_EQ(isString,
+              numbers[i] == 109 || numbers[i] == 105 || numbers[i] == 106);
   }
   WTOptionID id = 0;
   WString name("tracefile");
@@ -134,7 +141,7 @@ TEST_P(Backend, OptionsByNumberAndName) {
   ODBC_REQUIRE(db);
   WTransaction t;
   ASSERT_TRUE(odbctest::Connect(t, db));
-  EXPECT_TRUE(t.Connect());  // connected already: nothing more
+  EXPECT_TRUE(t.Connect()); // connected already: nothing more
   EXPECT_TRUE(t.GetAutoCommit());
   EXPECT_TRUE(t.SetAutoCommit(false));
   EXPECT_EQ(t.GetNumericOption(102), 0);
@@ -143,7 +150,7 @@ TEST_P(Backend, OptionsByNumberAndName) {
   ASSERT_TRUE(t.GetOptionInfo(id, name, nullptr, -1));
   EXPECT_TRUE(t.SetNumericOption(id, 1));
   EXPECT_TRUE(t.GetAutoCommit());
-  EXPECT_EQ(t.GetAccessMode(), 0);  // read-write
+  EXPECT_EQ(t.GetAccessMode(), 0); // read-write
   if (db.IsPg()) {
     // SQL_TXN_SERIALIZABLE (8); the level is changed after a commit.
     EXPECT_TRUE(t.SetIsolationLevel(8));
@@ -158,21 +165,27 @@ TEST_P(Backend, CommitKeepsAndRollbackUndoesRows) {
   Database db(GetParam());
   ODBC_REQUIRE(db);
   std::string table = db.Table("rows");
-  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table, "CREATE TABLE " + table + " (n INTEGER)"}));
+  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table,
+                      "CREATE TABLE " + table + " (n INTEGER)"}));
   WTransaction t;
   WQuery q;
   ASSERT_TRUE(odbctest::Connect(t, db));
   ASSERT_TRUE(q.SetTransactionObject(&t));
   ASSERT_TRUE(t.SetAutoCommit(false));
-  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (1)").c_str())));
+  ASSERT_TRUE(
+      q.Execute(WString(("INSERT INTO " + table + " VALUES (1)").c_str())));
   EXPECT_TRUE(t.Rollback());
-  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (2)").c_str())));
-  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (3)").c_str())));
+  ASSERT_TRUE(
+      q.Execute(WString(("INSERT INTO " + table + " VALUES (2)").c_str())));
+  ASSERT_TRUE(
+      q.Execute(WString(("INSERT INTO " + table + " VALUES (3)").c_str())));
   EXPECT_TRUE(t.Commit());
-  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (4)").c_str())));
+  ASSERT_TRUE(
+      q.Execute(WString(("INSERT INTO " + table + " VALUES (4)").c_str())));
   EXPECT_TRUE(t.Rollback());
   EXPECT_TRUE(t.Disconnect());
-  // Counted on a connection of its own, and again through the library after reconnecting.
+  // Counted on a connection of its own, and again through the library after
+  // reconnecting.
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM " + table), "2");
   ASSERT_TRUE(t.Connect());
   ASSERT_NE(q.GetHandle(), 0UL);
@@ -186,10 +199,12 @@ TEST_P(Backend, CatalogLists) {
   Database db(GetParam());
   ODBC_REQUIRE(db);
   std::string table = db.Table("cat");
-  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table,
-                      "CREATE TABLE " + table + " (id INTEGER, name VARCHAR(20), other INTEGER)",
-                      "CREATE UNIQUE INDEX " + table + "_u ON " + table + " (id)",
-                      "CREATE INDEX " + table + "_n ON " + table + " (name)"}));
+  ASSERT_TRUE(
+      db.Run({"DROP TABLE IF EXISTS " + table,
+              "CREATE TABLE " + table +
+                  " (id INTEGER, name VARCHAR(20), other INTEGER)",
+              "CREATE UNIQUE INDEX " + table + "_u ON " + table + " (id)",
+              "CREATE INDEX " + table + "_n ON " + table + " (name)"}));
   WTransaction t;
   WQuery q;
   ASSERT_TRUE(odbctest::Connect(t, db));
@@ -201,16 +216,17 @@ TEST_P(Backend, CatalogLists) {
   EXPECT_FALSE(t.List(&q, 3, &source, nullptr));
   EXPECT_FALSE(t.List(&q, 10, &source));
 
-  ASSERT_TRUE(t.List(&q, 9, &source));  // tables
+  ASSERT_TRUE(t.List(&q, 9, &source)); // tables
   EXPECT_TRUE(q.GetOpened());
   ASSERT_TRUE(q.Move(0, false, 1));
   EXPECT_EQ(odbctest::Cell(q, q.GetColumnIndex(WString("TABLE_NAME"))), table);
   EXPECT_FALSE(q.Move(0, false, 1));
   EXPECT_TRUE(q.GetEOF());
 
-  ASSERT_TRUE(t.List(&q, 2, &source));  // columns, in table order
+  ASSERT_TRUE(t.List(&q, 2, &source)); // columns, in table order
   std::vector<std::string> columns;
-  while (q.Move(0, false, 1)) columns.push_back(odbctest::Cell(q, 4));
+  while (q.Move(0, false, 1))
+    columns.push_back(odbctest::Cell(q, 4));
   EXPECT_EQ(columns, (std::vector<std::string>{"id", "name", "other"}));
 
   // Statistics: unique indexes only (bit 0), ensured (bit 1).
@@ -221,10 +237,13 @@ TEST_P(Backend, CatalogLists) {
     ASSERT_GT(indexName, 0);
     while (q.Move(0, false, 1)) {
       std::string name = odbctest::Cell(q, indexName);
-      if (name != "<null>") indexes.push_back(name);
+      if (name != "<null>")
+        indexes.push_back(name);
     }
-    bool unique = std::find(indexes.begin(), indexes.end(), table + "_u") != indexes.end();
-    bool plain = std::find(indexes.begin(), indexes.end(), table + "_n") != indexes.end();
+    bool unique = std::find(indexes.begin(), indexes.end(), table + "_u") !=
+                  indexes.end();
+    bool plain = std::find(indexes.begin(), indexes.end(), table + "_n") !=
+                 indexes.end();
     EXPECT_TRUE(unique) << flags;
     EXPECT_EQ(plain, flags == 0) << flags;
   }
@@ -234,24 +253,26 @@ TEST_P(Backend, ErrorRecordsCarryStateAndNativeCode) {
   Database db(GetParam());
   ODBC_REQUIRE(db);
   std::string table = db.Table("errs");
-  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table,
-                      "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v VARCHAR(5))",
-                      "INSERT INTO " + table + " VALUES (1, 'a')"}));
+  ASSERT_TRUE(db.Run(
+      {"DROP TABLE IF EXISTS " + table,
+       "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v VARCHAR(5))",
+       "INSERT INTO " + table + " VALUES (1, 'a')"}));
   WTransaction t;
   WQuery q;
   ASSERT_TRUE(odbctest::Connect(t, db));
   ASSERT_TRUE(q.SetTransactionObject(&t));
   struct Case {
     std::string sql;
-    const char* pgState;
+    const char *pgState;
   } cases[] = {
       {"SELECT nosuchcolumn FROM " + table, "42703"},
       {"SELEC 1", "42601"},
       {"INSERT INTO " + table + " VALUES (1, 'b')", "23505"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_FALSE(q.Execute(WString(c.sql.c_str()))) << c.sql;
-    // The statement's record is readable although the connection's flags are clear.
+    // The statement's record is readable although the connection's flags are
+    // clear.
     Error e = LastError(t, &q);
     EXPECT_TRUE(e.pending) << c.sql;
     EXPECT_FALSE(e.message.empty()) << c.sql;
@@ -259,7 +280,8 @@ TEST_P(Backend, ErrorRecordsCarryStateAndNativeCode) {
     if (db.IsPg()) {
       EXPECT_EQ(e.state, c.pgState) << c.sql;
     } else {
-      // The SQLite driver reports every statement error as S1000 with SQLite's own code.
+      // The SQLite driver reports every statement error as S1000 with SQLite's
+      // own code.
       EXPECT_EQ(e.state, "S1000") << c.sql;
       EXPECT_NE(e.native, 0) << c.sql;
     }
@@ -283,9 +305,11 @@ TEST(ODBCConnection, DataSourceAndDriverKeys) {
   EXPECT_TRUE(e.pending);
   EXPECT_EQ(e.state, "IM002");
   EXPECT_FALSE(t.GetConnected());
-  // A driver named in the parameters with no data source connects without a DSN.
-  std::string params = "DRIVER={SQLite3};Database=" +
-                       db.ConnectString().substr(db.ConnectString().find("Database=") + 9);
+  // A driver named in the parameters with no data source connects without a
+  // DSN.
+  std::string params =
+      "DRIVER={SQLite3};Database=" +
+      db.ConnectString().substr(db.ConnectString().find("Database=") + 9);
   t.SetConnectParams(WString(params.c_str()));
   ASSERT_TRUE(t.Connect()) << LastError(t).message;
   EXPECT_TRUE(t.GetConnected());
@@ -306,7 +330,8 @@ TEST(ODBCConnection, PasswordWithSeparatorsConnectsAndInjectsNothing) {
   ASSERT_NE(odbctest::PgPassword().find_first_of(";}"), std::string::npos);
   WTransaction t;
   ASSERT_TRUE(odbctest::Connect(t, db));
-  EXPECT_EQ(S(t.GetPassword()), odbctest::PgPassword());  // not the driver's encoded form
+  EXPECT_EQ(S(t.GetPassword()),
+            odbctest::PgPassword()); // not the driver's encoded form
   EXPECT_EQ(S(t.GetUserid()), "vxtest");
   EXPECT_EQ(S(t.GetDataSource()), "vxpg");
   WQuery q;
@@ -316,16 +341,19 @@ TEST(ODBCConnection, PasswordWithSeparatorsConnectsAndInjectsNothing) {
   EXPECT_EQ(odbctest::Cell(q, 1), "vxtest");
   t.Destroy();
 
-  // Unquoted, this password would send the driver to port 1; quoted it is only a wrong
-  // password for the server of the test road (the driver reports that as 08001 too).
+  // Unquoted, this password would send the driver to port 1; quoted it is only
+  // a wrong password for the server of the test road (the driver reports that
+  // as 08001 too).
   WTransaction wrong;
   db.Configure(wrong);
   wrong.SetPassword(WString("nope;Port=1"));
   EXPECT_FALSE(wrong.Connect());
   Error e = LastError(wrong);
   EXPECT_TRUE(e.pending);
-  EXPECT_NE(e.message.find("password authentication failed"), std::string::npos) << e.message;
-  EXPECT_NE(e.message.find("port " + odbctest::PgPort()), std::string::npos) << e.message;
+  EXPECT_NE(e.message.find("password authentication failed"), std::string::npos)
+      << e.message;
+  EXPECT_NE(e.message.find("port " + odbctest::PgPort()), std::string::npos)
+      << e.message;
 }
 
 TEST(ODBCConnection, ServerThatIsNotThereGives08001) {
