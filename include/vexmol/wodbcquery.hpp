@@ -9,7 +9,7 @@ class WODBCTransaction;
 
 class VXM_API WBaseQuery : public WQuery {
   W_CLASS_IDENTITY(WBaseQuery)
-public:
+ public:
   WBaseQuery(WQuery *owner);
   virtual ~WBaseQuery();
 
@@ -26,7 +26,7 @@ public:
   virtual WULong GetState() const override;
   virtual WBool CopySettingsToDriver() override;
 
-protected:
+ protected:
   WQuery *_owner;
   WString _sql;
   mutable WULong _state;
@@ -44,7 +44,7 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
   W_CLASS_IDENTITY(WODBCQueryColumnInfo)
   friend class WODBCQuery;
 
-public:
+ public:
   WODBCQueryColumnInfo();
   virtual ~WODBCQueryColumnInfo();
 
@@ -55,14 +55,14 @@ public:
   // Resolves the type (0 and 99 the column's own) and answers the bytes a row
   // takes; false for a type without a storage kind.
   WBool GetTypeInfo(WNativeDataType &type, WLong &size) const;
-  WBool Bind(WNativeDataType type, WLong rows, WLong size, void *data,
-             WLong *lengths, WULong limit);
+  WBool Bind(WNativeDataType type, WLong rows, WLong size, void *data, WLong *lengths,
+             WULong limit);
   // Points the value at the row of the buffers; values handed out before keep
   // their contents.
   WBool Resync(WInt row);
   WBool GetBound() const { return _data != nullptr; }
 
-protected:
+ protected:
   WNativeDataType _cType;
   WLong _rows;
   WLong _elementSize;
@@ -81,15 +81,14 @@ protected:
 
 class VXM_API WODBCQuery : public WBaseQuery {
   W_CLASS_IDENTITY(WODBCQuery)
-public:
+ public:
   WODBCQuery(WQuery *owner);
   virtual ~WODBCQuery();
 
   virtual const WDataColumn &GetColumn(WShort index) const override;
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString &text) const override;
-  virtual WDataValue GetValue(WShort column,
-                              WNativeDataType type) const override;
+  virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue &value) override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
   virtual WBool GetBOF() const override;
@@ -105,20 +104,18 @@ public:
   virtual WULong GetRowsetStatus(WLong row) const override;
   virtual WTransaction *GetTransactionObject() const override;
   virtual WBool SetTransactionObject(WTransaction *transaction) override;
-  virtual WBool BindColumn(WShort column, WNativeDataType type, void *buffer,
-                           WLong size, WLong *lengths) override;
+  virtual WBool BindColumn(WShort column, WNativeDataType type, void *buffer, WLong size,
+                           WLong *lengths) override;
   virtual WBool Close() override;
   virtual WBool Create(WTransaction *transaction) override;
   virtual WBool Destroy() override;
   virtual WBool Execute(const WString &sql) override;
-  virtual WBool Fetch(WLong offset, WBool notify,
-                      WDSMoveType moveType) override;
+  virtual WBool Fetch(WLong offset, WBool notify, WDSMoveType moveType) override;
   virtual WLong GetNumericOption(WULong id, WBool *ok = nullptr) const override;
   virtual WBool SetNumericOption(WULong id, WLong value) override;
   virtual WBool Open(WBool execute = true) override;
   virtual WBool Prepare() override;
-  virtual WBool QueryColumnBinding(WShort column, WNativeDataType *type,
-                                   void **buffer, WLong *size,
+  virtual WBool QueryColumnBinding(WShort column, WNativeDataType *type, void **buffer, WLong *size,
                                    WLong **lengths) override;
   virtual WBool UnbindColumn(WShort column) override;
   virtual WBool CopySettingsToDriver() override;
@@ -133,10 +130,8 @@ public:
   WBool CallEvent(WEventID id, WEventData *data);
   WBool GetDriverOption(WULong id, WLong &value, WBool fallback) const;
   WBool SetDriverOption(WULong id, WLong value, WBool fallback);
-  WBool GetDriverOption(const WString &name, WString &value,
-                        WBool fallback) const;
-  WBool SetDriverOption(const WString &name, const WString &value,
-                        WBool fallback);
+  WBool GetDriverOption(const WString &name, WString &value, WBool fallback) const;
+  WBool SetDriverOption(const WString &name, const WString &value, WBool fallback);
   WBool PrepareForFetch(WBool bind) const;
   WBool LoadColumnTargets() const;
   WBool AllocateColumnInfo() const;
@@ -145,7 +140,7 @@ public:
   short GetLastReturnCode() const { return _lastReturnCode; }
   short GetLastCall() const { return _lastCall; }
 
-protected:
+ protected:
   WTransaction *_transactionObject;
   WODBCTransaction *_odbcTransaction;
   WODBCDriver *_driver;
@@ -165,9 +160,9 @@ protected:
   mutable WBool _eof;
   mutable WBool _valuesMoved;
 
-private:
-  WBool BindColumnInfo(WShort column, WNativeDataType type, void *buffer,
-                       WLong size, WLong *lengths) const;
+ private:
+  WBool BindColumnInfo(WShort column, WNativeDataType type, void *buffer, WLong size,
+                       WLong *lengths) const;
   void FreeColumns() const;
   void UseBookmarks() const;
   WDataValue ReadData(WShort column, WNativeDataType type) const;
@@ -182,4 +177,6 @@ private:
   // Whether the driver reads unbound columns of any row of a rowset
   // (SQL_GD_BLOCK); -1 not asked yet.
   mutable WInt _getDataBlock;
+  // The driver's cursor was positioned inside the rowset since the last fetch.
+  mutable WBool _positioned;
 };

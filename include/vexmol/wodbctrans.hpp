@@ -7,7 +7,7 @@ class WODBCDriver;
 
 class VXM_API WODBCTransaction : public WTransaction {
   W_CLASS_IDENTITY(WODBCTransaction)
-public:
+ public:
   WODBCTransaction(WTransaction *owner);
   virtual ~WODBCTransaction();
 
@@ -46,15 +46,12 @@ public:
   virtual WBool Create(const WString &dbmsName) override;
   virtual WBool Destroy() override;
   virtual WBool Disconnect() override;
-  virtual WBool GetDataSourceInfo(WString *name, WString *description,
-                                  WBool first) override;
+  virtual WBool GetDataSourceInfo(WString *name, WString *description, WBool first) override;
   virtual WBool GetLastError(WLong *native, WString *message, WString *sqlstate,
                              WQuery *query = nullptr) override;
-  virtual WBool GetOptionInfo(WTOptionID &id, WString &name, WBool *isString,
-                              WLong index) override;
+  virtual WBool GetOptionInfo(WTOptionID &id, WString &name, WBool *isString, WLong index) override;
   virtual WBool List(WQuery *query, WTListType type, const WTListSource *source,
-                     const WTListSource *source2 = nullptr,
-                     WULong flags = 0) override;
+                     const WTListSource *source2 = nullptr, WULong flags = 0) override;
   virtual WBool Rollback() override;
 
   virtual WULong GetConnectionHandle() const;
@@ -71,7 +68,7 @@ public:
   WBool SplitConnectStr();
   static WBool IsODBCOption(WTOptionID id);
 
-protected:
+ protected:
   WBool _connected;
   WString _connectParams;
   void *_connection;
@@ -89,7 +86,7 @@ protected:
   WString _connectString;
   WTransaction *_owner;
 
-private:
+ private:
   // Connects with the built string and keeps the completed one; see the source.
   WBool DriverConnect(HWND window);
   short ReadErrorRecord(void *statement) const;

@@ -16,7 +16,7 @@ typedef WLong WQueryBindPolicy;
 
 class VXM_API WQuery : public WDataSource {
   W_CLASS_IDENTITY(WQuery)
-public:
+ public:
   // Numeric options besides the ODBC statement options (below 0x10000).
   enum {
     OptionCursorType = 6,
@@ -26,12 +26,7 @@ public:
     OptionBindLimit = 0x10003
   };
   // Flags of GetState.
-  enum {
-    StateOpened = 1,
-    StatePrepared = 2,
-    StateNotDescribed = 4,
-    StateNotBound = 8
-  };
+  enum { StateOpened = 1, StatePrepared = 2, StateNotDescribed = 4, StateNotBound = 8 };
 
   WQuery();
   virtual ~WQuery();
@@ -40,8 +35,7 @@ public:
   virtual const WDataColumn &GetColumn(const WString &name) const override;
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString &text) const override;
-  virtual WDataValue GetValue(WShort column,
-                              WNativeDataType type) const override;
+  virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   // Query results are read-only: false.
   virtual WBool SetValue(WShort column, const WDataValue &value) override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
@@ -67,8 +61,8 @@ public:
   virtual WBool SetSQL(const WString &sql);
   virtual WTransaction *GetTransactionObject() const;
   virtual WBool SetTransactionObject(WTransaction *transaction);
-  virtual WBool BindColumn(WShort column, WNativeDataType type, void *buffer,
-                           WLong size, WLong *lengths);
+  virtual WBool BindColumn(WShort column, WNativeDataType type, void *buffer, WLong size,
+                           WLong *lengths);
   virtual WBool Close();
   virtual WBool Create(WTransaction *transaction);
   virtual WBool Destroy();
@@ -77,11 +71,10 @@ public:
   virtual WLong GetNumericOption(WULong id, WBool *ok = nullptr) const;
   virtual WBool SetNumericOption(WULong id, WLong value);
   virtual WBool Open(WBool execute = true);
-  virtual WULong GetOptionID(const WString &name,
-                             WBool *isString = nullptr) const;
+  virtual WULong GetOptionID(const WString &name, WBool *isString = nullptr) const;
   virtual WBool Prepare();
-  virtual WBool QueryColumnBinding(WShort column, WNativeDataType *type,
-                                   void **buffer, WLong *size, WLong **lengths);
+  virtual WBool QueryColumnBinding(WShort column, WNativeDataType *type, void **buffer, WLong *size,
+                                   WLong **lengths);
   virtual WULong GetState() const;
   virtual WString GetStringOption(WULong id) const;
   virtual WBool SetStringOption(WULong id, const WString &value);
@@ -93,11 +86,11 @@ public:
 
   WBool GetOpened() const;
 
-protected:
+ protected:
   WTransaction *_transaction;
   WQuery *_driverQuery;
 
-private:
+ private:
   WQuery(const WQuery &) = delete;
   WQuery &operator=(const WQuery &) = delete;
 };

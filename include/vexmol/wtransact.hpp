@@ -27,7 +27,7 @@ typedef WLong WTListType;
 // The search patterns of a catalog list; a null string leaves that argument
 // out.
 class VXM_API WTListSource {
-public:
+ public:
   WTListSource();
 
   WString qualifier;
@@ -39,7 +39,7 @@ public:
 
 class VXM_API WTransaction : public WObject {
   W_CLASS_IDENTITY(WTransaction)
-public:
+ public:
   WTransaction();
   virtual ~WTransaction();
 
@@ -74,14 +74,12 @@ public:
   virtual WBool Create(const WString &dbmsName);
   virtual WBool Destroy();
   virtual WBool Disconnect();
-  virtual WBool GetDataSourceInfo(WString *name, WString *description,
-                                  WBool first);
+  virtual WBool GetDataSourceInfo(WString *name, WString *description, WBool first);
   // Copies the error of the last failed call; true while one is pending, and
   // then moves on to the next pending record.
   virtual WBool GetLastError(WLong *native, WString *message, WString *sqlstate,
                              WQuery *query = nullptr);
-  virtual WBool GetOptionInfo(WTOptionID &id, WString &name, WBool *isString,
-                              WLong index);
+  virtual WBool GetOptionInfo(WTOptionID &id, WString &name, WBool *isString, WLong index);
   virtual WBool List(WQuery *query, WTListType type, const WTListSource *source,
                      const WTListSource *source2 = nullptr, WULong flags = 0);
   virtual WBool Rollback();
@@ -93,12 +91,12 @@ public:
 
   WBool AllocateTransaction();
 
-protected:
+ protected:
   WVector<WQuery> _queries;
   WTransaction *_driver;
   WString _dbmsName;
 
-private:
+ private:
   WTransaction(const WTransaction &) = delete;
   WTransaction &operator=(const WTransaction &) = delete;
 };

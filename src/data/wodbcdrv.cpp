@@ -80,27 +80,23 @@ const char g_defaultName[] = "ODBC32";
 int FindDriver(const char *name) {
   for (int i = 0; i < WODBCDriver::Drivers.GetCount(); ++i) {
     WODBCDriver *driver = WODBCDriver::Drivers[i];
-    if (driver && WString::Compare(driver->GetName(), name) == 0)
-      return i;
+    if (driver && WString::Compare(driver->GetName(), name) == 0) return i;
   }
   return -1;
 }
 
-} // namespace
+}  // namespace
 
 WODBCDriver::WODBCDriver(const char *name, const WModule &module)
-    : _name(name, static_cast<WULong>(-1)), _environment(nullptr),
-      _environmentUsers(0) {
+    : _name(name, static_cast<WULong>(-1)), _environment(nullptr), _environmentUsers(0) {
   _module.Load(module);
-  for (int i = 0; i < EntryPointCount; ++i)
-    _entryPoints[i] = nullptr;
+  for (int i = 0; i < EntryPointCount; ++i) _entryPoints[i] = nullptr;
   for (const Binding &binding : g_bindings)
     _entryPoints[binding.number] = _module.FindProcedure(binding.name);
 }
 
 WODBCDriver::~WODBCDriver() {
-  for (int i = 0; i < EntryPointCount; ++i)
-    _entryPoints[i] = nullptr;
+  for (int i = 0; i < EntryPointCount; ++i) _entryPoints[i] = nullptr;
   _name.Clear();
   _module.Unload();
 }
@@ -127,14 +123,11 @@ WBool WODBCDriver::UnreferenceEnvironment() {
 }
 
 WODBCDriver *WODBCDriver::Load(const char *name) {
-  if (!name)
-    name = g_defaultName;
+  if (!name) name = g_defaultName;
   int index = FindDriver(name);
-  if (index >= 0)
-    return Drivers[index];
+  if (index >= 0) return Drivers[index];
   WModule module;
-  if (!module.Load(name))
-    return nullptr;
+  if (!module.Load(name)) return nullptr;
   WODBCDriver *driver = new WODBCDriver(name, module);
   if (!driver) {
     module.Unload();
@@ -148,11 +141,9 @@ WODBCDriver *WODBCDriver::Load(const char *name) {
 }
 
 WBool WODBCDriver::Unload(const char *name) {
-  if (!name)
-    name = g_defaultName;
+  if (!name) name = g_defaultName;
   int index = FindDriver(name);
-  if (index < 0)
-    return false;
+  if (index < 0) return false;
   delete Drivers.RemoveAt(index);
   return true;
 }
@@ -178,15 +169,12 @@ short WODBCDriver::SQLAllocStmt(void *connection, void **statement) {
   return entry ? entry(connection, statement) : -1;
 }
 
-short WODBCDriver::SQLBindCol(void *statement, unsigned short column,
-                              short cType, void *value, long valueMax,
-                              long *valueLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short column,
-                                short cType, void *value, long valueMax,
-                                long *valueLength);
+short WODBCDriver::SQLBindCol(void *statement, unsigned short column, short cType, void *value,
+                              long valueMax, long *valueLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short column, short cType, void *value,
+                                long valueMax, long *valueLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[4]);
-  return entry ? entry(statement, column, cType, value, valueMax, valueLength)
-               : -1;
+  return entry ? entry(statement, column, cType, value, valueMax, valueLength) : -1;
 }
 
 short WODBCDriver::SQLCancel(void *statement) {
@@ -195,44 +183,33 @@ short WODBCDriver::SQLCancel(void *statement) {
   return entry ? entry(statement) : -1;
 }
 
-short WODBCDriver::SQLColAttributes(void *statement, unsigned short column,
-                                    unsigned short descType, void *desc,
-                                    short descMax, short *descLength,
-                                    long *descValue) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned short column, unsigned short descType,
-      void *desc, short descMax, short *descLength, long *descValue);
+short WODBCDriver::SQLColAttributes(void *statement, unsigned short column, unsigned short descType,
+                                    void *desc, short descMax, short *descLength, long *descValue) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short column, unsigned short descType,
+                                void *desc, short descMax, short *descLength, long *descValue);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[6]);
-  return entry ? entry(statement, column, descType, desc, descMax, descLength,
-                       descValue)
-               : -1;
+  return entry ? entry(statement, column, descType, desc, descMax, descLength, descValue) : -1;
 }
 
-short WODBCDriver::SQLConnect(void *connection, unsigned char *dsn,
-                              short dsnLength, unsigned char *uid,
-                              short uidLength, unsigned char *auth,
+short WODBCDriver::SQLConnect(void *connection, unsigned char *dsn, short dsnLength,
+                              unsigned char *uid, short uidLength, unsigned char *auth,
                               short authLength) {
-  typedef short(WINAPI * Entry)(
-      void *connection, unsigned char *dsn, short dsnLength, unsigned char *uid,
-      short uidLength, unsigned char *auth, short authLength);
+  typedef short(WINAPI * Entry)(void *connection, unsigned char *dsn, short dsnLength,
+                                unsigned char *uid, short uidLength, unsigned char *auth,
+                                short authLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[7]);
-  return entry ? entry(connection, dsn, dsnLength, uid, uidLength, auth,
-                       authLength)
-               : -1;
+  return entry ? entry(connection, dsn, dsnLength, uid, uidLength, auth, authLength) : -1;
 }
 
-short WODBCDriver::SQLDescribeCol(void *statement, unsigned short column,
-                                  unsigned char *name, short nameMax,
-                                  short *nameLength, short *sqlType,
-                                  unsigned long *precision, short *scale,
-                                  short *nullable) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned short column, unsigned char *name,
-      short nameMax, short *nameLength, short *sqlType,
-      unsigned long *precision, short *scale, short *nullable);
+short WODBCDriver::SQLDescribeCol(void *statement, unsigned short column, unsigned char *name,
+                                  short nameMax, short *nameLength, short *sqlType,
+                                  unsigned long *precision, short *scale, short *nullable) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short column, unsigned char *name,
+                                short nameMax, short *nameLength, short *sqlType,
+                                unsigned long *precision, short *scale, short *nullable);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[8]);
-  return entry ? entry(statement, column, name, nameMax, nameLength, sqlType,
-                       precision, scale, nullable)
+  return entry ? entry(statement, column, name, nameMax, nameLength, sqlType, precision, scale,
+                       nullable)
                : -1;
 }
 
@@ -242,24 +219,20 @@ short WODBCDriver::SQLDisconnect(void *connection) {
   return entry ? entry(connection) : -1;
 }
 
-short WODBCDriver::SQLError(void *env, void *connection, void *statement,
-                            unsigned char *sqlState, long *nativeError,
-                            unsigned char *message, short messageMax,
+short WODBCDriver::SQLError(void *env, void *connection, void *statement, unsigned char *sqlState,
+                            long *nativeError, unsigned char *message, short messageMax,
                             short *messageLength) {
   typedef short(WINAPI * Entry)(void *env, void *connection, void *statement,
-                                unsigned char *sqlState, long *nativeError,
-                                unsigned char *message, short messageMax,
-                                short *messageLength);
+                                unsigned char *sqlState, long *nativeError, unsigned char *message,
+                                short messageMax, short *messageLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[10]);
-  return entry ? entry(env, connection, statement, sqlState, nativeError,
-                       message, messageMax, messageLength)
+  return entry ? entry(env, connection, statement, sqlState, nativeError, message, messageMax,
+                       messageLength)
                : -1;
 }
 
-short WODBCDriver::SQLExecDirect(void *statement, unsigned char *sql,
-                                 long sqlLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned char *sql,
-                                long sqlLength);
+short WODBCDriver::SQLExecDirect(void *statement, unsigned char *sql, long sqlLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *sql, long sqlLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[11]);
   return entry ? entry(statement, sql, sqlLength) : -1;
 }
@@ -294,10 +267,10 @@ short WODBCDriver::SQLFreeStmt(void *statement, unsigned short option) {
   return entry ? entry(statement, option) : -1;
 }
 
-short WODBCDriver::SQLGetCursorName(void *statement, unsigned char *cursor,
-                                    short cursorMax, short *cursorLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned char *cursor,
-                                short cursorMax, short *cursorLength);
+short WODBCDriver::SQLGetCursorName(void *statement, unsigned char *cursor, short cursorMax,
+                                    short *cursorLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *cursor, short cursorMax,
+                                short *cursorLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[17]);
   return entry ? entry(statement, cursor, cursorMax, cursorLength) : -1;
 }
@@ -308,10 +281,8 @@ short WODBCDriver::SQLNumResultCols(void *statement, short *columns) {
   return entry ? entry(statement, columns) : -1;
 }
 
-short WODBCDriver::SQLPrepare(void *statement, unsigned char *sql,
-                              long sqlLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned char *sql,
-                                long sqlLength);
+short WODBCDriver::SQLPrepare(void *statement, unsigned char *sql, long sqlLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *sql, long sqlLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[19]);
   return entry ? entry(statement, sql, sqlLength) : -1;
 }
@@ -322,105 +293,82 @@ short WODBCDriver::SQLRowCount(void *statement, long *rows) {
   return entry ? entry(statement, rows) : -1;
 }
 
-short WODBCDriver::SQLSetCursorName(void *statement, unsigned char *cursor,
-                                    short cursorLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned char *cursor,
-                                short cursorLength);
+short WODBCDriver::SQLSetCursorName(void *statement, unsigned char *cursor, short cursorLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *cursor, short cursorLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[21]);
   return entry ? entry(statement, cursor, cursorLength) : -1;
 }
 
-short WODBCDriver::SQLSetParam(void *statement, unsigned short parameter,
-                               short cType, short sqlType,
-                               unsigned long precision, short scale,
-                               void *value, long *valueLength) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned short parameter, short cType, short sqlType,
-      unsigned long precision, short scale, void *value, long *valueLength);
+short WODBCDriver::SQLSetParam(void *statement, unsigned short parameter, short cType,
+                               short sqlType, unsigned long precision, short scale, void *value,
+                               long *valueLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short parameter, short cType,
+                                short sqlType, unsigned long precision, short scale, void *value,
+                                long *valueLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[22]);
-  return entry ? entry(statement, parameter, cType, sqlType, precision, scale,
-                       value, valueLength)
+  return entry ? entry(statement, parameter, cType, sqlType, precision, scale, value, valueLength)
                : -1;
 }
 
-short WODBCDriver::SQLTransact(void *env, void *connection,
-                               unsigned short type) {
-  typedef short(WINAPI * Entry)(void *env, void *connection,
-                                unsigned short type);
+short WODBCDriver::SQLTransact(void *env, void *connection, unsigned short type) {
+  typedef short(WINAPI * Entry)(void *env, void *connection, unsigned short type);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[23]);
   return entry ? entry(env, connection, type) : -1;
 }
 
-short WODBCDriver::SQLColumns(void *statement, unsigned char *qualifier,
-                              short qualifierLength, unsigned char *owner,
-                              short ownerLength, unsigned char *name,
-                              short nameLength, unsigned char *column,
-                              short columnLength) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned char *qualifier, short qualifierLength,
-      unsigned char *owner, short ownerLength, unsigned char *name,
-      short nameLength, unsigned char *column, short columnLength);
+short WODBCDriver::SQLColumns(void *statement, unsigned char *qualifier, short qualifierLength,
+                              unsigned char *owner, short ownerLength, unsigned char *name,
+                              short nameLength, unsigned char *column, short columnLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
+                                short nameLength, unsigned char *column, short columnLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[40]);
-  return entry ? entry(statement, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength, column, columnLength)
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength,
+                       column, columnLength)
                : -1;
 }
 
-short WODBCDriver::SQLDriverConnect(void *connection, HWND window,
-                                    unsigned char *in, short inLength,
-                                    unsigned char *out, short outMax,
-                                    short *outLength,
-                                    unsigned short completion) {
-  typedef short(WINAPI * Entry)(void *connection, HWND window,
-                                unsigned char *in, short inLength,
-                                unsigned char *out, short outMax,
-                                short *outLength, unsigned short completion);
+short WODBCDriver::SQLDriverConnect(void *connection, HWND window, unsigned char *in,
+                                    short inLength, unsigned char *out, short outMax,
+                                    short *outLength, unsigned short completion) {
+  typedef short(WINAPI * Entry)(void *connection, HWND window, unsigned char *in, short inLength,
+                                unsigned char *out, short outMax, short *outLength,
+                                unsigned short completion);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[41]);
-  return entry ? entry(connection, window, in, inLength, out, outMax, outLength,
-                       completion)
-               : -1;
+  return entry ? entry(connection, window, in, inLength, out, outMax, outLength, completion) : -1;
 }
 
-short WODBCDriver::SQLGetConnectOption(void *connection, unsigned short option,
-                                       void *value) {
-  typedef short(WINAPI * Entry)(void *connection, unsigned short option,
-                                void *value);
+short WODBCDriver::SQLGetConnectOption(void *connection, unsigned short option, void *value) {
+  typedef short(WINAPI * Entry)(void *connection, unsigned short option, void *value);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[42]);
   return entry ? entry(connection, option, value) : -1;
 }
 
-short WODBCDriver::SQLGetData(void *statement, unsigned short column,
-                              short cType, void *value, long valueMax,
-                              long *valueLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short column,
-                                short cType, void *value, long valueMax,
-                                long *valueLength);
+short WODBCDriver::SQLGetData(void *statement, unsigned short column, short cType, void *value,
+                              long valueMax, long *valueLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short column, short cType, void *value,
+                                long valueMax, long *valueLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[43]);
-  return entry ? entry(statement, column, cType, value, valueMax, valueLength)
-               : -1;
+  return entry ? entry(statement, column, cType, value, valueMax, valueLength) : -1;
 }
 
 short WODBCDriver::SQLGetFunctions(void *connection, unsigned short function,
                                    unsigned short *exists) {
-  typedef short(WINAPI * Entry)(void *connection, unsigned short function,
-                                unsigned short *exists);
+  typedef short(WINAPI * Entry)(void *connection, unsigned short function, unsigned short *exists);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[44]);
   return entry ? entry(connection, function, exists) : -1;
 }
 
-short WODBCDriver::SQLGetInfo(void *connection, unsigned short type,
-                              void *value, short valueMax, short *valueLength) {
-  typedef short(WINAPI * Entry)(void *connection, unsigned short type,
-                                void *value, short valueMax,
+short WODBCDriver::SQLGetInfo(void *connection, unsigned short type, void *value, short valueMax,
+                              short *valueLength) {
+  typedef short(WINAPI * Entry)(void *connection, unsigned short type, void *value, short valueMax,
                                 short *valueLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[45]);
   return entry ? entry(connection, type, value, valueMax, valueLength) : -1;
 }
 
-short WODBCDriver::SQLGetStmtOption(void *statement, unsigned short option,
-                                    void *value) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short option,
-                                void *value);
+short WODBCDriver::SQLGetStmtOption(void *statement, unsigned short option, void *value) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short option, void *value);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[46]);
   return entry ? entry(statement, option, value) : -1;
 }
@@ -445,148 +393,119 @@ short WODBCDriver::SQLPutData(void *statement, void *value, long valueLength) {
 
 short WODBCDriver::SQLSetConnectOption(void *connection, unsigned short option,
                                        unsigned long value) {
-  typedef short(WINAPI * Entry)(void *connection, unsigned short option,
-                                unsigned long value);
+  typedef short(WINAPI * Entry)(void *connection, unsigned short option, unsigned long value);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[50]);
   return entry ? entry(connection, option, value) : -1;
 }
 
-short WODBCDriver::SQLSetStmtOption(void *statement, unsigned short option,
-                                    unsigned long value) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short option,
-                                unsigned long value);
+short WODBCDriver::SQLSetStmtOption(void *statement, unsigned short option, unsigned long value) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short option, unsigned long value);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[51]);
   return entry ? entry(statement, option, value) : -1;
 }
 
 short WODBCDriver::SQLSpecialColumns(void *statement, unsigned short columnType,
-                                     unsigned char *qualifier,
-                                     short qualifierLength,
-                                     unsigned char *owner, short ownerLength,
-                                     unsigned char *name, short nameLength,
-                                     unsigned short scope,
+                                     unsigned char *qualifier, short qualifierLength,
+                                     unsigned char *owner, short ownerLength, unsigned char *name,
+                                     short nameLength, unsigned short scope,
                                      unsigned short nullable) {
   typedef short(WINAPI * Entry)(void *statement, unsigned short columnType,
                                 unsigned char *qualifier, short qualifierLength,
-                                unsigned char *owner, short ownerLength,
-                                unsigned char *name, short nameLength,
-                                unsigned short scope, unsigned short nullable);
+                                unsigned char *owner, short ownerLength, unsigned char *name,
+                                short nameLength, unsigned short scope, unsigned short nullable);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[52]);
-  return entry ? entry(statement, columnType, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength, scope, nullable)
+  return entry ? entry(statement, columnType, qualifier, qualifierLength, owner, ownerLength, name,
+                       nameLength, scope, nullable)
                : -1;
 }
 
-short WODBCDriver::SQLStatistics(void *statement, unsigned char *qualifier,
-                                 short qualifierLength, unsigned char *owner,
-                                 short ownerLength, unsigned char *name,
-                                 short nameLength, unsigned short unique,
-                                 unsigned short accuracy) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned char *qualifier, short qualifierLength,
-      unsigned char *owner, short ownerLength, unsigned char *name,
-      short nameLength, unsigned short unique, unsigned short accuracy);
+short WODBCDriver::SQLStatistics(void *statement, unsigned char *qualifier, short qualifierLength,
+                                 unsigned char *owner, short ownerLength, unsigned char *name,
+                                 short nameLength, unsigned short unique, unsigned short accuracy) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
+                                short nameLength, unsigned short unique, unsigned short accuracy);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[53]);
-  return entry ? entry(statement, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength, unique, accuracy)
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength,
+                       unique, accuracy)
                : -1;
 }
 
-short WODBCDriver::SQLTables(void *statement, unsigned char *qualifier,
-                             short qualifierLength, unsigned char *owner,
-                             short ownerLength, unsigned char *name,
-                             short nameLength, unsigned char *tableType,
-                             short tableTypeLength) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned char *qualifier, short qualifierLength,
-      unsigned char *owner, short ownerLength, unsigned char *name,
-      short nameLength, unsigned char *tableType, short tableTypeLength);
+short WODBCDriver::SQLTables(void *statement, unsigned char *qualifier, short qualifierLength,
+                             unsigned char *owner, short ownerLength, unsigned char *name,
+                             short nameLength, unsigned char *tableType, short tableTypeLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
+                                short nameLength, unsigned char *tableType, short tableTypeLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[54]);
-  return entry
-             ? entry(statement, qualifier, qualifierLength, owner, ownerLength,
-                     name, nameLength, tableType, tableTypeLength)
-             : -1;
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength,
+                       tableType, tableTypeLength)
+               : -1;
 }
 
-short WODBCDriver::SQLBrowseConnect(void *connection, unsigned char *in,
-                                    short inLength, unsigned char *out,
-                                    short outMax, short *outLength) {
-  typedef short(WINAPI * Entry)(void *connection, unsigned char *in,
-                                short inLength, unsigned char *out,
-                                short outMax, short *outLength);
+short WODBCDriver::SQLBrowseConnect(void *connection, unsigned char *in, short inLength,
+                                    unsigned char *out, short outMax, short *outLength) {
+  typedef short(WINAPI * Entry)(void *connection, unsigned char *in, short inLength,
+                                unsigned char *out, short outMax, short *outLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[55]);
   return entry ? entry(connection, in, inLength, out, outMax, outLength) : -1;
 }
 
-short WODBCDriver::SQLColumnPrivileges(
-    void *statement, unsigned char *qualifier, short qualifierLength,
-    unsigned char *owner, short ownerLength, unsigned char *name,
-    short nameLength, unsigned char *column, short columnLength) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned char *qualifier, short qualifierLength,
-      unsigned char *owner, short ownerLength, unsigned char *name,
-      short nameLength, unsigned char *column, short columnLength);
+short WODBCDriver::SQLColumnPrivileges(void *statement, unsigned char *qualifier,
+                                       short qualifierLength, unsigned char *owner,
+                                       short ownerLength, unsigned char *name, short nameLength,
+                                       unsigned char *column, short columnLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
+                                short nameLength, unsigned char *column, short columnLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[56]);
-  return entry ? entry(statement, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength, column, columnLength)
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength,
+                       column, columnLength)
                : -1;
 }
 
-short WODBCDriver::SQLDataSources(void *env, unsigned short direction,
-                                  unsigned char *name, short nameMax,
-                                  short *nameLength, unsigned char *description,
-                                  short descriptionMax,
-                                  short *descriptionLength) {
-  typedef short(WINAPI * Entry)(void *env, unsigned short direction,
-                                unsigned char *name, short nameMax,
-                                short *nameLength, unsigned char *description,
+short WODBCDriver::SQLDataSources(void *env, unsigned short direction, unsigned char *name,
+                                  short nameMax, short *nameLength, unsigned char *description,
+                                  short descriptionMax, short *descriptionLength) {
+  typedef short(WINAPI * Entry)(void *env, unsigned short direction, unsigned char *name,
+                                short nameMax, short *nameLength, unsigned char *description,
                                 short descriptionMax, short *descriptionLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[57]);
-  return entry ? entry(env, direction, name, nameMax, nameLength, description,
-                       descriptionMax, descriptionLength)
+  return entry ? entry(env, direction, name, nameMax, nameLength, description, descriptionMax,
+                       descriptionLength)
                : -1;
 }
 
-short WODBCDriver::SQLDescribeParam(void *statement, unsigned short parameter,
-                                    short *sqlType, unsigned long *precision,
-                                    short *scale, short *nullable) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short parameter,
-                                short *sqlType, unsigned long *precision,
-                                short *scale, short *nullable);
+short WODBCDriver::SQLDescribeParam(void *statement, unsigned short parameter, short *sqlType,
+                                    unsigned long *precision, short *scale, short *nullable) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short parameter, short *sqlType,
+                                unsigned long *precision, short *scale, short *nullable);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[58]);
-  return entry
-             ? entry(statement, parameter, sqlType, precision, scale, nullable)
-             : -1;
+  return entry ? entry(statement, parameter, sqlType, precision, scale, nullable) : -1;
 }
 
-short WODBCDriver::SQLExtendedFetch(void *statement, unsigned short fetchType,
-                                    long row, unsigned long *rowCount,
-                                    unsigned short *rowStatus) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short fetchType,
-                                long row, unsigned long *rowCount,
-                                unsigned short *rowStatus);
+short WODBCDriver::SQLExtendedFetch(void *statement, unsigned short fetchType, long row,
+                                    unsigned long *rowCount, unsigned short *rowStatus) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short fetchType, long row,
+                                unsigned long *rowCount, unsigned short *rowStatus);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[59]);
   return entry ? entry(statement, fetchType, row, rowCount, rowStatus) : -1;
 }
 
 short WODBCDriver::SQLForeignKeys(void *statement, unsigned char *pkQualifier,
-                                  short pkQualifierLength,
-                                  unsigned char *pkOwner, short pkOwnerLength,
-                                  unsigned char *pkName, short pkNameLength,
-                                  unsigned char *fkQualifier,
-                                  short fkQualifierLength,
+                                  short pkQualifierLength, unsigned char *pkOwner,
+                                  short pkOwnerLength, unsigned char *pkName, short pkNameLength,
+                                  unsigned char *fkQualifier, short fkQualifierLength,
                                   unsigned char *fkOwner, short fkOwnerLength,
                                   unsigned char *fkName, short fkNameLength) {
   typedef short(WINAPI * Entry)(
-      void *statement, unsigned char *pkQualifier, short pkQualifierLength,
-      unsigned char *pkOwner, short pkOwnerLength, unsigned char *pkName,
-      short pkNameLength, unsigned char *fkQualifier, short fkQualifierLength,
-      unsigned char *fkOwner, short fkOwnerLength, unsigned char *fkName,
+      void *statement, unsigned char *pkQualifier, short pkQualifierLength, unsigned char *pkOwner,
+      short pkOwnerLength, unsigned char *pkName, short pkNameLength, unsigned char *fkQualifier,
+      short fkQualifierLength, unsigned char *fkOwner, short fkOwnerLength, unsigned char *fkName,
       short fkNameLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[60]);
-  return entry ? entry(statement, pkQualifier, pkQualifierLength, pkOwner,
-                       pkOwnerLength, pkName, pkNameLength, fkQualifier,
-                       fkQualifierLength, fkOwner, fkOwnerLength, fkName,
+  return entry ? entry(statement, pkQualifier, pkQualifierLength, pkOwner, pkOwnerLength, pkName,
+                       pkNameLength, fkQualifier, fkQualifierLength, fkOwner, fkOwnerLength, fkName,
                        fkNameLength)
                : -1;
 }
@@ -597,12 +516,10 @@ short WODBCDriver::SQLMoreResults(void *statement) {
   return entry ? entry(statement) : -1;
 }
 
-short WODBCDriver::SQLNativeSql(void *connection, unsigned char *in,
-                                long inLength, unsigned char *out, long outMax,
-                                long *outLength) {
-  typedef short(WINAPI * Entry)(void *connection, unsigned char *in,
-                                long inLength, unsigned char *out, long outMax,
-                                long *outLength);
+short WODBCDriver::SQLNativeSql(void *connection, unsigned char *in, long inLength,
+                                unsigned char *out, long outMax, long *outLength) {
+  typedef short(WINAPI * Entry)(void *connection, unsigned char *in, long inLength,
+                                unsigned char *out, long outMax, long *outLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[62]);
   return entry ? entry(connection, in, inLength, out, outMax, outLength) : -1;
 }
@@ -613,116 +530,96 @@ short WODBCDriver::SQLNumParams(void *statement, short *parameters) {
   return entry ? entry(statement, parameters) : -1;
 }
 
-short WODBCDriver::SQLParamOptions(void *statement, unsigned long rows,
-                                   unsigned long *row) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned long rows,
-                                unsigned long *row);
+short WODBCDriver::SQLParamOptions(void *statement, unsigned long rows, unsigned long *row) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned long rows, unsigned long *row);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[64]);
   return entry ? entry(statement, rows, row) : -1;
 }
 
-short WODBCDriver::SQLPrimaryKeys(void *statement, unsigned char *qualifier,
-                                  short qualifierLength, unsigned char *owner,
-                                  short ownerLength, unsigned char *name,
+short WODBCDriver::SQLPrimaryKeys(void *statement, unsigned char *qualifier, short qualifierLength,
+                                  unsigned char *owner, short ownerLength, unsigned char *name,
                                   short nameLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier,
-                                short qualifierLength, unsigned char *owner,
-                                short ownerLength, unsigned char *name,
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
                                 short nameLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[65]);
-  return entry ? entry(statement, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength)
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength)
                : -1;
 }
 
-short WODBCDriver::SQLProcedureColumns(
-    void *statement, unsigned char *qualifier, short qualifierLength,
-    unsigned char *owner, short ownerLength, unsigned char *name,
-    short nameLength, unsigned char *column, short columnLength) {
-  typedef short(WINAPI * Entry)(
-      void *statement, unsigned char *qualifier, short qualifierLength,
-      unsigned char *owner, short ownerLength, unsigned char *name,
-      short nameLength, unsigned char *column, short columnLength);
+short WODBCDriver::SQLProcedureColumns(void *statement, unsigned char *qualifier,
+                                       short qualifierLength, unsigned char *owner,
+                                       short ownerLength, unsigned char *name, short nameLength,
+                                       unsigned char *column, short columnLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
+                                short nameLength, unsigned char *column, short columnLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[66]);
-  return entry ? entry(statement, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength, column, columnLength)
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength,
+                       column, columnLength)
                : -1;
 }
 
-short WODBCDriver::SQLProcedures(void *statement, unsigned char *qualifier,
-                                 short qualifierLength, unsigned char *owner,
-                                 short ownerLength, unsigned char *name,
+short WODBCDriver::SQLProcedures(void *statement, unsigned char *qualifier, short qualifierLength,
+                                 unsigned char *owner, short ownerLength, unsigned char *name,
                                  short nameLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier,
-                                short qualifierLength, unsigned char *owner,
-                                short ownerLength, unsigned char *name,
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
                                 short nameLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[67]);
-  return entry ? entry(statement, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength)
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength)
                : -1;
 }
 
-short WODBCDriver::SQLSetPos(void *statement, unsigned short row,
-                             unsigned short option, unsigned short lock) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short row,
-                                unsigned short option, unsigned short lock);
+short WODBCDriver::SQLSetPos(void *statement, unsigned short row, unsigned short option,
+                             unsigned short lock) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short row, unsigned short option,
+                                unsigned short lock);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[68]);
   return entry ? entry(statement, row, option, lock) : -1;
 }
 
-short WODBCDriver::SQLSetScrollOptions(void *statement,
-                                       unsigned short concurrency,
-                                       long keysetSize,
+short WODBCDriver::SQLSetScrollOptions(void *statement, unsigned short concurrency, long keysetSize,
                                        unsigned short rowsetSize) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short concurrency,
-                                long keysetSize, unsigned short rowsetSize);
+  typedef short(WINAPI * Entry)(void *statement, unsigned short concurrency, long keysetSize,
+                                unsigned short rowsetSize);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[69]);
   return entry ? entry(statement, concurrency, keysetSize, rowsetSize) : -1;
 }
 
 short WODBCDriver::SQLTablePrivileges(void *statement, unsigned char *qualifier,
-                                      short qualifierLength,
-                                      unsigned char *owner, short ownerLength,
-                                      unsigned char *name, short nameLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier,
-                                short qualifierLength, unsigned char *owner,
-                                short ownerLength, unsigned char *name,
+                                      short qualifierLength, unsigned char *owner,
+                                      short ownerLength, unsigned char *name, short nameLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned char *qualifier, short qualifierLength,
+                                unsigned char *owner, short ownerLength, unsigned char *name,
                                 short nameLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[70]);
-  return entry ? entry(statement, qualifier, qualifierLength, owner,
-                       ownerLength, name, nameLength)
+  return entry ? entry(statement, qualifier, qualifierLength, owner, ownerLength, name, nameLength)
                : -1;
 }
 
-short WODBCDriver::SQLDrivers(void *env, unsigned short direction,
-                              unsigned char **description, short descriptionMax,
-                              short **descriptionLength,
+short WODBCDriver::SQLDrivers(void *env, unsigned short direction, unsigned char **description,
+                              short descriptionMax, short **descriptionLength,
                               unsigned char **attributes, short attributesMax,
                               short **attributesLength) {
-  typedef short(WINAPI * Entry)(void *env, unsigned short direction,
-                                unsigned char **description,
+  typedef short(WINAPI * Entry)(void *env, unsigned short direction, unsigned char **description,
                                 short descriptionMax, short **descriptionLength,
                                 unsigned char **attributes, short attributesMax,
                                 short **attributesLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[71]);
-  return entry ? entry(env, direction, description, descriptionMax,
-                       descriptionLength, attributes, attributesMax,
-                       attributesLength)
+  return entry ? entry(env, direction, description, descriptionMax, descriptionLength, attributes,
+                       attributesMax, attributesLength)
                : -1;
 }
 
-short WODBCDriver::SQLBindParameter(void *statement, unsigned short parameter,
-                                    short parameterType, short cType,
-                                    short sqlType, unsigned long precision,
-                                    short scale, void *value, long valueMax,
-                                    long *valueLength) {
-  typedef short(WINAPI * Entry)(void *statement, unsigned short parameter,
-                                short parameterType, short cType, short sqlType,
-                                unsigned long precision, short scale,
+short WODBCDriver::SQLBindParameter(void *statement, unsigned short parameter, short parameterType,
+                                    short cType, short sqlType, unsigned long precision,
+                                    short scale, void *value, long valueMax, long *valueLength) {
+  typedef short(WINAPI * Entry)(void *statement, unsigned short parameter, short parameterType,
+                                short cType, short sqlType, unsigned long precision, short scale,
                                 void *value, long valueMax, long *valueLength);
   Entry entry = reinterpret_cast<Entry>(_entryPoints[72]);
-  return entry ? entry(statement, parameter, parameterType, cType, sqlType,
-                       precision, scale, value, valueMax, valueLength)
+  return entry ? entry(statement, parameter, parameterType, cType, sqlType, precision, scale, value,
+                       valueMax, valueLength)
                : -1;
 }

@@ -33,24 +33,21 @@ const unsigned short kDrop = 1;
 const unsigned short kUnbind = 2;
 const unsigned short kUseBookmarks = 12;
 
-enum {
-  kNext = 1,
-  kFirst = 2,
-  kLast = 3,
-  kPrior = 4,
-  kAbsolute = 5,
-  kRelative = 6,
-  kBookmark = 8
-};
+enum { kNext = 1, kFirst = 2, kLast = 3, kPrior = 4, kAbsolute = 5, kRelative = 6, kBookmark = 8 };
 
-} // namespace
+}  // namespace
 
 // ---- WBaseQuery
 // ---------------------------------------------------------------------------
 
 WBaseQuery::WBaseQuery(WQuery *owner)
-    : _owner(owner), _state(0), _autoPrepare(false), _rowsetSize(1),
-      _cursorType(2), _bindPolicy(1), _bindLimit(0) {}
+    : _owner(owner),
+      _state(0),
+      _autoPrepare(false),
+      _rowsetSize(1),
+      _cursorType(2),
+      _bindPolicy(1),
+      _bindLimit(0) {}
 
 WBaseQuery::~WBaseQuery() {}
 
@@ -58,8 +55,7 @@ WULong WBaseQuery::GetState() const { return _state; }
 WString WBaseQuery::GetSQL() const { return _sql; }
 
 WBool WBaseQuery::SetSQL(const WString &sql) {
-  if (_state & StateOpened)
-    Close();
+  if (_state & StateOpened) Close();
   _sql = sql;
   _state &= ~static_cast<WULong>(StatePrepared);
   return true;
@@ -82,48 +78,45 @@ WBool WBaseQuery::SetBindLimit(WULong limit) {
 }
 
 WLong WBaseQuery::GetNumericOption(WULong id, WBool *ok) const {
-  if (ok)
-    *ok = true;
+  if (ok) *ok = true;
   switch (id) {
-  case OptionCursorType:
-    return GetCursorType();
-  case OptionRowsetSize:
-    return static_cast<WLong>(GetRowsetSize());
-  case OptionAutoPrepare:
-    return GetAutoPrepare() ? 1 : 0;
-  case OptionBindPolicy:
-    return GetBindPolicy();
-  case OptionBindLimit:
-    return static_cast<WLong>(GetBindLimit());
-  default:
-    if (ok)
-      *ok = false;
-    return 0;
+    case OptionCursorType:
+      return GetCursorType();
+    case OptionRowsetSize:
+      return static_cast<WLong>(GetRowsetSize());
+    case OptionAutoPrepare:
+      return GetAutoPrepare() ? 1 : 0;
+    case OptionBindPolicy:
+      return GetBindPolicy();
+    case OptionBindLimit:
+      return static_cast<WLong>(GetBindLimit());
+    default:
+      if (ok) *ok = false;
+      return 0;
   }
 }
 
 WBool WBaseQuery::SetNumericOption(WULong id, WLong value) {
   switch (id) {
-  case OptionCursorType:
-    return SetCursorType(value);
-  case OptionRowsetSize:
-    return SetRowsetSize(static_cast<WULong>(value));
-  case OptionAutoPrepare:
-    return SetAutoPrepare(value != 0);
-  case OptionBindPolicy:
-    return SetBindPolicy(value);
-  case OptionBindLimit:
-    return SetBindLimit(static_cast<WULong>(value));
-  default:
-    return false;
+    case OptionCursorType:
+      return SetCursorType(value);
+    case OptionRowsetSize:
+      return SetRowsetSize(static_cast<WULong>(value));
+    case OptionAutoPrepare:
+      return SetAutoPrepare(value != 0);
+    case OptionBindPolicy:
+      return SetBindPolicy(value);
+    case OptionBindLimit:
+      return SetBindLimit(static_cast<WULong>(value));
+    default:
+      return false;
   }
 }
 
 WBool WBaseQuery::CopySettingsToDriver() {
   SetRowsetSize(_rowsetSize);
   SetCursorType(_cursorType);
-  if (!_cursorName.GetEmpty())
-    SetCursorName(_cursorName);
+  if (!_cursorName.GetEmpty()) SetCursorName(_cursorName);
   return true;
 }
 
@@ -131,12 +124,28 @@ WBool WBaseQuery::CopySettingsToDriver() {
 // ---------------------------------------------------------------------
 
 WODBCQuery::WODBCQuery(WQuery *owner)
-    : WBaseQuery(owner), _transactionObject(nullptr), _odbcTransaction(nullptr),
-      _driver(nullptr), _statement(nullptr), _lastReturnCode(0), _lastCall(0),
-      _columnCount(0), _columns(nullptr), _columnInfo(nullptr), _rowsFetched(0),
-      _rowsetIndex(0), _rowNumber(0), _rowStatus(nullptr), _bof(true),
-      _eof(true), _valuesMoved(false), _nextRow(0), _bookmarks(false),
-      _rowGeneration(0), _getDataBlock(-1) {}
+    : WBaseQuery(owner),
+      _transactionObject(nullptr),
+      _odbcTransaction(nullptr),
+      _driver(nullptr),
+      _statement(nullptr),
+      _lastReturnCode(0),
+      _lastCall(0),
+      _columnCount(0),
+      _columns(nullptr),
+      _columnInfo(nullptr),
+      _rowsFetched(0),
+      _rowsetIndex(0),
+      _rowNumber(0),
+      _rowStatus(nullptr),
+      _bof(true),
+      _eof(true),
+      _valuesMoved(false),
+      _nextRow(0),
+      _bookmarks(false),
+      _rowGeneration(0),
+      _getDataBlock(-1),
+      _positioned(false) {}
 
 WODBCQuery::~WODBCQuery() {
   Destroy();
@@ -152,16 +161,10 @@ WBool WODBCQuery::Check(short rc, WInt api) const {
 
 void WODBCQuery::InternalError(WInt) {}
 
-WBool WODBCQuery::Create(WTransaction *transaction) {
-  return SetTransactionObject(transaction);
-}
+WBool WODBCQuery::Create(WTransaction *transaction) { return SetTransactionObject(transaction); }
 
-WTransaction *WODBCQuery::GetTransactionObject() const {
-  return _transactionObject;
-}
-WULong WODBCQuery::GetHandle() const {
-  return reinterpret_cast<WULong>(_statement);
-}
+WTransaction *WODBCQuery::GetTransactionObject() const { return _transactionObject; }
+WULong WODBCQuery::GetHandle() const { return reinterpret_cast<WULong>(_statement); }
 WBool WODBCQuery::GetBOF() const { return _bof; }
 WBool WODBCQuery::GetEOF() const { return _eof; }
 
@@ -183,23 +186,17 @@ WBool WODBCQuery::SetTransactionObject(WTransaction *transaction) {
     _driver = WODBCDriver::Load(nullptr);
     _transactionObject = transaction;
     _odbcTransaction = odbc;
-    if (!_owner)
-      transaction->AddQuery(this);
-    if (!_statement && transaction->GetConnected())
-      Connect(nullptr);
+    if (!_owner) transaction->AddQuery(this);
+    if (!_statement && transaction->GetConnected()) Connect(nullptr);
   }
   return _transactionObject != nullptr && _driver != nullptr;
 }
 
 WBool WODBCQuery::Connect(WEventData *data) {
-  if (!_driver || !_transactionObject || !_odbcTransaction)
-    return false;
-  if (_statement)
-    return true;
-  void *connection =
-      reinterpret_cast<void *>(_odbcTransaction->GetConnectionHandle());
-  if (!connection)
-    return false;
+  if (!_driver || !_transactionObject || !_odbcTransaction) return false;
+  if (_statement) return true;
+  void *connection = reinterpret_cast<void *>(_odbcTransaction->GetConnectionHandle());
+  if (!connection) return false;
   if (!Check(_driver->SQLAllocStmt(connection, &_statement), kApiAllocStmt)) {
     _statement = nullptr;
     return false;
@@ -210,12 +207,10 @@ WBool WODBCQuery::Connect(WEventData *data) {
 }
 
 WBool WODBCQuery::Disconnect(WEventData *data) {
-  if (_state & StateOpened)
-    Close();
+  if (_state & StateOpened) Close();
   // Only a query that has a statement was connected: no event on attachment or
   // detachment.
-  if (_statement)
-    CallEvent(DisconnectEvent, data);
+  if (_statement) CallEvent(DisconnectEvent, data);
   if (_driver && _transactionObject && _odbcTransaction && _statement) {
     WBool ok = Check(_driver->SQLFreeStmt(_statement, kDrop), kApiFreeStmt);
     _statement = nullptr;
@@ -227,8 +222,7 @@ WBool WODBCQuery::Disconnect(WEventData *data) {
 WBool WODBCQuery::Destroy() {
   Disconnect(nullptr);
   if (_driver) {
-    if (_transactionObject && !_owner)
-      _transactionObject->RemoveQuery(this);
+    if (_transactionObject && !_owner) _transactionObject->RemoveQuery(this);
     _transactionObject = nullptr;
     _odbcTransaction = nullptr;
     _driver = nullptr;
@@ -237,32 +231,25 @@ WBool WODBCQuery::Destroy() {
 }
 
 WBool WODBCQuery::TransactionEvent(WEventID id, WEventData *data) {
-  if (id == ConnectEvent)
-    return Connect(data);
-  if (id == DisconnectEvent)
-    return Disconnect(data);
+  if (id == ConnectEvent) return Connect(data);
+  if (id == DisconnectEvent) return Disconnect(data);
   return CallEvent(id, data);
 }
 
 WBool WODBCQuery::CallEvent(WEventID id, WEventData *data) {
   WBool taken = false;
-  if (_owner)
-    taken = _owner->CallEventHandler(id, _owner, data, nullptr, 0);
-  if (CallEventHandler(id, this, data, nullptr, 0))
-    taken = true;
+  if (_owner) taken = _owner->CallEventHandler(id, _owner, data, nullptr, 0);
+  if (CallEventHandler(id, this, data, nullptr, 0)) taken = true;
   return taken;
 }
 
 // ---- options
 // ------------------------------------------------------------------------------
 
-WBool WODBCQuery::GetDriverOption(WULong id, WLong &value,
-                                  WBool fallback) const {
-  if (!_statement || !_driver || id >= 0x10000)
-    return fallback;
+WBool WODBCQuery::GetDriverOption(WULong id, WLong &value, WBool fallback) const {
+  if (!_statement || !_driver || id >= 0x10000) return fallback;
   unsigned long v = 0;
-  if (!Check(_driver->SQLGetStmtOption(_statement,
-                                       static_cast<unsigned short>(id), &v),
+  if (!Check(_driver->SQLGetStmtOption(_statement, static_cast<unsigned short>(id), &v),
              kApiGetStmtOption))
     return false;
   value = static_cast<WLong>(v);
@@ -270,22 +257,15 @@ WBool WODBCQuery::GetDriverOption(WULong id, WLong &value,
 }
 
 WBool WODBCQuery::SetDriverOption(WULong id, WLong value, WBool fallback) {
-  if (id == kUseBookmarks && value != 0)
-    _bookmarks = true;
-  if (!_statement || !_driver || id >= 0x10000)
-    return fallback;
-  return Check(_driver->SQLSetStmtOption(_statement,
-                                         static_cast<unsigned short>(id),
+  if (id == kUseBookmarks && value != 0) _bookmarks = true;
+  if (!_statement || !_driver || id >= 0x10000) return fallback;
+  return Check(_driver->SQLSetStmtOption(_statement, static_cast<unsigned short>(id),
                                          static_cast<unsigned long>(value)),
                kApiSetStmtOption);
 }
 
-WBool WODBCQuery::GetDriverOption(const WString &, WString &, WBool) const {
-  return false;
-}
-WBool WODBCQuery::SetDriverOption(const WString &, const WString &, WBool) {
-  return false;
-}
+WBool WODBCQuery::GetDriverOption(const WString &, WString &, WBool) const { return false; }
+WBool WODBCQuery::SetDriverOption(const WString &, const WString &, WBool) { return false; }
 
 WLong WODBCQuery::GetNumericOption(WULong id, WBool *ok) const {
   WBool known = false;
@@ -294,28 +274,24 @@ WLong WODBCQuery::GetNumericOption(WULong id, WBool *ok) const {
     value = 0;
     known = GetDriverOption(id, value, false);
   }
-  if (ok)
-    *ok = known;
+  if (ok) *ok = known;
   return value;
 }
 
 WBool WODBCQuery::SetNumericOption(WULong id, WLong value) {
-  if (WBaseQuery::SetNumericOption(id, value))
-    return true;
+  if (WBaseQuery::SetNumericOption(id, value)) return true;
   return SetDriverOption(id, value, false);
 }
 
 WQueryCursorType WODBCQuery::GetCursorType() const {
   WLong value = 0;
-  if (_statement && GetDriverOption(OptionCursorType, value, false))
-    return value;
+  if (_statement && GetDriverOption(OptionCursorType, value, false)) return value;
   return _cursorType;
 }
 
 WBool WODBCQuery::SetCursorType(WQueryCursorType type) {
   WBool ok = SetDriverOption(OptionCursorType, type, true);
-  if (ok)
-    _cursorType = type;
+  if (ok) _cursorType = type;
   return ok;
 }
 
@@ -331,8 +307,7 @@ WBool WODBCQuery::SetRowsetSize(WULong rows) {
   delete[] _rowStatus;
   _rowStatus = nullptr;
   WBool ok = SetDriverOption(OptionRowsetSize, static_cast<WLong>(rows), true);
-  if (ok)
-    _rowsetSize = rows;
+  if (ok) _rowsetSize = rows;
   return ok;
 }
 
@@ -342,15 +317,12 @@ WString WODBCQuery::GetCursorName() const {
     for (int attempt = 0; attempt < 4; ++attempt) {
       WString name;
       char *buffer = name.Lock(static_cast<WULong>(size), WStringTypeAnsi);
-      if (!buffer)
-        break;
+      if (!buffer) break;
       buffer[0] = '\0';
       short length = 0;
-      WBool ok =
-          Check(_driver->SQLGetCursorName(
-                    _statement, reinterpret_cast<unsigned char *>(buffer), size,
-                    &length),
-                kApiGetCursorName);
+      WBool ok = Check(_driver->SQLGetCursorName(
+                           _statement, reinterpret_cast<unsigned char *>(buffer), size, &length),
+                       kApiGetCursorName);
       if (ok && length >= 0 && length < size) {
         buffer[length] = '\0';
         name.Unlock();
@@ -359,10 +331,8 @@ WString WODBCQuery::GetCursorName() const {
       }
       buffer[0] = '\0';
       name.Unlock();
-      if (!ok && _lastReturnCode != 1)
-        break;
-      if (length < size || length >= 32766)
-        break;
+      if (!ok && _lastReturnCode != 1) break;
+      if (length < size || length >= 32766) break;
       size = static_cast<short>(length + 1);
     }
   }
@@ -371,37 +341,30 @@ WString WODBCQuery::GetCursorName() const {
 
 WBool WODBCQuery::SetCursorName(const WString &name) {
   _cursorName = name;
-  if (!_statement || !_driver)
-    return false;
+  if (!_statement || !_driver) return false;
   const char *text = name.GetAnsiText();
   return Check(
-      _driver->SQLSetCursorName(_statement,
-                                reinterpret_cast<unsigned char *>(
-                                    const_cast<char *>(text ? text : "")),
-                                static_cast<short>(name.GetAnsiLength())),
+      _driver->SQLSetCursorName(
+          _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(text ? text : "")),
+          static_cast<short>(name.GetAnsiLength())),
       kApiSetCursorName);
 }
 
 WBool WODBCQuery::CopySettingsToDriver() {
-  if (!_statement)
-    return false;
+  if (!_statement) return false;
   WBaseQuery::CopySettingsToDriver();
-  if (_bookmarks)
-    SetDriverOption(kUseBookmarks, 1, false);
+  if (_bookmarks) SetDriverOption(kUseBookmarks, 1, false);
   return true;
 }
 
 WLong WODBCQuery::GetRowCount() const {
-  if (!_statement || !_driver)
-    return -1;
+  if (!_statement || !_driver) return -1;
   long rows = 0;
-  return Check(_driver->SQLRowCount(_statement, &rows), kApiRowCount) ? rows
-                                                                      : -1;
+  return Check(_driver->SQLRowCount(_statement, &rows), kApiRowCount) ? rows : -1;
 }
 
 WULong WODBCQuery::GetRowsetStatus(WLong row) const {
-  if (!_rowStatus || row < 1 || static_cast<WULong>(row) > _rowsetSize)
-    return 0;
+  if (!_rowStatus || row < 1 || static_cast<WULong>(row) > _rowsetSize) return 0;
   return _rowStatus[row - 1];
 }
 
@@ -412,23 +375,19 @@ WBool WODBCQuery::SetValue(WShort, const WDataValue &) { return false; }
 
 void WODBCQuery::UseBookmarks() const {
   // Bookmarks must be asked for before the statement runs.
-  if (_bookmarks && _statement && _driver)
-    _driver->SQLSetStmtOption(_statement, kUseBookmarks, 1);
+  if (_bookmarks && _statement && _driver) _driver->SQLSetStmtOption(_statement, kUseBookmarks, 1);
 }
 
 WBool WODBCQuery::Prepare() {
-  if (!_driver)
-    return false;
-  if (_state & StateOpened)
-    Close();
+  if (!_driver) return false;
+  if (_state & StateOpened) Close();
   if (_statement && !_sql.GetEmpty()) {
     UseBookmarks();
-    WBool ok =
-        Check(_driver->SQLPrepare(_statement,
-                                  reinterpret_cast<unsigned char *>(
-                                      const_cast<char *>(_sql.GetAnsiText())),
-                                  static_cast<long>(_sql.GetAnsiLength())),
-              kApiPrepare);
+    WBool ok = Check(
+        _driver->SQLPrepare(
+            _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(_sql.GetAnsiText())),
+            static_cast<long>(_sql.GetAnsiLength())),
+        kApiPrepare);
     _state |= StatePrepared;
     return ok;
   }
@@ -437,28 +396,23 @@ WBool WODBCQuery::Prepare() {
 }
 
 WBool WODBCQuery::Open(WBool execute) {
-  if (!_driver)
-    return false;
-  if (_state & StateOpened)
-    Close();
+  if (!_driver) return false;
+  if (_state & StateOpened) Close();
   WBool ok = false;
   if (_statement && execute) {
-    WBool prepared =
-        (_state & StatePrepared) != 0 || (_autoPrepare && Prepare());
+    WBool prepared = (_state & StatePrepared) != 0 || (_autoPrepare && Prepare());
     if (prepared) {
       UseBookmarks();
       ok = Check(_driver->SQLExecute(_statement), kApiExecute);
     } else if (!_sql.GetEmpty()) {
       UseBookmarks();
       ok = Check(
-          _driver->SQLExecDirect(_statement,
-                                 reinterpret_cast<unsigned char *>(
-                                     const_cast<char *>(_sql.GetAnsiText())),
-                                 static_cast<long>(_sql.GetAnsiLength())),
+          _driver->SQLExecDirect(
+              _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(_sql.GetAnsiText())),
+              static_cast<long>(_sql.GetAnsiLength())),
           kApiExecDirect);
     }
-    if (ok)
-      _state |= StateOpened | StateNotDescribed | StateNotBound;
+    if (ok) _state |= StateOpened | StateNotDescribed | StateNotBound;
   } else if (_statement) {
     _state |= StateOpened | StateNotDescribed | StateNotBound;
     ok = true;
@@ -473,21 +427,18 @@ WBool WODBCQuery::Open(WBool execute) {
 }
 
 WBool WODBCQuery::Execute(const WString &sql) {
-  if (!_driver)
-    return false;
-  if (_state & StateOpened)
-    Close();
+  if (!_driver) return false;
+  if (_state & StateOpened) Close();
   if (!_statement || sql.GetEmpty()) {
     _state &= ~static_cast<WULong>(StateOpened);
     return false;
   }
   UseBookmarks();
-  WBool ok =
-      Check(_driver->SQLExecDirect(_statement,
-                                   reinterpret_cast<unsigned char *>(
-                                       const_cast<char *>(sql.GetAnsiText())),
-                                   static_cast<long>(sql.GetAnsiLength())),
-            kApiExecDirect);
+  WBool ok = Check(
+      _driver->SQLExecDirect(
+          _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(sql.GetAnsiText())),
+          static_cast<long>(sql.GetAnsiLength())),
+      kApiExecDirect);
   if (ok) {
     _state |= StateOpened | StateNotDescribed | StateNotBound;
     _state &= ~static_cast<WULong>(StatePrepared);
@@ -500,19 +451,15 @@ WBool WODBCQuery::Execute(const WString &sql) {
 }
 
 WBool WODBCQuery::Close() {
-  if (!(_state & StateOpened))
-    return true;
-  if (_owner)
-    _owner->DataClose();
+  if (!(_state & StateOpened)) return true;
+  if (_owner) _owner->DataClose();
   DataClose();
   // The statement keeps its bindings over SQL_CLOSE: drop them before the
   // buffers go.
-  if (_statement && _driver && _columnCount > 0)
-    _driver->SQLFreeStmt(_statement, kUnbind);
+  if (_statement && _driver && _columnCount > 0) _driver->SQLFreeStmt(_statement, kUnbind);
   FreeColumns();
   WBool ok = true;
-  if (_statement && _driver)
-    ok = Check(_driver->SQLFreeStmt(_statement, kClose), kApiFreeStmt);
+  if (_statement && _driver) ok = Check(_driver->SQLFreeStmt(_statement, kClose), kApiFreeStmt);
   _bof = _eof = true;
   _rowsFetched = _rowsetIndex = _rowNumber = 0;
   _nextRow = 0;
@@ -536,14 +483,12 @@ void WODBCQuery::FreeColumns() const {
 }
 
 WBool WODBCQuery::PrepareForFetch(WBool bind) const {
-  if (!_driver || !_statement || !(_state & StateOpened))
-    return false;
+  if (!_driver || !_statement || !(_state & StateOpened)) return false;
   WODBCQuery *self = const_cast<WODBCQuery *>(this);
   if (_state & StateNotDescribed) {
     if (AllocateColumnInfo()) {
       _state &= ~static_cast<WULong>(StateNotDescribed);
-      if (_owner)
-        _owner->DataOpen();
+      if (_owner) _owner->DataOpen();
       self->DataOpen();
     }
   }
@@ -564,8 +509,7 @@ WBool WODBCQuery::LoadColumnTargets() const {
       break;
     }
   }
-  if (!any)
-    return false;
+  if (!any) return false;
   WODBCQuery *self = const_cast<WODBCQuery *>(this);
   self->Move(1, false, kAbsolute);
   for (int guard = 0; guard < 1000000 && self->Move(0, false, kNext); ++guard) {
@@ -575,12 +519,10 @@ WBool WODBCQuery::LoadColumnTargets() const {
 }
 
 WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
-  if (!PrepareForFetch(true))
-    return false;
+  if (!PrepareForFetch(true)) return false;
   if (!_rowStatus) {
     _rowStatus = new WUShort[_rowsetSize + 1];
-    if (!_rowStatus)
-      return false;
+    if (!_rowStatus) return false;
   }
   WULong previousIndex = _rowsetIndex;
   _rowsetIndex = 0;
@@ -592,24 +534,30 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
   // by a row on others.
   WULong start = 0;
   switch (moveType) {
-  case kNext:
-    if (previousIndex == 0 || previousIndex + 1 == _rowsFetched)
-      start = _nextRow;
-    break;
-  case kFirst:
-    start = 1;
-    break;
-  case kAbsolute:
-    if (offset > 0)
-      start = static_cast<WULong>(offset);
-    break;
-  default:
-    break;
+    case kNext:
+      if (previousIndex == 0 || previousIndex + 1 == _rowsFetched) start = _nextRow;
+      break;
+    case kFirst:
+      start = 1;
+      break;
+    case kAbsolute:
+      if (offset > 0) start = static_cast<WULong>(offset);
+      break;
+    default:
+      break;
   }
+  // After positioning inside the rowset some drivers (SQLite's) fetch the next rowset from
+  // a wrong row: a scrollable cursor fetches the row that follows by its number.
+  WDSMoveType kind = moveType;
+  WLong n = offset;
+  if (moveType == kNext && _positioned && start > 0 && _cursorType != 0) {
+    kind = kAbsolute;
+    n = static_cast<WLong>(start);
+  }
+  _positioned = false;
   unsigned long fetched = 0;
-  WBool ok = Check(_driver->SQLExtendedFetch(
-                       _statement, static_cast<unsigned short>(moveType),
-                       offset, &fetched, _rowStatus),
+  WBool ok = Check(_driver->SQLExtendedFetch(_statement, static_cast<unsigned short>(kind), n,
+                                             &fetched, _rowStatus),
                    kApiExtendedFetch);
   _rowsFetched = ok ? fetched : 0;
   ++_rowGeneration;
@@ -617,51 +565,45 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
   _nextRow = _rowNumber > 0 ? _rowNumber + _rowsFetched : 0;
   if (_rowsFetched == 0 && _lastReturnCode == kNoData) {
     switch (moveType) {
-    case kNext:
-    case kLast:
-    case kBookmark:
-      _eof = true;
-      break;
-    case kFirst:
-    case kPrior:
-      _bof = true;
-      break;
-    case kAbsolute:
-      if (offset == 0) {
-        _bof = true;
-      } else {
+      case kNext:
+      case kLast:
+      case kBookmark:
         _eof = true;
-      }
-      break;
-    case kRelative:
-      if (offset <= 0)
+        break;
+      case kFirst:
+      case kPrior:
         _bof = true;
-      if (offset >= 0)
-        _eof = true;
-      break;
-    default:
-      break;
+        break;
+      case kAbsolute:
+        if (offset == 0) {
+          _bof = true;
+        } else {
+          _eof = true;
+        }
+        break;
+      case kRelative:
+        if (offset <= 0) _bof = true;
+        if (offset >= 0) _eof = true;
+        break;
+      default:
+        break;
     }
     // Before the start a next fetch reads the first rowset; past the end it is
     // unknown.
-    if (_bof && !_eof)
-      _nextRow = 1;
+    if (_bof && !_eof) _nextRow = 1;
   }
   CallEvent(FetchDataEvent, nullptr);
   CallEvent(MoveCursorEvent, nullptr);
   if (notify) {
-    if (_owner)
-      _owner->DataAvailable(0, 0, 1, -1, nullptr);
+    if (_owner) _owner->DataAvailable(0, 0, 1, -1, nullptr);
     DataAvailable(0, 0, 1, -1, nullptr);
   }
   return ok;
 }
 
 WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
-  if (moveType == kRelative && offset == 1)
-    moveType = kNext;
-  if (moveType == kRelative && offset == -1)
-    moveType = kPrior;
+  if (moveType == kRelative && offset == 1) moveType = kNext;
+  if (moveType == kRelative && offset == -1) moveType = kPrior;
   WBool fetch = true;
   WBool answer = false;
   WDSMoveType fetchType = moveType;
@@ -672,38 +614,33 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
     WLong first = static_cast<WLong>(_rowNumber);
     WLong target = -1;
     switch (moveType) {
-    case kNext:
-      if (index + 1 < count)
-        target = index + 1;
-      break;
-    case kFirst:
-      if (first == 1)
-        target = 0;
-      break;
-    case kLast:
-      if (static_cast<WULong>(count) < _rowsetSize)
-        target = count - 1;
-      break;
-    case kPrior:
-      if (index > 0)
-        target = index - 1;
-      break;
-    case kAbsolute:
-      if (offset >= first && offset <= first + count - 1)
-        target = offset - first;
-      break;
-    case kRelative:
-      if (offset != 0 && index + offset >= 0 && index + offset <= count - 1)
-        target = index + offset;
-      break;
-    default:
-      break;
+      case kNext:
+        if (index + 1 < count) target = index + 1;
+        break;
+      case kFirst:
+        if (first == 1) target = 0;
+        break;
+      case kLast:
+        if (static_cast<WULong>(count) < _rowsetSize) target = count - 1;
+        break;
+      case kPrior:
+        if (index > 0) target = index - 1;
+        break;
+      case kAbsolute:
+        if (offset >= first && offset <= first + count - 1) target = offset - first;
+        break;
+      case kRelative:
+        if (offset != 0 && index + offset >= 0 && index + offset <= count - 1)
+          target = index + offset;
+        break;
+      default:
+        break;
     }
     if (target >= 0 &&
-        Check(_driver->SQLSetPos(_statement,
-                                 static_cast<unsigned short>(target + 1), 0, 0),
+        Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(target + 1), 0, 0),
               kApiSetPos)) {
       _rowsetIndex = static_cast<WULong>(target);
+      _positioned = true;
       ++_rowGeneration;
       _bof = _eof = false;
       _valuesMoved = true;
@@ -716,15 +653,12 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
       fetchOffset = static_cast<WLong>(_rowNumber) + target;
     }
   }
-  if (fetch)
-    answer = Fetch(fetchOffset, notify, fetchType);
-  if (_valuesMoved)
-    SyncDataValues();
+  if (fetch) answer = Fetch(fetchOffset, notify, fetchType);
+  if (_valuesMoved) SyncDataValues();
   if (!fetch) {
     CallEvent(MoveCursorEvent, nullptr);
     if (notify) {
-      if (_owner)
-        _owner->DataAvailable(0, 0, 1, -1, nullptr);
+      if (_owner) _owner->DataAvailable(0, 0, 1, -1, nullptr);
       DataAvailable(0, 0, 1, -1, nullptr);
     }
   }

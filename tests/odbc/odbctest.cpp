@@ -12,55 +12,40 @@ namespace {
 struct RawODBC {
   typedef short(WINAPI *AllocEnv)(void **);
   typedef short(WINAPI *AllocConnect)(void *, void **);
-  typedef short(WINAPI *DriverConnect)(void *, HWND, const char *, short,
-                                       char *, short, short *, unsigned short);
+  typedef short(WINAPI *DriverConnect)(void *, HWND, const char *, short, char *, short, short *,
+                                       unsigned short);
   typedef short(WINAPI *AllocStmt)(void *, void **);
   typedef short(WINAPI *ExecDirect)(void *, const char *, long);
   typedef short(WINAPI *Fetch)(void *);
-  typedef short(WINAPI *GetData)(void *, unsigned short, short, void *, long,
-                                 long *);
+  typedef short(WINAPI *GetData)(void *, unsigned short, short, void *, long, long *);
   typedef short(WINAPI *OneHandle)(void *);
   typedef short(WINAPI *FreeStmt)(void *, unsigned short);
 
   RawODBC() {
     module = LoadLibraryA("ODBC32");
-    allocEnv =
-        reinterpret_cast<AllocEnv>(GetProcAddress(module, "SQLAllocEnv"));
-    allocConnect = reinterpret_cast<AllocConnect>(
-        GetProcAddress(module, "SQLAllocConnect"));
-    driverConnect = reinterpret_cast<DriverConnect>(
-        GetProcAddress(module, "SQLDriverConnect"));
-    allocStmt =
-        reinterpret_cast<AllocStmt>(GetProcAddress(module, "SQLAllocStmt"));
-    execDirect =
-        reinterpret_cast<ExecDirect>(GetProcAddress(module, "SQLExecDirect"));
+    allocEnv = reinterpret_cast<AllocEnv>(GetProcAddress(module, "SQLAllocEnv"));
+    allocConnect = reinterpret_cast<AllocConnect>(GetProcAddress(module, "SQLAllocConnect"));
+    driverConnect = reinterpret_cast<DriverConnect>(GetProcAddress(module, "SQLDriverConnect"));
+    allocStmt = reinterpret_cast<AllocStmt>(GetProcAddress(module, "SQLAllocStmt"));
+    execDirect = reinterpret_cast<ExecDirect>(GetProcAddress(module, "SQLExecDirect"));
     fetch = reinterpret_cast<Fetch>(GetProcAddress(module, "SQLFetch"));
     getData = reinterpret_cast<GetData>(GetProcAddress(module, "SQLGetData"));
-    freeStmt =
-        reinterpret_cast<FreeStmt>(GetProcAddress(module, "SQLFreeStmt"));
-    disconnect =
-        reinterpret_cast<OneHandle>(GetProcAddress(module, "SQLDisconnect"));
-    freeConnect =
-        reinterpret_cast<OneHandle>(GetProcAddress(module, "SQLFreeConnect"));
+    freeStmt = reinterpret_cast<FreeStmt>(GetProcAddress(module, "SQLFreeStmt"));
+    disconnect = reinterpret_cast<OneHandle>(GetProcAddress(module, "SQLDisconnect"));
+    freeConnect = reinterpret_cast<OneHandle>(GetProcAddress(module, "SQLFreeConnect"));
     freeEnv = reinterpret_cast<OneHandle>(GetProcAddress(module, "SQLFreeEnv"));
   }
   ~RawODBC() {
-    if (connected)
-      disconnect(dbc);
-    if (dbc)
-      freeConnect(dbc);
-    if (env)
-      freeEnv(env);
-    if (module)
-      FreeLibrary(module);
+    if (connected) disconnect(dbc);
+    if (dbc) freeConnect(dbc);
+    if (env) freeEnv(env);
+    if (module) FreeLibrary(module);
   }
   bool Connect(const std::string &text) {
-    if (!allocEnv || allocEnv(&env) != 0 || allocConnect(env, &dbc) != 0)
-      return false;
+    if (!allocEnv || allocEnv(&env) != 0 || allocConnect(env, &dbc) != 0) return false;
     char out[2048];
     short length = 0;
-    short rc = driverConnect(dbc, nullptr, text.c_str(), -3, out, sizeof(out),
-                             &length, 0);
+    short rc = driverConnect(dbc, nullptr, text.c_str(), -3, out, sizeof(out), &length, 0);
     connected = rc == 0 || rc == 1;
     return connected;
   }
@@ -86,19 +71,17 @@ std::string Env(const char *name) {
   return n > 0 && n < sizeof(value) ? std::string(value) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 std::string UnixPath(const std::string &windowsPath) {
   typedef char *(CDECL * ToUnix)(const WCHAR *);
   ToUnix toUnix = reinterpret_cast<ToUnix>(
       GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name"));
-  if (!toUnix)
-    return windowsPath;
+  if (!toUnix) return windowsPath;
   WCHAR wide[MAX_PATH];
   MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
   char *unix = toUnix(wide);
-  if (!unix)
-    return windowsPath;
+  if (!unix) return windowsPath;
   std::string result(unix);
   HeapFree(GetProcessHeap(), 0, unix);
   return result;
@@ -121,8 +104,7 @@ Database::Database(const std::string &kind) : _kind(kind) {
 Database::~Database() {
   if (IsPg() && !_made.empty() && !PgPort().empty()) {
     std::vector<std::string> drops;
-    for (const std::string &t : _made)
-      drops.push_back("DROP TABLE IF EXISTS " + t);
+    for (const std::string &t : _made) drops.push_back("DROP TABLE IF EXISTS " + t);
     Run(drops);
   }
   _folder.reset();
@@ -130,9 +112,7 @@ Database::~Database() {
 
 bool Database::Available(std::string *reason) const {
   if (IsPg() && PgPort().empty()) {
-    if (reason)
-      *reason =
-          "no PostgreSQL server: ./dev.sh test starts one (VEXMOL_PG_PORT)";
+    if (reason) *reason = "no PostgreSQL server: ./dev.sh test starts one (VEXMOL_PG_PORT)";
     return false;
   }
   return true;
@@ -156,11 +136,9 @@ std::string Database::ConnectString() const {
     std::string pw;
     for (char c : PgPassword()) {
       pw += c;
-      if (c == '}')
-        pw += '}';
+      if (c == '}') pw += '}';
     }
-    return std::string("DSN=vxpg;UID=") + kPgUser + ";PWD={" + pw +
-           "};Port=" + PgPort() + ";";
+    return std::string("DSN=vxpg;UID=") + kPgUser + ";PWD={" + pw + "};Port=" + PgPort() + ";";
   }
   return "DSN=vxsqlite;Database=" + _file + ";";
 }
@@ -172,19 +150,16 @@ std::string Database::Table(const char *name) const {
     sprintf(suffix, "_%lu", GetCurrentProcessId());
     table += suffix;
   }
-  if (std::find(_made.begin(), _made.end(), table) == _made.end())
-    _made.push_back(table);
+  if (std::find(_made.begin(), _made.end(), table) == _made.end()) _made.push_back(table);
   return table;
 }
 
 bool Database::Run(const std::vector<std::string> &statements) const {
   RawODBC raw;
-  if (!raw.Connect(ConnectString()))
-    return false;
+  if (!raw.Connect(ConnectString())) return false;
   for (const std::string &sql : statements) {
     void *stmt = nullptr;
-    if (raw.allocStmt(raw.dbc, &stmt) != 0)
-      return false;
+    if (raw.allocStmt(raw.dbc, &stmt) != 0) return false;
     short rc = raw.execDirect(stmt, sql.c_str(), -3);
     raw.freeStmt(stmt, 1);
     if (rc != 0 && rc != 1 && rc != 100) {
@@ -197,11 +172,9 @@ bool Database::Run(const std::vector<std::string> &statements) const {
 
 std::string Database::Scalar(const std::string &sql) const {
   RawODBC raw;
-  if (!raw.Connect(ConnectString()))
-    return "<no connection>";
+  if (!raw.Connect(ConnectString())) return "<no connection>";
   void *stmt = nullptr;
-  if (raw.allocStmt(raw.dbc, &stmt) != 0)
-    return "<no statement>";
+  if (raw.allocStmt(raw.dbc, &stmt) != 0) return "<no statement>";
   std::string result;
   if (raw.execDirect(stmt, sql.c_str(), -3) == 0 && raw.fetch(stmt) == 0) {
     char buffer[256] = "";
@@ -215,21 +188,18 @@ std::string Database::Scalar(const std::string &sql) const {
 
 bool Connect(WTransaction &transaction, const Database &db) {
   db.Configure(transaction);
-  if (transaction.Connect())
-    return true;
+  if (transaction.Connect()) return true;
   WLong native = 0;
   WString message, state;
   transaction.GetLastError(&native, &message, &state);
-  ADD_FAILURE() << "connect failed: "
-                << (state.GetAnsiText() ? state.GetAnsiText() : "") << " "
+  ADD_FAILURE() << "connect failed: " << (state.GetAnsiText() ? state.GetAnsiText() : "") << " "
                 << (message.GetAnsiText() ? message.GetAnsiText() : "");
   return false;
 }
 
 Recorder::Recorder(WDataSource *source, const char *column) : target(this) {
   SetEventHandler(DataOpenEvent, this, W_EVENT_HANDLER(&Recorder::OnOpen));
-  SetEventHandler(DataAvailableEvent, this,
-                  W_EVENT_HANDLER(&Recorder::OnAvailable));
+  SetEventHandler(DataAvailableEvent, this, W_EVENT_HANDLER(&Recorder::OnAvailable));
   SetEventHandler(DataCloseEvent, this, W_EVENT_HANDLER(&Recorder::OnClose));
   target.SetDataColumns(WString(column));
   target.SetDataSource(source);
@@ -264,11 +234,9 @@ WBool EventLog::OnEvent(WObject *source, WEventData *data) {
 }
 
 std::string Text(const WDataValue &value) {
-  if (value.GetType() == 0)
-    return "<null>";
+  if (value.GetType() == 0) return "<null>";
   WString text;
-  if (!value.GetCHAR(text))
-    return "<unreadable>";
+  if (!value.GetCHAR(text)) return "<unreadable>";
   return text.GetAnsiText() ? text.GetAnsiText() : "";
 }
 
@@ -276,4 +244,4 @@ std::string Cell(WQuery &query, int column) {
   return Text(query.GetValue(static_cast<WShort>(column), 99));
 }
 
-} // namespace odbctest
+}  // namespace odbctest

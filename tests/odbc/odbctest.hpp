@@ -4,15 +4,15 @@
 // library.
 #pragma once
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 #include <vexmol/wdatatarget.hpp>
 #include <vexmol/wodbcquery.hpp>
 #include <vexmol/wodbctrans.hpp>
 #include <vexmol/wquery.hpp>
 #include <vexmol/wtransact.hpp>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "vxtest.hpp"
 
@@ -30,7 +30,7 @@ const char *const kPgUser = "vxtest";
 // A database of one test: "sqlite" (a new file) or "pg" (the shared server;
 // table names made unique by Table).
 class Database {
-public:
+ public:
   explicit Database(const std::string &kind);
   ~Database();
 
@@ -50,7 +50,7 @@ public:
   // ("" for none).
   std::string Scalar(const std::string &sql) const;
 
-private:
+ private:
   std::string _kind;
   std::unique_ptr<vxtest::TempFolder> _folder;
   std::string _file;
@@ -64,7 +64,7 @@ bool Connect(WTransaction &transaction, const Database &db);
 
 // What a source sent to one cell target bound to a column.
 class Recorder : public WEventGenerator {
-public:
+ public:
   explicit Recorder(WDataSource *source, const char *column);
   ~Recorder();
 
@@ -75,13 +75,12 @@ public:
   WDataTargetCell target;
   int opens = 0;
   int closes = 0;
-  std::vector<std::string>
-      values; // one per DataAvailable; "<null>" for the null value
+  std::vector<std::string> values;  // one per DataAvailable; "<null>" for the null value
 };
 
 // Counts events raised on a generator, in order.
 class EventLog : public WObject {
-public:
+ public:
   void Watch(WEventGenerator &generator, WEventID id);
   WBool OnEvent(WObject *, WEventData *);
   std::vector<WEventID> events;
@@ -93,13 +92,12 @@ std::string Text(const WDataValue &value);
 // The current row's value of a column as text.
 std::string Cell(WQuery &query, int column);
 
-} // namespace odbctest
+}  // namespace odbctest
 
 // Skips the test when its database cannot be had (PostgreSQL outside the test
 // road).
-#define ODBC_REQUIRE(db)                                                       \
-  do {                                                                         \
-    std::string why_;                                                          \
-    if (!(db).Available(&why_))                                                \
-      GTEST_SKIP() << why_;                                                    \
+#define ODBC_REQUIRE(db)                              \
+  do {                                                \
+    std::string why_;                                 \
+    if (!(db).Available(&why_)) GTEST_SKIP() << why_; \
   } while (0)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <vexmol/wform.hpp>
 
 #include "odbctest.hpp"
@@ -10,7 +11,7 @@ namespace {
 // Reaches the connection string of a connection, which the interface keeps to
 // itself.
 class StringProbe : public WODBCTransaction {
-public:
+ public:
   StringProbe() : WODBCTransaction(nullptr) {}
   std::string Str() const {
     return _connectString.GetAnsiText() ? _connectString.GetAnsiText() : "";
@@ -18,9 +19,7 @@ public:
   void SetStr(const char *text) { _connectString = WString(text); }
 };
 
-std::string S(const WString &s) {
-  return s.GetAnsiText() ? s.GetAnsiText() : "<null>";
-}
+std::string S(const WString &s) { return s.GetAnsiText() ? s.GetAnsiText() : "<null>"; }
 
 // The SQLSTATE and native code of the next pending error record.
 struct Error {
@@ -41,7 +40,7 @@ Error LastError(WTransaction &t, WQuery *q = nullptr) {
 
 class Backend : public ::testing::TestWithParam<const char *> {};
 
-} // namespace
+}  // namespace
 
 TEST(ODBCConnectString, ValuesThatWouldChangeKeywordsGoInBraces) {
   struct Case {
@@ -98,12 +97,10 @@ TEST(ODBCConnectString, CompletedStringFillsTheFields) {
 
 TEST(ODBCConnection, OptionTable) {
   WODBCTransaction t(nullptr);
-  const char *names[] = {"AccessMode",     "AutoCommit",   "CurrentQualifier",
-                         "IsolationLevel", "LoginTimeout", "ODBCCursors",
-                         "PacketSize",     "QuietMode",    "Trace",
-                         "TraceFile",      "TranslateDLL", "TranslateOption"};
-  const WTOptionID numbers[] = {101, 102, 109, 108, 103, 110,
-                                112, 111, 104, 105, 106, 107};
+  const char *names[] = {"AccessMode",   "AutoCommit",  "CurrentQualifier", "IsolationLevel",
+                         "LoginTimeout", "ODBCCursors", "PacketSize",       "QuietMode",
+                         "Trace",        "TraceFile",   "TranslateDLL",     "TranslateOption"};
+  const WTOptionID numbers[] = {101, 102, 109, 108, 103, 110, 112, 111, 104, 105, 106, 107};
   EXPECT_EQ(t.GetMaxOptionIndex(), 11);
   for (int i = 0; i <= 11; ++i) {
     WTOptionID id = 0;
@@ -112,8 +109,7 @@ TEST(ODBCConnection, OptionTable) {
     ASSERT_TRUE(t.GetOptionInfo(id, name, &isString, i));
     EXPECT_EQ(id, numbers[i]);
     EXPECT_EQ(S(name), names[i]);
-    EXPECT_EQ(isString,
-              numbers[i] == 109 || numbers[i] == 105 || numbers[i] == 106);
+    EXPECT_EQ(isString, numbers[i] == 109 || numbers[i] == 105 || numbers[i] == 106);
   }
   WTOptionID id = 0;
   WString name("tracefile");
@@ -141,7 +137,7 @@ TEST_P(Backend, OptionsByNumberAndName) {
   ODBC_REQUIRE(db);
   WTransaction t;
   ASSERT_TRUE(odbctest::Connect(t, db));
-  EXPECT_TRUE(t.Connect()); // connected already: nothing more
+  EXPECT_TRUE(t.Connect());  // connected already: nothing more
   EXPECT_TRUE(t.GetAutoCommit());
   EXPECT_TRUE(t.SetAutoCommit(false));
   EXPECT_EQ(t.GetNumericOption(102), 0);
@@ -150,7 +146,7 @@ TEST_P(Backend, OptionsByNumberAndName) {
   ASSERT_TRUE(t.GetOptionInfo(id, name, nullptr, -1));
   EXPECT_TRUE(t.SetNumericOption(id, 1));
   EXPECT_TRUE(t.GetAutoCommit());
-  EXPECT_EQ(t.GetAccessMode(), 0); // read-write
+  EXPECT_EQ(t.GetAccessMode(), 0);  // read-write
   if (db.IsPg()) {
     // SQL_TXN_SERIALIZABLE (8); the level is changed after a commit.
     EXPECT_TRUE(t.SetIsolationLevel(8));
@@ -165,23 +161,18 @@ TEST_P(Backend, CommitKeepsAndRollbackUndoesRows) {
   Database db(GetParam());
   ODBC_REQUIRE(db);
   std::string table = db.Table("rows");
-  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table,
-                      "CREATE TABLE " + table + " (n INTEGER)"}));
+  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table, "CREATE TABLE " + table + " (n INTEGER)"}));
   WTransaction t;
   WQuery q;
   ASSERT_TRUE(odbctest::Connect(t, db));
   ASSERT_TRUE(q.SetTransactionObject(&t));
   ASSERT_TRUE(t.SetAutoCommit(false));
-  ASSERT_TRUE(
-      q.Execute(WString(("INSERT INTO " + table + " VALUES (1)").c_str())));
+  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (1)").c_str())));
   EXPECT_TRUE(t.Rollback());
-  ASSERT_TRUE(
-      q.Execute(WString(("INSERT INTO " + table + " VALUES (2)").c_str())));
-  ASSERT_TRUE(
-      q.Execute(WString(("INSERT INTO " + table + " VALUES (3)").c_str())));
+  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (2)").c_str())));
+  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (3)").c_str())));
   EXPECT_TRUE(t.Commit());
-  ASSERT_TRUE(
-      q.Execute(WString(("INSERT INTO " + table + " VALUES (4)").c_str())));
+  ASSERT_TRUE(q.Execute(WString(("INSERT INTO " + table + " VALUES (4)").c_str())));
   EXPECT_TRUE(t.Rollback());
   EXPECT_TRUE(t.Disconnect());
   // Counted on a connection of its own, and again through the library after
@@ -199,12 +190,10 @@ TEST_P(Backend, CatalogLists) {
   Database db(GetParam());
   ODBC_REQUIRE(db);
   std::string table = db.Table("cat");
-  ASSERT_TRUE(
-      db.Run({"DROP TABLE IF EXISTS " + table,
-              "CREATE TABLE " + table +
-                  " (id INTEGER, name VARCHAR(20), other INTEGER)",
-              "CREATE UNIQUE INDEX " + table + "_u ON " + table + " (id)",
-              "CREATE INDEX " + table + "_n ON " + table + " (name)"}));
+  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table,
+                      "CREATE TABLE " + table + " (id INTEGER, name VARCHAR(20), other INTEGER)",
+                      "CREATE UNIQUE INDEX " + table + "_u ON " + table + " (id)",
+                      "CREATE INDEX " + table + "_n ON " + table + " (name)"}));
   WTransaction t;
   WQuery q;
   ASSERT_TRUE(odbctest::Connect(t, db));
@@ -216,17 +205,16 @@ TEST_P(Backend, CatalogLists) {
   EXPECT_FALSE(t.List(&q, 3, &source, nullptr));
   EXPECT_FALSE(t.List(&q, 10, &source));
 
-  ASSERT_TRUE(t.List(&q, 9, &source)); // tables
+  ASSERT_TRUE(t.List(&q, 9, &source));  // tables
   EXPECT_TRUE(q.GetOpened());
   ASSERT_TRUE(q.Move(0, false, 1));
   EXPECT_EQ(odbctest::Cell(q, q.GetColumnIndex(WString("TABLE_NAME"))), table);
   EXPECT_FALSE(q.Move(0, false, 1));
   EXPECT_TRUE(q.GetEOF());
 
-  ASSERT_TRUE(t.List(&q, 2, &source)); // columns, in table order
+  ASSERT_TRUE(t.List(&q, 2, &source));  // columns, in table order
   std::vector<std::string> columns;
-  while (q.Move(0, false, 1))
-    columns.push_back(odbctest::Cell(q, 4));
+  while (q.Move(0, false, 1)) columns.push_back(odbctest::Cell(q, 4));
   EXPECT_EQ(columns, (std::vector<std::string>{"id", "name", "other"}));
 
   // Statistics: unique indexes only (bit 0), ensured (bit 1).
@@ -237,13 +225,10 @@ TEST_P(Backend, CatalogLists) {
     ASSERT_GT(indexName, 0);
     while (q.Move(0, false, 1)) {
       std::string name = odbctest::Cell(q, indexName);
-      if (name != "<null>")
-        indexes.push_back(name);
+      if (name != "<null>") indexes.push_back(name);
     }
-    bool unique = std::find(indexes.begin(), indexes.end(), table + "_u") !=
-                  indexes.end();
-    bool plain = std::find(indexes.begin(), indexes.end(), table + "_n") !=
-                 indexes.end();
+    bool unique = std::find(indexes.begin(), indexes.end(), table + "_u") != indexes.end();
+    bool plain = std::find(indexes.begin(), indexes.end(), table + "_n") != indexes.end();
     EXPECT_TRUE(unique) << flags;
     EXPECT_EQ(plain, flags == 0) << flags;
   }
@@ -253,10 +238,9 @@ TEST_P(Backend, ErrorRecordsCarryStateAndNativeCode) {
   Database db(GetParam());
   ODBC_REQUIRE(db);
   std::string table = db.Table("errs");
-  ASSERT_TRUE(db.Run(
-      {"DROP TABLE IF EXISTS " + table,
-       "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v VARCHAR(5))",
-       "INSERT INTO " + table + " VALUES (1, 'a')"}));
+  ASSERT_TRUE(db.Run({"DROP TABLE IF EXISTS " + table,
+                      "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v VARCHAR(5))",
+                      "INSERT INTO " + table + " VALUES (1, 'a')"}));
   WTransaction t;
   WQuery q;
   ASSERT_TRUE(odbctest::Connect(t, db));
@@ -307,9 +291,8 @@ TEST(ODBCConnection, DataSourceAndDriverKeys) {
   EXPECT_FALSE(t.GetConnected());
   // A driver named in the parameters with no data source connects without a
   // DSN.
-  std::string params =
-      "DRIVER={SQLite3};Database=" +
-      db.ConnectString().substr(db.ConnectString().find("Database=") + 9);
+  std::string params = "DRIVER={SQLite3};Database=" +
+                       db.ConnectString().substr(db.ConnectString().find("Database=") + 9);
   t.SetConnectParams(WString(params.c_str()));
   ASSERT_TRUE(t.Connect()) << LastError(t).message;
   EXPECT_TRUE(t.GetConnected());
@@ -331,7 +314,7 @@ TEST(ODBCConnection, PasswordWithSeparatorsConnectsAndInjectsNothing) {
   WTransaction t;
   ASSERT_TRUE(odbctest::Connect(t, db));
   EXPECT_EQ(S(t.GetPassword()),
-            odbctest::PgPassword()); // not the driver's encoded form
+            odbctest::PgPassword());  // not the driver's encoded form
   EXPECT_EQ(S(t.GetUserid()), "vxtest");
   EXPECT_EQ(S(t.GetDataSource()), "vxpg");
   WQuery q;
@@ -350,10 +333,8 @@ TEST(ODBCConnection, PasswordWithSeparatorsConnectsAndInjectsNothing) {
   EXPECT_FALSE(wrong.Connect());
   Error e = LastError(wrong);
   EXPECT_TRUE(e.pending);
-  EXPECT_NE(e.message.find("password authentication failed"), std::string::npos)
-      << e.message;
-  EXPECT_NE(e.message.find("port " + odbctest::PgPort()), std::string::npos)
-      << e.message;
+  EXPECT_NE(e.message.find("password authentication failed"), std::string::npos) << e.message;
+  EXPECT_NE(e.message.find("port " + odbctest::PgPort()), std::string::npos) << e.message;
 }
 
 TEST(ODBCConnection, ServerThatIsNotThereGives08001) {

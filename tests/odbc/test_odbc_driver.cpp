@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <vexmol/wodbcdrv.hpp>
 
 #include "odbctest.hpp"
@@ -45,7 +46,7 @@ TEST(ODBCDriver, EnvironmentIsSharedByCount) {
   EXPECT_EQ(driver->SQLAllocConnect(env, &dbc), 0);
   EXPECT_EQ(driver->SQLFreeConnect(dbc), 0);
   EXPECT_TRUE(driver->UnreferenceEnvironment());
-  EXPECT_TRUE(driver->UnreferenceEnvironment()); // nothing left: still true
+  EXPECT_TRUE(driver->UnreferenceEnvironment());  // nothing left: still true
   // The next user allocates afresh.
   void *again = driver->ReferenceEnvironment();
   EXPECT_NE(again, nullptr);
@@ -61,15 +62,12 @@ TEST(ODBCDriver, ForwardersCallTheDriverManager) {
   unsigned char name[256], description[256];
   short nameLength = 0, descriptionLength = 0;
   bool sawSqlite = false;
-  short rc = driver->SQLDataSources(env, 2, name, sizeof(name), &nameLength,
-                                    description, sizeof(description),
-                                    &descriptionLength);
+  short rc = driver->SQLDataSources(env, 2, name, sizeof(name), &nameLength, description,
+                                    sizeof(description), &descriptionLength);
   while (rc == 0 || rc == 1) {
-    if (strcmp(reinterpret_cast<char *>(name), "vxsqlite") == 0)
-      sawSqlite = true;
-    rc = driver->SQLDataSources(env, 1, name, sizeof(name), &nameLength,
-                                description, sizeof(description),
-                                &descriptionLength);
+    if (strcmp(reinterpret_cast<char *>(name), "vxsqlite") == 0) sawSqlite = true;
+    rc = driver->SQLDataSources(env, 1, name, sizeof(name), &nameLength, description,
+                                sizeof(description), &descriptionLength);
   }
   EXPECT_EQ(rc, 100);
   EXPECT_TRUE(sawSqlite);
@@ -88,7 +86,7 @@ TEST(ODBCDriver, MissingExportAnswersErrorWithoutACall) {
   EXPECT_EQ(rows, 7UL);
   EXPECT_EQ(status[0], 9);
   EXPECT_EQ(none->ReferenceEnvironment(),
-            nullptr); // SQLAllocEnv fails: no user counted
+            nullptr);  // SQLAllocEnv fails: no user counted
   EXPECT_EQ(none->ReferenceEnvironment(), nullptr);
   EXPECT_TRUE(none->UnreferenceEnvironment());
   EXPECT_TRUE(WODBCDriver::Unload("KERNEL32"));

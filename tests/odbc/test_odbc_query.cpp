@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include "odbctest.hpp"
@@ -9,15 +8,7 @@ using odbctest::Database;
 
 namespace {
 
-enum {
-  kNext = 1,
-  kFirst = 2,
-  kLast = 3,
-  kPrior = 4,
-  kAbsolute = 5,
-  kRelative = 6,
-  kBookmark = 8
-};
+enum { kNext = 1, kFirst = 2, kLast = 3, kPrior = 4, kAbsolute = 5, kRelative = 6, kBookmark = 8 };
 const int kRows = 25;
 
 // 25 rows: id 1..25, name "n<id>", note NULL on every fifth row, small = -id *
@@ -31,9 +22,8 @@ std::string MakeItems(const Database &db) {
           "price FLOAT)"};
   for (int i = 1; i <= kRows; ++i) {
     char row[200];
-    snprintf(row, sizeof(row),
-             "INSERT INTO %s VALUES (%d, 'n%d', %s, %d, %d.5)", table.c_str(),
-             i, i, i % 5 == 0 ? "NULL" : "'note'", -i * 1000, i);
+    snprintf(row, sizeof(row), "INSERT INTO %s VALUES (%d, 'n%d', %s, %d, %d.5)", table.c_str(), i,
+             i, i % 5 == 0 ? "NULL" : "'note'", -i * 1000, i);
     sql.push_back(row);
   }
   EXPECT_TRUE(db.Run(sql));
@@ -41,12 +31,11 @@ std::string MakeItems(const Database &db) {
 }
 
 class Query : public ::testing::TestWithParam<const char *> {
-protected:
+ protected:
   void SetUp() override {
     db.reset(new Database(GetParam()));
     std::string why;
-    if (!db->Available(&why))
-      GTEST_SKIP() << why;
+    if (!db->Available(&why)) GTEST_SKIP() << why;
     table = MakeItems(*db);
     ASSERT_TRUE(odbctest::Connect(t, *db));
     ASSERT_TRUE(q.SetTransactionObject(&t));
@@ -66,7 +55,7 @@ protected:
   WQuery q;
 };
 
-} // namespace
+}  // namespace
 
 TEST(QueryFrontEnd, DetachedDefaults) {
   WQuery q;
@@ -110,7 +99,7 @@ TEST(QueryFrontEnd, DriverQueryByDBMSName) {
 TEST_P(Query, ClosedQueryAnswersDefaultsAndCloseIsQuiet) {
   odbctest::Recorder target(&q, "name");
   EXPECT_EQ(q.GetValue(1, 99).GetType(), 0);
-  EXPECT_TRUE(q.Close()); // not open: no DataClose
+  EXPECT_TRUE(q.Close());  // not open: no DataClose
   EXPECT_EQ(target.closes, 0);
   EXPECT_FALSE(q.Execute(WString("")));
   EXPECT_FALSE(q.SetValue(1, WDataValue(1L)));
@@ -164,8 +153,7 @@ TEST_P(Query, EveryMoveKindWithRowsetsOneAndTen) {
       EXPECT_EQ(moved, expected != 0) << "rowset " << rowset << " step " << i;
       if (expected) {
         // Bound and unbound reads agree with the row.
-        EXPECT_EQ(Cell(q, 1), std::to_string(expected))
-            << "rowset " << rowset << " step " << i;
+        EXPECT_EQ(Cell(q, 1), std::to_string(expected)) << "rowset " << rowset << " step " << i;
         EXPECT_EQ(Cell(q, 2), "n" + std::to_string(expected))
             << "rowset " << rowset << " step " << i;
         EXPECT_EQ(q.GetRowsetStatus(1), 0UL);
@@ -176,8 +164,7 @@ TEST_P(Query, EveryMoveKindWithRowsetsOneAndTen) {
     }
     // Walking forward visits every remaining row once and ends at EOF.
     int visited = 0;
-    while (q.Move(0, false, kNext))
-      ++visited;
+    while (q.Move(0, false, kNext)) ++visited;
     EXPECT_EQ(visited, kRows - 3) << rowset;
     EXPECT_TRUE(q.GetEOF());
     EXPECT_TRUE(q.Close());
@@ -192,23 +179,21 @@ TEST_P(Query, EventsAndTargetsAlongTheBoundRoad) {
   ASSERT_TRUE(OpenItems(10, 0));
   EXPECT_EQ(target.opens, 0);
   ASSERT_EQ(q.GetColumnCount(),
-            5); // first column access: described, DataOpen sent
+            5);  // first column access: described, DataOpen sent
   EXPECT_EQ(target.opens, 1);
   EXPECT_EQ(q.GetColumnIndex(WString("NAME")), 2);
   EXPECT_EQ(q.GetColumnIndex(WString("4")), 4);
   EXPECT_EQ(q.GetColumnIndex(WString("9")), -1);
   EXPECT_EQ(q.GetColumn(WString("price")).GetIndex(), 5);
 
-  ASSERT_TRUE(q.Move(0, true, kNext)); // a fetch
-  EXPECT_EQ(log.events,
-            (std::vector<WEventID>{FetchDataEvent, MoveCursorEvent}));
+  ASSERT_TRUE(q.Move(0, true, kNext));  // a fetch
+  EXPECT_EQ(log.events, (std::vector<WEventID>{FetchDataEvent, MoveCursorEvent}));
   EXPECT_EQ(log.senders[0], &q);
-  ASSERT_TRUE(
-      q.Move(3, true, kAbsolute)); // inside the rowset: only the cursor moves
+  ASSERT_TRUE(q.Move(3, true, kAbsolute));  // inside the rowset: only the cursor moves
   EXPECT_EQ(log.events.size(), 3u);
   EXPECT_EQ(log.events[2], MoveCursorEvent);
   EXPECT_EQ(target.values, (std::vector<std::string>{"n1", "n3"}));
-  ASSERT_TRUE(q.Move(11, true, kAbsolute)); // outside: a fetch
+  ASSERT_TRUE(q.Move(11, true, kAbsolute));  // outside: a fetch
   EXPECT_EQ(log.events.size(), 5u);
   EXPECT_EQ(target.values.back(), "n11");
   // Values handed out earlier keep what they were read with when the row moves.
@@ -235,14 +220,13 @@ TEST_P(Query, BindPolicies) {
   // Columns 2 and 5 of seven bound by the program before the first fetch.
   struct Case {
     WQueryBindPolicy policy;
-    const char *bound; // '1' bound, '0' read with SQLGetData; columns 1..7
+    const char *bound;  // '1' bound, '0' read with SQLGetData; columns 1..7
   } cases[] = {{1, "1111100"}, {0, "1111111"}, {2, "0100100"}};
   for (const Case &c : cases) {
     q.SetBindPolicy(c.policy);
     q.SetRowsetSize(1);
     q.SetSQL(WString(
-        ("SELECT id, id + 1, id + 2, id + 3, id + 4, id + 5, id + 6 FROM " +
-         table + " ORDER BY id")
+        ("SELECT id, id + 1, id + 2, id + 3, id + 4, id + 5, id + 6 FROM " + table + " ORDER BY id")
             .c_str()));
     ASSERT_TRUE(q.Open());
     ASSERT_TRUE(q.BindColumn(2, 99, nullptr, 0, nullptr));
@@ -250,8 +234,7 @@ TEST_P(Query, BindPolicies) {
     ASSERT_TRUE(q.Move(0, false, kNext));
     ASSERT_TRUE(q.Move(0, false, kNext));
     for (int col = 1; col <= 7; ++col) {
-      EXPECT_EQ(q.QueryColumnBinding(static_cast<WShort>(col), nullptr, nullptr,
-                                     nullptr, nullptr),
+      EXPECT_EQ(q.QueryColumnBinding(static_cast<WShort>(col), nullptr, nullptr, nullptr, nullptr),
                 c.bound[col - 1] == '1')
           << "policy " << c.policy << " column " << col;
       EXPECT_EQ(Cell(q, col), std::to_string(2 + col - 1))
@@ -259,16 +242,15 @@ TEST_P(Query, BindPolicies) {
     }
     EXPECT_TRUE(q.UnbindColumn(-1));
     for (int col = 1; col <= 7; ++col)
-      EXPECT_FALSE(q.QueryColumnBinding(static_cast<WShort>(col), nullptr,
-                                        nullptr, nullptr, nullptr));
+      EXPECT_FALSE(
+          q.QueryColumnBinding(static_cast<WShort>(col), nullptr, nullptr, nullptr, nullptr));
     EXPECT_TRUE(q.Close());
   }
 }
 
 TEST_P(Query, BindingSizesAndLimits) {
-  q.SetSQL(WString(("SELECT id, name, CAST(name AS VARCHAR(100)) FROM " +
-                    table + " ORDER BY id")
-                       .c_str()));
+  q.SetSQL(WString(
+      ("SELECT id, name, CAST(name AS VARCHAR(100)) FROM " + table + " ORDER BY id").c_str()));
   q.SetRowsetSize(4);
   q.SetBindPolicy(2);
   ASSERT_TRUE(q.Open());
@@ -280,15 +262,14 @@ TEST_P(Query, BindingSizesAndLimits) {
   ASSERT_TRUE(q.QueryColumnBinding(2, &type, &buffer, &size, &lengths));
   EXPECT_EQ(type, 1);
   EXPECT_EQ(size,
-            11); // VARCHAR(10): display size + 1, for each of the four rows
+            11);  // VARCHAR(10): display size + 1, for each of the four rows
   EXPECT_NE(buffer, nullptr);
   EXPECT_NE(lengths, nullptr);
   // A bind limit of 100 refuses an element of 101 bytes.
   ASSERT_TRUE(q.SetBindLimit(100));
   EXPECT_FALSE(q.BindColumn(3, 1, nullptr, 0, nullptr));
   EXPECT_FALSE(q.QueryColumnBinding(3, nullptr, nullptr, nullptr, nullptr));
-  EXPECT_TRUE(
-      q.BindColumn(3, 1, nullptr, 50, nullptr)); // a smaller buffer fits
+  EXPECT_TRUE(q.BindColumn(3, 1, nullptr, 50, nullptr));  // a smaller buffer fits
   // Raw bytes have no storage kind; the bookmark column is not a data column.
   EXPECT_FALSE(q.BindColumn(1, -2, nullptr, 0, nullptr));
   EXPECT_FALSE(q.BindColumn(6, 99, nullptr, 0, nullptr));
@@ -329,8 +310,7 @@ TEST_P(Query, NarrowTypesUseWholeCells) {
     // Unbound columns read with the types that have no kind of their own (in a
     // rowset of ten only where the driver reads any row of it: not the SQLite
     // driver).
-    if (!db->IsPg())
-      continue;
+    if (!db->IsPg()) continue;
     SDWORD price = 0;
     WDataValue asLong = q.GetValue(5, 4);
     EXPECT_EQ(asLong.GetType(), -16);
@@ -350,8 +330,7 @@ TEST_P(Query, NullsBoundAndUnbound) {
     // The SQLite driver writes the indicators of a rowset of several rows to
     // the wrong rows (a NULL shows in a later rowset): bound NULLs there are
     // read with rowsets of one.
-    if (!db->IsPg() && c.policy == 0 && c.rowset > 1)
-      continue;
+    if (!db->IsPg() && c.policy == 0 && c.rowset > 1) continue;
     ASSERT_TRUE(OpenItems(c.rowset, c.policy));
     // Unbound columns of a rowset of several rows are read where the driver
     // reads any row of it (SQL_GD_BLOCK); the SQLite driver does not, and gets
@@ -373,14 +352,13 @@ TEST_P(Query, TextLongerThanItsBufferIsReadWhole) {
   // SQLite keeps all ten characters in a VARCHAR(5); PostgreSQL refuses them
   // (22001).
   std::string type = db->IsPg() ? "VARCHAR(10)" : "VARCHAR(5)";
-  ASSERT_TRUE(db->Run({"DROP TABLE IF EXISTS " + longs,
-                       "CREATE TABLE " + longs + " (v " + type + ")",
-                       "INSERT INTO " + longs + " VALUES ('0123456789')"}));
+  ASSERT_TRUE(
+      db->Run({"DROP TABLE IF EXISTS " + longs, "CREATE TABLE " + longs + " (v " + type + ")",
+               "INSERT INTO " + longs + " VALUES ('0123456789')"}));
   q.SetBindPolicy(2);
   q.SetSQL(WString(("SELECT v FROM " + longs).c_str()));
   ASSERT_TRUE(q.Open());
-  ASSERT_TRUE(
-      q.BindColumn(1, 1, nullptr, 4, nullptr)); // room for three characters
+  ASSERT_TRUE(q.BindColumn(1, 1, nullptr, 4, nullptr));  // room for three characters
   ASSERT_TRUE(q.Move(0, false, kNext));
   EXPECT_EQ(Cell(q, 1), "0123456789");
   q.Close();
@@ -389,8 +367,7 @@ TEST_P(Query, TextLongerThanItsBufferIsReadWhole) {
   ASSERT_TRUE(q.Move(0, false, kNext));
   EXPECT_EQ(Cell(q, 1), "0123456789");
   if (db->IsPg()) {
-    EXPECT_FALSE(q.Execute(
-        WString(("INSERT INTO " + longs + " VALUES ('01234567890')").c_str())));
+    EXPECT_FALSE(q.Execute(WString(("INSERT INTO " + longs + " VALUES ('01234567890')").c_str())));
     WString state;
     EXPECT_TRUE(t.GetLastError(nullptr, nullptr, &state, &q));
     EXPECT_STREQ(state.GetAnsiText(), "22001");
@@ -416,18 +393,17 @@ TEST_P(Query, CloseDropsTheBindingsBeforeTheBuffersGo) {
 }
 
 TEST_P(Query, PrepareExecuteAndCounts) {
-  WODBCQuery raw(nullptr); // a driver query of its own, to see its last call
+  WODBCQuery raw(nullptr);  // a driver query of its own, to see its last call
   ASSERT_TRUE(raw.SetTransactionObject(&t));
   ASSERT_NE(raw.GetHandle(), 0UL);
   raw.SetAutoPrepare(true);
   raw.SetSQL(WString(("SELECT COUNT(*) FROM " + table).c_str()));
   ASSERT_TRUE(raw.Open());
-  EXPECT_EQ(raw.GetLastCall(), 12); // prepared first, then SQLExecute
+  EXPECT_EQ(raw.GetLastCall(), 12);  // prepared first, then SQLExecute
   EXPECT_EQ(raw.GetState() & 15, 15UL);
   ASSERT_TRUE(raw.Move(0, false, kNext));
   EXPECT_EQ(odbctest::Text(raw.GetValue(1, 99)), std::to_string(kRows));
-  ASSERT_TRUE(raw.Execute(
-      WString(("UPDATE " + table + " SET note = 'x' WHERE id <= 3").c_str())));
+  ASSERT_TRUE(raw.Execute(WString(("UPDATE " + table + " SET note = 'x' WHERE id <= 3").c_str())));
   EXPECT_EQ(raw.GetState() & 2, 0UL);
   EXPECT_EQ(raw.GetRowCount(), 3);
   EXPECT_TRUE(raw.Close());
@@ -437,7 +413,7 @@ TEST_P(Query, PrepareExecuteAndCounts) {
   raw.SetAutoPrepare(false);
   raw.SetSQL(WString("SELEC nothing"));
   WBool prepared = raw.Prepare();
-  EXPECT_EQ(raw.GetState() & 2, 2UL); // marked prepared whatever the answer
+  EXPECT_EQ(raw.GetState() & 2, 2UL);  // marked prepared whatever the answer
   EXPECT_FALSE(raw.Open());
   (void)prepared;
   EXPECT_EQ(raw.GetLastCall(), 12);
@@ -453,7 +429,7 @@ TEST_P(Query, StatementOptionsReachTheStatement) {
   db->Configure(other);
   WQuery q2;
   ASSERT_TRUE(q2.SetTransactionObject(&other));
-  EXPECT_TRUE(q2.SetCursorType(3)); // no statement yet: kept for Connect
+  EXPECT_TRUE(q2.SetCursorType(3));  // no statement yet: kept for Connect
   EXPECT_TRUE(q2.SetRowsetSize(7));
   ASSERT_TRUE(other.Connect());
   EXPECT_EQ(q2.GetCursorType(), 3);
@@ -465,7 +441,7 @@ TEST_P(Query, StatementOptionsReachTheStatement) {
   EXPECT_TRUE(q2.SetNumericOption(0x10001, 1));
   EXPECT_TRUE(q2.GetAutoPrepare());
   EXPECT_EQ(q2.GetNumericOption(0, &ok),
-            0); // SQL_QUERY_TIMEOUT, an ODBC statement option
+            0);  // SQL_QUERY_TIMEOUT, an ODBC statement option
   EXPECT_TRUE(ok);
   EXPECT_TRUE(q2.GetStringOption(1).GetNull());
   EXPECT_FALSE(q2.SetStringOption(1, WString("x")));
@@ -477,9 +453,8 @@ TEST_P(Query, StatementOptionsReachTheStatement) {
 }
 
 TEST_P(Query, Bookmarks) {
-  if (!db->IsPg())
-    GTEST_SKIP() << "the SQLite driver has no bookmarks for SQLExtendedFetch";
-  ASSERT_TRUE(q.SetNumericOption(12, 1)); // SQL_USE_BOOKMARKS
+  if (!db->IsPg()) GTEST_SKIP() << "the SQLite driver has no bookmarks for SQLExtendedFetch";
+  ASSERT_TRUE(q.SetNumericOption(12, 1));  // SQL_USE_BOOKMARKS
   ASSERT_TRUE(OpenItems(1, 0));
   ASSERT_TRUE(q.Move(7, false, kAbsolute));
   WULong mark = q.GetBookmark();

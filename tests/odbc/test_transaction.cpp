@@ -41,7 +41,7 @@ TEST(Transaction, DBMSNameChoosesTheDriver) {
   WTransaction *driver = t.GetDriver();
   ASSERT_NE(driver, nullptr);
   EXPECT_TRUE(driver->IsDerivedFrom(WODBCTransaction::ClassID()));
-  EXPECT_TRUE(t.SetDBMSName(WString("Odbc"))); // same name: the driver stays
+  EXPECT_TRUE(t.SetDBMSName(WString("Odbc")));  // same name: the driver stays
   EXPECT_EQ(t.GetDriver(), driver);
   EXPECT_FALSE(t.SetDBMSName(WString("Other")));
   EXPECT_EQ(t.GetDriver(), driver);
@@ -57,10 +57,9 @@ TEST(Transaction, QueryListAndReallocation) {
   EXPECT_FALSE(t.AddQuery(nullptr));
   EXPECT_FALSE(t.RemoveQuery(nullptr));
   ASSERT_TRUE(t.SetDBMSName(WString("ODBC")));
-  for (WQuery *q : {&a, &b, &c})
-    ASSERT_TRUE(q->SetTransactionObject(&t));
-  EXPECT_FALSE(t.AddQuery(&a));            // already listed
-  EXPECT_TRUE(a.SetTransactionObject(&t)); // same transaction: nothing re-made
+  for (WQuery *q : {&a, &b, &c}) ASSERT_TRUE(q->SetTransactionObject(&t));
+  EXPECT_FALSE(t.AddQuery(&a));             // already listed
+  EXPECT_TRUE(a.SetTransactionObject(&t));  // same transaction: nothing re-made
   WTransaction *oldDriver = t.GetDriver();
 
   // A new driver: every query stays attached in its order, against the new
@@ -70,12 +69,11 @@ TEST(Transaction, QueryListAndReallocation) {
   (void)oldDriver;
   for (WQuery *q : {&a, &b, &c}) {
     EXPECT_EQ(q->GetTransactionObject(), &t);
-    EXPECT_EQ(q->GetBindPolicy(), 1); // a driver query exists
+    EXPECT_EQ(q->GetBindPolicy(), 1);  // a driver query exists
   }
   // Order: removing all detaches them last first; the list then is empty.
   EXPECT_TRUE(t.RemoveAllQueries());
-  for (WQuery *q : {&a, &b, &c})
-    EXPECT_EQ(q->GetTransactionObject(), nullptr);
+  for (WQuery *q : {&a, &b, &c}) EXPECT_EQ(q->GetTransactionObject(), nullptr);
   EXPECT_FALSE(t.RemoveQuery(&a));
 }
 
@@ -118,10 +116,10 @@ TEST(Transaction, ConnectEventsReachQueriesLastAttachedFirst) {
   order.clear();
   EXPECT_TRUE(t.Disconnect());
   EXPECT_FALSE(t.GetConnected());
-  ASSERT_EQ(order.size(), 2u); // late has no DisconnectEvent handler
+  ASSERT_EQ(order.size(), 2u);  // late has no DisconnectEvent handler
   EXPECT_EQ(order[0], &b);
   EXPECT_EQ(order[1], &a);
   EXPECT_EQ(a.GetHandle(), 0UL);
-  EXPECT_TRUE(t.Disconnect()); // not connected: nothing happens
+  EXPECT_TRUE(t.Disconnect());  // not connected: nothing happens
   EXPECT_EQ(order.size(), 2u);
 }
