@@ -10,7 +10,7 @@ class WODBCTransaction;
 class VXM_API WBaseQuery : public WQuery {
   W_CLASS_IDENTITY(WBaseQuery)
  public:
-  WBaseQuery(WQuery *owner);
+  WBaseQuery(WQuery* owner);
   virtual ~WBaseQuery();
 
   virtual WBool GetAutoPrepare() const override;
@@ -20,14 +20,14 @@ class VXM_API WBaseQuery : public WQuery {
   virtual WULong GetBindLimit() const override;
   virtual WBool SetBindLimit(WULong limit) override;
   virtual WString GetSQL() const override;
-  virtual WBool SetSQL(const WString &sql) override;
-  virtual WLong GetNumericOption(WULong id, WBool *ok = nullptr) const override;
+  virtual WBool SetSQL(const WString& sql) override;
+  virtual WLong GetNumericOption(WULong id, WBool* ok = nullptr) const override;
   virtual WBool SetNumericOption(WULong id, WLong value) override;
   virtual WULong GetState() const override;
   virtual WBool CopySettingsToDriver() override;
 
  protected:
-  WQuery *_owner;
+  WQuery* _owner;
   WString _sql;
   mutable WULong _state;
   WBool _autoPrepare;
@@ -49,13 +49,13 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
   virtual ~WODBCQueryColumnInfo();
 
   // A new object holding one reference; null when memory is short.
-  static WODBCQueryColumnInfo *Allocate();
+  static WODBCQueryColumnInfo* Allocate();
 
   WBool Unbind();
   // Resolves the type (0 and 99 the column's own) and answers the bytes a row
   // takes; false for a type without a storage kind.
-  WBool GetTypeInfo(WNativeDataType &type, WLong &size) const;
-  WBool Bind(WNativeDataType type, WLong rows, WLong size, void *data, WLong *lengths,
+  WBool GetTypeInfo(WNativeDataType& type, WLong& size) const;
+  WBool Bind(WNativeDataType type, WLong rows, WLong size, void* data, WLong* lengths,
              WULong limit);
   // Points the value at the row of the buffers; values handed out before keep
   // their contents.
@@ -66,11 +66,11 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
   WNativeDataType _cType;
   WLong _rows;
   WLong _elementSize;
-  void *_data;
-  WLong *_lengths;
-  void *_ownData;
-  WLong *_ownLengths;
-  WDataValueReference *_valueReference;
+  void* _data;
+  WLong* _lengths;
+  void* _ownData;
+  WLong* _ownLengths;
+  WDataValueReference* _valueReference;
   WDataValue _value;
   // The last value read from the driver (SQLGetData answers a column once a
   // row), for the row of that read and the type asked.
@@ -82,19 +82,19 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
 class VXM_API WODBCQuery : public WBaseQuery {
   W_CLASS_IDENTITY(WODBCQuery)
  public:
-  WODBCQuery(WQuery *owner);
+  WODBCQuery(WQuery* owner);
   virtual ~WODBCQuery();
 
-  virtual const WDataColumn &GetColumn(WShort index) const override;
+  virtual const WDataColumn& GetColumn(WShort index) const override;
   virtual WShort GetColumnCount() const override;
-  virtual WShort GetColumnIndex(const WString &text) const override;
+  virtual WShort GetColumnIndex(const WString& text) const override;
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
-  virtual WBool SetValue(WShort column, const WDataValue &value) override;
+  virtual WBool SetValue(WShort column, const WDataValue& value) override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
   virtual WBool GetBOF() const override;
   virtual WBool GetEOF() const override;
   virtual WString GetCursorName() const override;
-  virtual WBool SetCursorName(const WString &name) override;
+  virtual WBool SetCursorName(const WString& name) override;
   virtual WQueryCursorType GetCursorType() const override;
   virtual WBool SetCursorType(WQueryCursorType type) override;
   virtual WULong GetHandle() const override;
@@ -102,36 +102,36 @@ class VXM_API WODBCQuery : public WBaseQuery {
   virtual WULong GetRowsetSize() const override;
   virtual WBool SetRowsetSize(WULong rows) override;
   virtual WULong GetRowsetStatus(WLong row) const override;
-  virtual WTransaction *GetTransactionObject() const override;
-  virtual WBool SetTransactionObject(WTransaction *transaction) override;
-  virtual WBool BindColumn(WShort column, WNativeDataType type, void *buffer, WLong size,
-                           WLong *lengths) override;
+  virtual WTransaction* GetTransactionObject() const override;
+  virtual WBool SetTransactionObject(WTransaction* transaction) override;
+  virtual WBool BindColumn(WShort column, WNativeDataType type, void* buffer, WLong size,
+                           WLong* lengths) override;
   virtual WBool Close() override;
-  virtual WBool Create(WTransaction *transaction) override;
+  virtual WBool Create(WTransaction* transaction) override;
   virtual WBool Destroy() override;
-  virtual WBool Execute(const WString &sql) override;
+  virtual WBool Execute(const WString& sql) override;
   virtual WBool Fetch(WLong offset, WBool notify, WDSMoveType moveType) override;
-  virtual WLong GetNumericOption(WULong id, WBool *ok = nullptr) const override;
+  virtual WLong GetNumericOption(WULong id, WBool* ok = nullptr) const override;
   virtual WBool SetNumericOption(WULong id, WLong value) override;
   virtual WBool Open(WBool execute = true) override;
   virtual WBool Prepare() override;
-  virtual WBool QueryColumnBinding(WShort column, WNativeDataType *type, void **buffer, WLong *size,
-                                   WLong **lengths) override;
+  virtual WBool QueryColumnBinding(WShort column, WNativeDataType* type, void** buffer, WLong* size,
+                                   WLong** lengths) override;
   virtual WBool UnbindColumn(WShort column) override;
   virtual WBool CopySettingsToDriver() override;
-  virtual WBool TransactionEvent(WEventID id, WEventData *data) override;
-  virtual WBool Connect(WEventData *data) override;
-  virtual WBool Disconnect(WEventData *data) override;
+  virtual WBool TransactionEvent(WEventID id, WEventData* data) override;
+  virtual WBool Connect(WEventData* data) override;
+  virtual WBool Disconnect(WEventData* data) override;
 
   // Keeps the code and SQL_API number of a statement call; true for SQL_SUCCESS
   // and SQL_SUCCESS_WITH_INFO.
   WBool Check(short rc, WInt api) const;
   void InternalError(WInt);
-  WBool CallEvent(WEventID id, WEventData *data);
-  WBool GetDriverOption(WULong id, WLong &value, WBool fallback) const;
+  WBool CallEvent(WEventID id, WEventData* data);
+  WBool GetDriverOption(WULong id, WLong& value, WBool fallback) const;
   WBool SetDriverOption(WULong id, WLong value, WBool fallback);
-  WBool GetDriverOption(const WString &name, WString &value, WBool fallback) const;
-  WBool SetDriverOption(const WString &name, const WString &value, WBool fallback);
+  WBool GetDriverOption(const WString& name, WString& value, WBool fallback) const;
+  WBool SetDriverOption(const WString& name, const WString& value, WBool fallback);
   WBool PrepareForFetch(WBool bind) const;
   WBool LoadColumnTargets() const;
   WBool AllocateColumnInfo() const;
@@ -141,28 +141,28 @@ class VXM_API WODBCQuery : public WBaseQuery {
   short GetLastCall() const { return _lastCall; }
 
  protected:
-  WTransaction *_transactionObject;
-  WODBCTransaction *_odbcTransaction;
-  WODBCDriver *_driver;
-  void *_statement;
+  WTransaction* _transactionObject;
+  WODBCTransaction* _odbcTransaction;
+  WODBCDriver* _driver;
+  void* _statement;
   mutable short _lastReturnCode;
   mutable short _lastCall;
   mutable WShort _columnCount;
-  mutable WDataColumn *_columns;
-  mutable WODBCQueryColumnInfo **_columnInfo;
+  mutable WDataColumn* _columns;
+  mutable WODBCQueryColumnInfo** _columnInfo;
   mutable WULong _rowsFetched;
   mutable WULong _rowsetIndex;
   // Row number of the rowset's first row, kept from the fetch kinds; 0 when not
   // known.
   mutable WULong _rowNumber;
-  mutable WUShort *_rowStatus;
+  mutable WUShort* _rowStatus;
   mutable WBool _bof;
   mutable WBool _eof;
   mutable WBool _valuesMoved;
 
  private:
-  WBool BindColumnInfo(WShort column, WNativeDataType type, void *buffer, WLong size,
-                       WLong *lengths) const;
+  WBool BindColumnInfo(WShort column, WNativeDataType type, void* buffer, WLong size,
+                       WLong* lengths) const;
   void FreeColumns() const;
   void UseBookmarks() const;
   WDataValue ReadData(WShort column, WNativeDataType type) const;

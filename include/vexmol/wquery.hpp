@@ -31,13 +31,13 @@ class VXM_API WQuery : public WDataSource {
   WQuery();
   virtual ~WQuery();
 
-  virtual const WDataColumn &GetColumn(WShort index) const override;
-  virtual const WDataColumn &GetColumn(const WString &name) const override;
+  virtual const WDataColumn& GetColumn(WShort index) const override;
+  virtual const WDataColumn& GetColumn(const WString& name) const override;
   virtual WShort GetColumnCount() const override;
-  virtual WShort GetColumnIndex(const WString &text) const override;
+  virtual WShort GetColumnIndex(const WString& text) const override;
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   // Query results are read-only: false.
-  virtual WBool SetValue(WShort column, const WDataValue &value) override;
+  virtual WBool SetValue(WShort column, const WDataValue& value) override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
 
   virtual WBool GetAutoPrepare() const;
@@ -48,7 +48,7 @@ class VXM_API WQuery : public WDataSource {
   virtual WBool SetBindLimit(WULong limit);
   virtual WBool GetBOF() const;
   virtual WString GetCursorName() const;
-  virtual WBool SetCursorName(const WString &name);
+  virtual WBool SetCursorName(const WString& name);
   virtual WQueryCursorType GetCursorType() const;
   virtual WBool SetCursorType(WQueryCursorType type);
   virtual WBool GetEOF() const;
@@ -58,39 +58,39 @@ class VXM_API WQuery : public WDataSource {
   virtual WBool SetRowsetSize(WULong rows);
   virtual WULong GetRowsetStatus(WLong row) const;
   virtual WString GetSQL() const;
-  virtual WBool SetSQL(const WString &sql);
-  virtual WTransaction *GetTransactionObject() const;
-  virtual WBool SetTransactionObject(WTransaction *transaction);
-  virtual WBool BindColumn(WShort column, WNativeDataType type, void *buffer, WLong size,
-                           WLong *lengths);
+  virtual WBool SetSQL(const WString& sql);
+  virtual WTransaction* GetTransactionObject() const;
+  virtual WBool SetTransactionObject(WTransaction* transaction);
+  virtual WBool BindColumn(WShort column, WNativeDataType type, void* buffer, WLong size,
+                           WLong* lengths);
   virtual WBool Close();
-  virtual WBool Create(WTransaction *transaction);
+  virtual WBool Create(WTransaction* transaction);
   virtual WBool Destroy();
-  virtual WBool Execute(const WString &sql);
+  virtual WBool Execute(const WString& sql);
   virtual WBool Fetch(WLong offset, WBool notify, WDSMoveType moveType);
-  virtual WLong GetNumericOption(WULong id, WBool *ok = nullptr) const;
+  virtual WLong GetNumericOption(WULong id, WBool* ok = nullptr) const;
   virtual WBool SetNumericOption(WULong id, WLong value);
   virtual WBool Open(WBool execute = true);
-  virtual WULong GetOptionID(const WString &name, WBool *isString = nullptr) const;
+  virtual WULong GetOptionID(const WString& name, WBool* isString = nullptr) const;
   virtual WBool Prepare();
-  virtual WBool QueryColumnBinding(WShort column, WNativeDataType *type, void **buffer, WLong *size,
-                                   WLong **lengths);
+  virtual WBool QueryColumnBinding(WShort column, WNativeDataType* type, void** buffer, WLong* size,
+                                   WLong** lengths);
   virtual WULong GetState() const;
   virtual WString GetStringOption(WULong id) const;
-  virtual WBool SetStringOption(WULong id, const WString &value);
+  virtual WBool SetStringOption(WULong id, const WString& value);
   virtual WBool UnbindColumn(WShort column);
   virtual WBool CopySettingsToDriver();
-  virtual WBool TransactionEvent(WEventID id, WEventData *data);
-  virtual WBool Connect(WEventData *data);
-  virtual WBool Disconnect(WEventData *data);
+  virtual WBool TransactionEvent(WEventID id, WEventData* data);
+  virtual WBool Connect(WEventData* data);
+  virtual WBool Disconnect(WEventData* data);
 
   WBool GetOpened() const;
 
  protected:
-  WTransaction *_transaction;
-  WQuery *_driverQuery;
+  WTransaction* _transaction;
+  WQuery* _driverQuery;
 
  private:
-  WQuery(const WQuery &) = delete;
-  WQuery &operator=(const WQuery &) = delete;
+  WQuery(const WQuery&) = delete;
+  WQuery& operator=(const WQuery&) = delete;
 };

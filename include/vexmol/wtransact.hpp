@@ -49,12 +49,12 @@ class VXM_API WTransaction : public WObject {
   virtual WBool SetAutoCommit(WBool on);
   virtual WBool GetConnected() const;
   virtual WString GetConnectParams() const;
-  virtual WBool SetConnectParams(const WString &params);
+  virtual WBool SetConnectParams(const WString& params);
   virtual WString GetDataSource() const;
-  virtual WBool SetDataSource(const WString &name);
+  virtual WBool SetDataSource(const WString& name);
   virtual WString GetDBMSName() const;
-  virtual WBool SetDBMSName(const WString &name);
-  virtual WTransaction *GetDriver() const;
+  virtual WBool SetDBMSName(const WString& name);
+  virtual WTransaction* GetDriver() const;
   virtual WTIsolationLevel GetIsolationLevel() const;
   virtual WBool SetIsolationLevel(WTIsolationLevel level);
   virtual WTLoginPrompt GetLoginPrompt() const;
@@ -63,40 +63,40 @@ class VXM_API WTransaction : public WObject {
   virtual WLong GetNumericOption(WTOptionID id) const;
   virtual WBool SetNumericOption(WTOptionID id, const WLong value);
   virtual WString GetPassword() const;
-  virtual WBool SetPassword(const WString &password);
+  virtual WBool SetPassword(const WString& password);
   virtual WString GetStringOption(WTOptionID id) const;
-  virtual WBool SetStringOption(WTOptionID id, const WString &value);
+  virtual WBool SetStringOption(WTOptionID id, const WString& value);
   virtual WString GetUserid() const;
-  virtual WBool SetUserid(const WString &userid);
+  virtual WBool SetUserid(const WString& userid);
   virtual WBool Commit();
-  virtual WBool Connect(WWindow *parent = nullptr);
+  virtual WBool Connect(WWindow* parent = nullptr);
   virtual WBool Create();
-  virtual WBool Create(const WString &dbmsName);
+  virtual WBool Create(const WString& dbmsName);
   virtual WBool Destroy();
   virtual WBool Disconnect();
-  virtual WBool GetDataSourceInfo(WString *name, WString *description, WBool first);
+  virtual WBool GetDataSourceInfo(WString* name, WString* description, WBool first);
   // Copies the error of the last failed call; true while one is pending, and
   // then moves on to the next pending record.
-  virtual WBool GetLastError(WLong *native, WString *message, WString *sqlstate,
-                             WQuery *query = nullptr);
-  virtual WBool GetOptionInfo(WTOptionID &id, WString &name, WBool *isString, WLong index);
-  virtual WBool List(WQuery *query, WTListType type, const WTListSource *source,
-                     const WTListSource *source2 = nullptr, WULong flags = 0);
+  virtual WBool GetLastError(WLong* native, WString* message, WString* sqlstate,
+                             WQuery* query = nullptr);
+  virtual WBool GetOptionInfo(WTOptionID& id, WString& name, WBool* isString, WLong index);
+  virtual WBool List(WQuery* query, WTListType type, const WTListSource* source,
+                     const WTListSource* source2 = nullptr, WULong flags = 0);
   virtual WBool Rollback();
-  virtual WBool AddQuery(WQuery *query);
-  virtual WBool RemoveQuery(WQuery *query);
+  virtual WBool AddQuery(WQuery* query);
+  virtual WBool RemoveQuery(WQuery* query);
   virtual WBool RemoveAllQueries();
   // Raises the event on every attached query, the last attached first.
-  virtual WBool NotifyQueries(WEventID id, WEventData *data);
+  virtual WBool NotifyQueries(WEventID id, WEventData* data);
 
   WBool AllocateTransaction();
 
  protected:
   WVector<WQuery> _queries;
-  WTransaction *_driver;
+  WTransaction* _driver;
   WString _dbmsName;
 
  private:
-  WTransaction(const WTransaction &) = delete;
-  WTransaction &operator=(const WTransaction &) = delete;
+  WTransaction(const WTransaction&) = delete;
+  WTransaction& operator=(const WTransaction&) = delete;
 };

@@ -71,8 +71,8 @@ WODBCQueryColumnInfo::WODBCQueryColumnInfo()
 
 WODBCQueryColumnInfo::~WODBCQueryColumnInfo() { Unbind(); }
 
-WODBCQueryColumnInfo *WODBCQueryColumnInfo::Allocate() {
-  WODBCQueryColumnInfo *info = new WODBCQueryColumnInfo;
+WODBCQueryColumnInfo* WODBCQueryColumnInfo::Allocate() {
+  WODBCQueryColumnInfo* info = new WODBCQueryColumnInfo;
   if (info) info->Reference();
   return info;
 }
@@ -86,14 +86,14 @@ WBool WODBCQueryColumnInfo::Unbind() {
   _elementSize = 0;
   _data = nullptr;
   _lengths = nullptr;
-  delete[] static_cast<char *>(_ownData);
+  delete[] static_cast<char*>(_ownData);
   delete[] _ownLengths;
   _ownData = nullptr;
   _ownLengths = nullptr;
   return true;
 }
 
-WBool WODBCQueryColumnInfo::GetTypeInfo(WNativeDataType &type, WLong &size) const {
+WBool WODBCQueryColumnInfo::GetTypeInfo(WNativeDataType& type, WLong& size) const {
   if (type == 0 || type == 99) {
     type = GetNativeType();
     if (type == 0 || type == 99) type = 1;
@@ -127,8 +127,8 @@ WBool WODBCQueryColumnInfo::GetTypeInfo(WNativeDataType &type, WLong &size) cons
   return size != 0;
 }
 
-WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, void *data,
-                                 WLong *lengths, WULong limit) {
+WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, void* data,
+                                 WLong* lengths, WULong limit) {
   if (_type == kLongVarChar || _type == kLongVarBinary) {
     Unbind();
     return false;
@@ -141,6 +141,15 @@ WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, v
   if (size == 0) size = elementSize;
   if (rows <= 0) rows = 1;
   if (size == 0) size = 20;
+  // The text kind reads cells of 10 bytes or more: a smaller own buffer grows to that, a
+  // smaller buffer of the program's cannot be described.
+  if (type == 1 && size < 10) {
+    if (data) {
+      Unbind();
+      return false;
+    }
+    size = 10;
+  }
   // The driver writes whole 32-bit cells for the narrow kinds.
   if (size < elementSize && type != 1) {
     Unbind();
@@ -194,7 +203,7 @@ WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, v
 WBool WODBCQueryColumnInfo::Resync(WInt row) {
   if (!_data || !_valueReference) return false;
   _valueReference->DetachReferences(&_value);
-  _valueReference->SetData(static_cast<char *>(_data) + row * _elementSize, false);
+  _valueReference->SetData(static_cast<char*>(_data) + row * _elementSize, false);
   return true;
 }
 
@@ -207,7 +216,7 @@ WBool WODBCQuery::AllocateColumnInfo() const {
   if (!Check(_driver->SQLNumResultCols(_statement, &count), kApiNumResultCols) || count <= 0)
     return false;
   _columns = new WDataColumn[count + 1];
-  _columnInfo = new WODBCQueryColumnInfo *[count + 1];
+  _columnInfo = new WODBCQueryColumnInfo*[count + 1];
   if (!_columns || !_columnInfo) {
     delete[] _columns;
     delete[] _columnInfo;
@@ -216,10 +225,10 @@ WBool WODBCQuery::AllocateColumnInfo() const {
     return false;
   }
   for (int i = 0; i <= count; ++i) _columnInfo[i] = nullptr;
-  WDataSource *source = _owner ? static_cast<WDataSource *>(_owner)
-                               : const_cast<WODBCQuery *>(static_cast<const WODBCQuery *>(this));
+  WDataSource* source = _owner ? static_cast<WDataSource*>(_owner)
+                               : const_cast<WODBCQuery*>(static_cast<const WODBCQuery*>(this));
   for (int i = 0; i <= count; ++i) {
-    WODBCQueryColumnInfo *info = WODBCQueryColumnInfo::Allocate();
+    WODBCQueryColumnInfo* info = WODBCQueryColumnInfo::Allocate();
     if (!info) {
       _columnCount = static_cast<WShort>(count);
       FreeColumns();
@@ -232,7 +241,7 @@ WBool WODBCQuery::AllocateColumnInfo() const {
   }
   _columnCount = static_cast<WShort>(count);
   for (int i = 1; i <= count; ++i) {
-    WODBCQueryColumnInfo *info = _columnInfo[i];
+    WODBCQueryColumnInfo* info = _columnInfo[i];
     unsigned char name[257];
     short nameLength = 0, sqlType = 0, scale = 0, nullable = 2;
     unsigned long precision = 0;
@@ -241,7 +250,7 @@ WBool WODBCQuery::AllocateColumnInfo() const {
                             &nameLength, &sqlType, &precision, &scale, &nullable);
     name[sizeof(name) - 1] = '\0';
     if (nameLength >= 0 && nameLength < static_cast<short>(sizeof(name))) name[nameLength] = '\0';
-    info->_name = WString(reinterpret_cast<char *>(name));
+    info->_name = WString(reinterpret_cast<char*>(name));
     info->_type = sqlType;
     info->_precision = precision;
     info->_scale = scale;
@@ -259,7 +268,7 @@ WBool WODBCQuery::AllocateColumnInfo() const {
     name[sizeof(name) - 1] = '\0';
     if (labelLength >= 0 && labelLength < static_cast<short>(sizeof(name)))
       name[labelLength] = '\0';
-    info->_label = WString(reinterpret_cast<char *>(name));
+    info->_label = WString(reinterpret_cast<char*>(name));
     info->_updatable = static_cast<WShort>(attribute(10));
     info->_caseSensitive = attribute(12) != 0;
     info->_length = static_cast<WULong>(attribute(3));
@@ -269,9 +278,9 @@ WBool WODBCQuery::AllocateColumnInfo() const {
   return true;
 }
 
-WBool WODBCQuery::BindColumnInfo(WShort column, WNativeDataType type, void *buffer, WLong size,
-                                 WLong *lengths) const {
-  WODBCQueryColumnInfo *info = _columnInfo[column];
+WBool WODBCQuery::BindColumnInfo(WShort column, WNativeDataType type, void* buffer, WLong size,
+                                 WLong* lengths) const {
+  WODBCQueryColumnInfo* info = _columnInfo[column];
   WBool wasBound = info->GetBound();
   if (wasBound) info->Unbind();
   if (!info->Bind(type, static_cast<WLong>(_rowsetSize), size, buffer, lengths, _bindLimit)) {
@@ -291,8 +300,8 @@ WBool WODBCQuery::BindColumnInfo(WShort column, WNativeDataType type, void *buff
   return true;
 }
 
-WBool WODBCQuery::BindColumn(WShort column, WNativeDataType type, void *buffer, WLong size,
-                             WLong *lengths) {
+WBool WODBCQuery::BindColumn(WShort column, WNativeDataType type, void* buffer, WLong size,
+                             WLong* lengths) {
   if (!PrepareForFetch(false) || column < 0 || column > _columnCount) return false;
   return BindColumnInfo(column, type, buffer, size, lengths);
 }
@@ -300,8 +309,8 @@ WBool WODBCQuery::BindColumn(WShort column, WNativeDataType type, void *buffer, 
 WBool WODBCQuery::AutoBind() const {
   if (_columnCount <= 0 || !_columns || !_columnInfo) return true;
   WBool ok = true;
-  for (wllist_node *node = _bindings.first; node; node = node->next) {
-    WBindEntry *entry = reinterpret_cast<WBindEntry *>(node);
+  for (wllist_node* node = _bindings.first; node; node = node->next) {
+    WBindEntry* entry = reinterpret_cast<WBindEntry*>(node);
     if (entry->column >= 1 && entry->column <= _columnCount &&
         !_columnInfo[entry->column]->GetBound() &&
         !BindColumnInfo(entry->column, entry->type, nullptr, 0, nullptr))
@@ -348,11 +357,11 @@ WBool WODBCQuery::UnbindColumn(WShort column) {
   return true;
 }
 
-WBool WODBCQuery::QueryColumnBinding(WShort column, WNativeDataType *type, void **buffer,
-                                     WLong *size, WLong **lengths) {
+WBool WODBCQuery::QueryColumnBinding(WShort column, WNativeDataType* type, void** buffer,
+                                     WLong* size, WLong** lengths) {
   PrepareForFetch(false);
   if (_columnCount <= 0 || !_columnInfo || column < 0 || column > _columnCount) return false;
-  WODBCQueryColumnInfo *info = _columnInfo[column];
+  WODBCQueryColumnInfo* info = _columnInfo[column];
   if (type) *type = info->_cType;
   if (buffer) *buffer = info->_data;
   if (size) *size = info->_elementSize;
@@ -368,7 +377,7 @@ WBool WODBCQuery::SyncDataValues() const {
   return true;
 }
 
-const WDataColumn &WODBCQuery::GetColumn(WShort index) const {
+const WDataColumn& WODBCQuery::GetColumn(WShort index) const {
   if (!PrepareForFetch(true) || index < 0 || index > _columnCount)
     return WDataColumn::GetNullColumn();
   return _columns[index];
@@ -376,7 +385,7 @@ const WDataColumn &WODBCQuery::GetColumn(WShort index) const {
 
 WShort WODBCQuery::GetColumnCount() const { return PrepareForFetch(true) ? _columnCount : 0; }
 
-WShort WODBCQuery::GetColumnIndex(const WString &text) const {
+WShort WODBCQuery::GetColumnIndex(const WString& text) const {
   if (!PrepareForFetch(true)) return -1;
   for (int i = 1; i <= _columnCount; ++i)
     if (WString::Compare(_columnInfo[i]->GetName(), text, false) == 0)
@@ -390,7 +399,7 @@ WShort WODBCQuery::GetColumnIndex(const WString &text) const {
 // Reads a column of the current row with SQLGetData; text is read whole, in
 // pieces when it is longer than the first buffer.
 WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
-  WODBCQueryColumnInfo *info = _columnInfo[column];
+  WODBCQueryColumnInfo* info = _columnInfo[column];
   if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
   if (_rowsFetched == 0 || _rowGeneration == 0) return WDataValue::GetNullValue();
   if (info->_readRow == _rowGeneration && info->_readType == type) return info->_readValue;
@@ -402,7 +411,7 @@ WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
 }
 
 WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
-  WODBCQueryColumnInfo *info = _columnInfo[column];
+  WODBCQueryColumnInfo* info = _columnInfo[column];
   WLong size = 0;
   // In a rowset of several rows SQLGetData reads the row the cursor is
   // positioned on, and only drivers that report SQL_GD_BLOCK read any row of
@@ -412,8 +421,8 @@ WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const
     if (_getDataBlock < 0) {
       unsigned long extensions = 0;
       short length = 0;
-      void *connection = _odbcTransaction
-                             ? reinterpret_cast<void *>(_odbcTransaction->GetConnectionHandle())
+      void* connection = _odbcTransaction
+                             ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
                              : nullptr;
       short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
                                      sizeof(extensions), &length);
@@ -467,31 +476,31 @@ WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const
   WDataValue value;
   switch (type) {
     case 7:
-      value.SetFLOAT(*reinterpret_cast<SFLOAT *>(cell.bytes));
+      value.SetFLOAT(*reinterpret_cast<SFLOAT*>(cell.bytes));
       break;
     case 8:
       value.SetDOUBLE(cell.d);
       break;
     case -28:
-      value.SetUTINYINT(*reinterpret_cast<UCHAR *>(cell.bytes));
+      value.SetUTINYINT(*reinterpret_cast<UCHAR*>(cell.bytes));
       break;
     case -26:
-      value.SetSTINYINT(*reinterpret_cast<SCHAR *>(cell.bytes));
+      value.SetSTINYINT(*reinterpret_cast<SCHAR*>(cell.bytes));
       break;
     case -7:
-      value.SetBIT(*reinterpret_cast<UCHAR *>(cell.bytes));
+      value.SetBIT(*reinterpret_cast<UCHAR*>(cell.bytes));
       break;
     case -18:
-      value.SetULONG(*reinterpret_cast<UDWORD *>(cell.bytes));
+      value.SetULONG(*reinterpret_cast<UDWORD*>(cell.bytes));
       break;
     case -17:
-      value.SetUSHORT(*reinterpret_cast<UWORD *>(cell.bytes));
+      value.SetUSHORT(*reinterpret_cast<UWORD*>(cell.bytes));
       break;
     case -16:
-      value.SetSLONG(*reinterpret_cast<SDWORD *>(cell.bytes));
+      value.SetSLONG(*reinterpret_cast<SDWORD*>(cell.bytes));
       break;
     case -15:
-      value.SetSSHORT(*reinterpret_cast<SWORD *>(cell.bytes));
+      value.SetSSHORT(*reinterpret_cast<SWORD*>(cell.bytes));
       break;
     default:
       return WDataValue::GetNullValue();
@@ -503,7 +512,7 @@ WDataValue WODBCQuery::GetValue(WShort column, WNativeDataType type) const {
   if (!PrepareForFetch(true) || column < 0 || column > _columnCount)
     return WDataValue::GetNullValue();
   if (column == 0) _bookmarks = true;
-  WODBCQueryColumnInfo *info = _columnInfo[column];
+  WODBCQueryColumnInfo* info = _columnInfo[column];
   if (info->GetBound()) {
     WLong length = info->_lengths ? info->_lengths[_rowsetIndex] : 0;
     if (length == kNullData) return WDataValue::GetNullValue();

@@ -40,7 +40,7 @@ enum { kNext = 1, kFirst = 2, kLast = 3, kPrior = 4, kAbsolute = 5, kRelative = 
 // ---- WBaseQuery
 // ---------------------------------------------------------------------------
 
-WBaseQuery::WBaseQuery(WQuery *owner)
+WBaseQuery::WBaseQuery(WQuery* owner)
     : _owner(owner),
       _state(0),
       _autoPrepare(false),
@@ -54,7 +54,7 @@ WBaseQuery::~WBaseQuery() {}
 WULong WBaseQuery::GetState() const { return _state; }
 WString WBaseQuery::GetSQL() const { return _sql; }
 
-WBool WBaseQuery::SetSQL(const WString &sql) {
+WBool WBaseQuery::SetSQL(const WString& sql) {
   if (_state & StateOpened) Close();
   _sql = sql;
   _state &= ~static_cast<WULong>(StatePrepared);
@@ -77,7 +77,7 @@ WBool WBaseQuery::SetBindLimit(WULong limit) {
   return true;
 }
 
-WLong WBaseQuery::GetNumericOption(WULong id, WBool *ok) const {
+WLong WBaseQuery::GetNumericOption(WULong id, WBool* ok) const {
   if (ok) *ok = true;
   switch (id) {
     case OptionCursorType:
@@ -123,7 +123,7 @@ WBool WBaseQuery::CopySettingsToDriver() {
 // ---- WODBCQuery: life
 // ---------------------------------------------------------------------
 
-WODBCQuery::WODBCQuery(WQuery *owner)
+WODBCQuery::WODBCQuery(WQuery* owner)
     : WBaseQuery(owner),
       _transactionObject(nullptr),
       _odbcTransaction(nullptr),
@@ -161,22 +161,22 @@ WBool WODBCQuery::Check(short rc, WInt api) const {
 
 void WODBCQuery::InternalError(WInt) {}
 
-WBool WODBCQuery::Create(WTransaction *transaction) { return SetTransactionObject(transaction); }
+WBool WODBCQuery::Create(WTransaction* transaction) { return SetTransactionObject(transaction); }
 
-WTransaction *WODBCQuery::GetTransactionObject() const { return _transactionObject; }
+WTransaction* WODBCQuery::GetTransactionObject() const { return _transactionObject; }
 WULong WODBCQuery::GetHandle() const { return reinterpret_cast<WULong>(_statement); }
 WBool WODBCQuery::GetBOF() const { return _bof; }
 WBool WODBCQuery::GetEOF() const { return _eof; }
 
-WBool WODBCQuery::SetTransactionObject(WTransaction *transaction) {
-  WODBCTransaction *odbc = nullptr;
+WBool WODBCQuery::SetTransactionObject(WTransaction* transaction) {
+  WODBCTransaction* odbc = nullptr;
   if (transaction) {
     if (transaction->IsDerivedFrom(WODBCTransaction::ClassID())) {
-      odbc = static_cast<WODBCTransaction *>(transaction);
+      odbc = static_cast<WODBCTransaction*>(transaction);
     } else {
-      WTransaction *driver = transaction->GetDriver();
+      WTransaction* driver = transaction->GetDriver();
       if (driver && driver->IsDerivedFrom(WODBCTransaction::ClassID()))
-        odbc = static_cast<WODBCTransaction *>(driver);
+        odbc = static_cast<WODBCTransaction*>(driver);
     }
   }
   if (transaction == _transactionObject && odbc == _odbcTransaction)
@@ -192,10 +192,10 @@ WBool WODBCQuery::SetTransactionObject(WTransaction *transaction) {
   return _transactionObject != nullptr && _driver != nullptr;
 }
 
-WBool WODBCQuery::Connect(WEventData *data) {
+WBool WODBCQuery::Connect(WEventData* data) {
   if (!_driver || !_transactionObject || !_odbcTransaction) return false;
   if (_statement) return true;
-  void *connection = reinterpret_cast<void *>(_odbcTransaction->GetConnectionHandle());
+  void* connection = reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle());
   if (!connection) return false;
   if (!Check(_driver->SQLAllocStmt(connection, &_statement), kApiAllocStmt)) {
     _statement = nullptr;
@@ -206,7 +206,7 @@ WBool WODBCQuery::Connect(WEventData *data) {
   return true;
 }
 
-WBool WODBCQuery::Disconnect(WEventData *data) {
+WBool WODBCQuery::Disconnect(WEventData* data) {
   if (_state & StateOpened) Close();
   // Only a query that has a statement was connected: no event on attachment or
   // detachment.
@@ -230,13 +230,13 @@ WBool WODBCQuery::Destroy() {
   return true;
 }
 
-WBool WODBCQuery::TransactionEvent(WEventID id, WEventData *data) {
+WBool WODBCQuery::TransactionEvent(WEventID id, WEventData* data) {
   if (id == ConnectEvent) return Connect(data);
   if (id == DisconnectEvent) return Disconnect(data);
   return CallEvent(id, data);
 }
 
-WBool WODBCQuery::CallEvent(WEventID id, WEventData *data) {
+WBool WODBCQuery::CallEvent(WEventID id, WEventData* data) {
   WBool taken = false;
   if (_owner) taken = _owner->CallEventHandler(id, _owner, data, nullptr, 0);
   if (CallEventHandler(id, this, data, nullptr, 0)) taken = true;
@@ -246,7 +246,7 @@ WBool WODBCQuery::CallEvent(WEventID id, WEventData *data) {
 // ---- options
 // ------------------------------------------------------------------------------
 
-WBool WODBCQuery::GetDriverOption(WULong id, WLong &value, WBool fallback) const {
+WBool WODBCQuery::GetDriverOption(WULong id, WLong& value, WBool fallback) const {
   if (!_statement || !_driver || id >= 0x10000) return fallback;
   unsigned long v = 0;
   if (!Check(_driver->SQLGetStmtOption(_statement, static_cast<unsigned short>(id), &v),
@@ -264,10 +264,10 @@ WBool WODBCQuery::SetDriverOption(WULong id, WLong value, WBool fallback) {
                kApiSetStmtOption);
 }
 
-WBool WODBCQuery::GetDriverOption(const WString &, WString &, WBool) const { return false; }
-WBool WODBCQuery::SetDriverOption(const WString &, const WString &, WBool) { return false; }
+WBool WODBCQuery::GetDriverOption(const WString&, WString&, WBool) const { return false; }
+WBool WODBCQuery::SetDriverOption(const WString&, const WString&, WBool) { return false; }
 
-WLong WODBCQuery::GetNumericOption(WULong id, WBool *ok) const {
+WLong WODBCQuery::GetNumericOption(WULong id, WBool* ok) const {
   WBool known = false;
   WLong value = WBaseQuery::GetNumericOption(id, &known);
   if (!known) {
@@ -316,12 +316,12 @@ WString WODBCQuery::GetCursorName() const {
     short size = 100;
     for (int attempt = 0; attempt < 4; ++attempt) {
       WString name;
-      char *buffer = name.Lock(static_cast<WULong>(size), WStringTypeAnsi);
+      char* buffer = name.Lock(static_cast<WULong>(size), WStringTypeAnsi);
       if (!buffer) break;
       buffer[0] = '\0';
       short length = 0;
       WBool ok = Check(_driver->SQLGetCursorName(
-                           _statement, reinterpret_cast<unsigned char *>(buffer), size, &length),
+                           _statement, reinterpret_cast<unsigned char*>(buffer), size, &length),
                        kApiGetCursorName);
       if (ok && length >= 0 && length < size) {
         buffer[length] = '\0';
@@ -339,13 +339,13 @@ WString WODBCQuery::GetCursorName() const {
   return _cursorName;
 }
 
-WBool WODBCQuery::SetCursorName(const WString &name) {
+WBool WODBCQuery::SetCursorName(const WString& name) {
   _cursorName = name;
   if (!_statement || !_driver) return false;
-  const char *text = name.GetAnsiText();
+  const char* text = name.GetAnsiText();
   return Check(
       _driver->SQLSetCursorName(
-          _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(text ? text : "")),
+          _statement, reinterpret_cast<unsigned char*>(const_cast<char*>(text ? text : "")),
           static_cast<short>(name.GetAnsiLength())),
       kApiSetCursorName);
 }
@@ -368,7 +368,7 @@ WULong WODBCQuery::GetRowsetStatus(WLong row) const {
   return _rowStatus[row - 1];
 }
 
-WBool WODBCQuery::SetValue(WShort, const WDataValue &) { return false; }
+WBool WODBCQuery::SetValue(WShort, const WDataValue&) { return false; }
 
 // ---- statements
 // ---------------------------------------------------------------------------
@@ -384,9 +384,9 @@ WBool WODBCQuery::Prepare() {
   if (_statement && !_sql.GetEmpty()) {
     UseBookmarks();
     WBool ok = Check(
-        _driver->SQLPrepare(
-            _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(_sql.GetAnsiText())),
-            static_cast<long>(_sql.GetAnsiLength())),
+        _driver->SQLPrepare(_statement,
+                            reinterpret_cast<unsigned char*>(const_cast<char*>(_sql.GetAnsiText())),
+                            static_cast<long>(_sql.GetAnsiLength())),
         kApiPrepare);
     _state |= StatePrepared;
     return ok;
@@ -408,7 +408,7 @@ WBool WODBCQuery::Open(WBool execute) {
       UseBookmarks();
       ok = Check(
           _driver->SQLExecDirect(
-              _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(_sql.GetAnsiText())),
+              _statement, reinterpret_cast<unsigned char*>(const_cast<char*>(_sql.GetAnsiText())),
               static_cast<long>(_sql.GetAnsiLength())),
           kApiExecDirect);
     }
@@ -426,7 +426,7 @@ WBool WODBCQuery::Open(WBool execute) {
   return ok;
 }
 
-WBool WODBCQuery::Execute(const WString &sql) {
+WBool WODBCQuery::Execute(const WString& sql) {
   if (!_driver) return false;
   if (_state & StateOpened) Close();
   if (!_statement || sql.GetEmpty()) {
@@ -434,11 +434,11 @@ WBool WODBCQuery::Execute(const WString &sql) {
     return false;
   }
   UseBookmarks();
-  WBool ok = Check(
-      _driver->SQLExecDirect(
-          _statement, reinterpret_cast<unsigned char *>(const_cast<char *>(sql.GetAnsiText())),
-          static_cast<long>(sql.GetAnsiLength())),
-      kApiExecDirect);
+  WBool ok =
+      Check(_driver->SQLExecDirect(
+                _statement, reinterpret_cast<unsigned char*>(const_cast<char*>(sql.GetAnsiText())),
+                static_cast<long>(sql.GetAnsiLength())),
+            kApiExecDirect);
   if (ok) {
     _state |= StateOpened | StateNotDescribed | StateNotBound;
     _state &= ~static_cast<WULong>(StatePrepared);
@@ -484,7 +484,7 @@ void WODBCQuery::FreeColumns() const {
 
 WBool WODBCQuery::PrepareForFetch(WBool bind) const {
   if (!_driver || !_statement || !(_state & StateOpened)) return false;
-  WODBCQuery *self = const_cast<WODBCQuery *>(this);
+  WODBCQuery* self = const_cast<WODBCQuery*>(this);
   if (_state & StateNotDescribed) {
     if (AllocateColumnInfo()) {
       _state &= ~static_cast<WULong>(StateNotDescribed);
@@ -502,15 +502,15 @@ WBool WODBCQuery::PrepareForFetch(WBool bind) const {
 
 WBool WODBCQuery::LoadColumnTargets() const {
   WBool any = false;
-  for (wllist_node *node = _targets.first; node; node = node->next) {
-    WTargetEntry *entry = reinterpret_cast<WTargetEntry *>(node);
+  for (wllist_node* node = _targets.first; node; node = node->next) {
+    WTargetEntry* entry = reinterpret_cast<WTargetEntry*>(node);
     if (entry->target && entry->targetType != 0) {
       any = true;
       break;
     }
   }
   if (!any) return false;
-  WODBCQuery *self = const_cast<WODBCQuery *>(this);
+  WODBCQuery* self = const_cast<WODBCQuery*>(this);
   self->Move(1, false, kAbsolute);
   for (int guard = 0; guard < 1000000 && self->Move(0, false, kNext); ++guard) {
   }

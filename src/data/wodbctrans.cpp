@@ -26,7 +26,7 @@ const int kConnectOutMax = 32767;
 
 struct OptionRow {
   WTOptionID number;
-  const char *name;
+  const char* name;
   WBool isString;
 };
 
@@ -42,8 +42,8 @@ const int kOptionCount = sizeof(g_options) / sizeof(g_options[0]);
 // or blanks at either end, which drivers strip) goes in braces with "}"
 // doubled; any other value is written as it is, since some drivers do not read
 // braces.
-void AppendValue(WString &out, const WString &value) {
-  const char *text = value.GetAnsiText();
+void AppendValue(WString& out, const WString& value) {
+  const char* text = value.GetAnsiText();
   WULong length = text ? static_cast<WULong>(strlen(text)) : 0;
   WBool quote = length > 0 && (text[0] == ' ' || text[0] == '\t' || text[length - 1] == ' ' ||
                                text[length - 1] == '\t' || strpbrk(text, ";{}") != nullptr);
@@ -61,11 +61,11 @@ void AppendValue(WString &out, const WString &value) {
 
 // Whether the key-value pairs name the key (compared without regard to case),
 // which ends with "=".
-WBool HasKey(const WString &pairs, const char *key) {
-  const char *text = pairs.GetAnsiText();
+WBool HasKey(const WString& pairs, const char* key) {
+  const char* text = pairs.GetAnsiText();
   if (!text) return false;
   size_t keyLength = strlen(key);
-  const char *p = text;
+  const char* p = text;
   while (*p) {
     while (*p == ' ' || *p == '\t' || *p == ';') ++p;
     if (!*p) break;
@@ -86,7 +86,7 @@ WBool HasKey(const WString &pairs, const char *key) {
 
 // Splits "a=1;b={x;y}}z};" into its pairs, each stripped of blanks, braces
 // removed and "}}" read as "}". Empty pieces are skipped.
-void SplitPairs(const char *text, WVector<WString> &pieces) {
+void SplitPairs(const char* text, WVector<WString>& pieces) {
   if (!text) return;
   WString piece;
   WBool any = false;
@@ -96,7 +96,7 @@ void SplitPairs(const char *text, WVector<WString> &pieces) {
     piece.Clear();
     any = false;
   };
-  for (const char *p = text; *p; ++p) {
+  for (const char* p = text; *p; ++p) {
     if (*p == ';') {
       flush();
     } else if (*p == '{') {
@@ -122,7 +122,7 @@ void SplitPairs(const char *text, WVector<WString> &pieces) {
 
 }  // namespace
 
-WODBCTransaction::WODBCTransaction(WTransaction *owner)
+WODBCTransaction::WODBCTransaction(WTransaction* owner)
     : _connected(false),
       _connection(nullptr),
       _environment(nullptr),
@@ -144,22 +144,22 @@ WODBCTransaction::~WODBCTransaction() {
 // ---------------------------------------------------------------------
 
 WString WODBCTransaction::GetConnectParams() const { return _connectParams; }
-WBool WODBCTransaction::SetConnectParams(const WString &params) {
+WBool WODBCTransaction::SetConnectParams(const WString& params) {
   _connectParams = params;
   return true;
 }
 WString WODBCTransaction::GetDataSource() const { return _dataSource; }
-WBool WODBCTransaction::SetDataSource(const WString &name) {
+WBool WODBCTransaction::SetDataSource(const WString& name) {
   _dataSource = name;
   return true;
 }
 WString WODBCTransaction::GetPassword() const { return _password; }
-WBool WODBCTransaction::SetPassword(const WString &password) {
+WBool WODBCTransaction::SetPassword(const WString& password) {
   _password = password;
   return true;
 }
 WString WODBCTransaction::GetUserid() const { return _userid; }
-WBool WODBCTransaction::SetUserid(const WString &userid) {
+WBool WODBCTransaction::SetUserid(const WString& userid) {
   _userid = userid;
   return true;
 }
@@ -171,7 +171,7 @@ WBool WODBCTransaction::SetLoginPrompt(WTLoginPrompt prompt) {
 WBool WODBCTransaction::GetConnected() const { return _connected; }
 WString WODBCTransaction::GetDBMSName() const { return _dbmsName; }
 
-WBool WODBCTransaction::SetDBMSName(const WString &name) {
+WBool WODBCTransaction::SetDBMSName(const WString& name) {
   if (WString::Compare(name, WString("ODBC"), false) != 0) return false;
   _dbmsName = name;
   return true;
@@ -183,7 +183,7 @@ WULong WODBCTransaction::GetConnectionHandle() const {
 WULong WODBCTransaction::GetEnvironmentHandle() const {
   return reinterpret_cast<WULong>(_environment);
 }
-WODBCDriver *WODBCTransaction::GetODBCDriver() const { return _odbcDriver; }
+WODBCDriver* WODBCTransaction::GetODBCDriver() const { return _odbcDriver; }
 
 // ---- options
 // ------------------------------------------------------------------------------
@@ -217,9 +217,9 @@ WBool WODBCTransaction::SetNumericOption(WTOptionID id, const WLong value) {
       _connection, static_cast<unsigned short>(id), static_cast<unsigned long>(value)));
 }
 
-WBool WODBCTransaction::SetStringOption(WTOptionID id, const WString &value) {
+WBool WODBCTransaction::SetStringOption(WTOptionID id, const WString& value) {
   if (!_odbcDriver || !IsODBCOption(id)) return false;
-  const char *text = value.GetAnsiText();
+  const char* text = value.GetAnsiText();
   if (!text) text = "";
   return CheckODBCRetCode(_odbcDriver->SQLSetConnectOption(
       _connection, static_cast<unsigned short>(id), reinterpret_cast<unsigned long>(text)));
@@ -236,11 +236,11 @@ WBool WODBCTransaction::SetIsolationLevel(WTIsolationLevel level) {
   return SetNumericOption(108, level);
 }
 
-WBool WODBCTransaction::GetOptionInfo(WTOptionID &id, WString &name, WBool *isString, WLong index) {
-  const OptionRow *row = nullptr;
+WBool WODBCTransaction::GetOptionInfo(WTOptionID& id, WString& name, WBool* isString, WLong index) {
+  const OptionRow* row = nullptr;
   if (index == -1) {
     if (name.GetEmpty()) return false;
-    for (const OptionRow &r : g_options)
+    for (const OptionRow& r : g_options)
       if (WString::Compare(name, WString(r.name), false) == 0) {
         row = &r;
         break;
@@ -271,7 +271,7 @@ WBool WODBCTransaction::Create() {
   return CheckODBCRetCode(_odbcDriver->SQLAllocConnect(_environment, &_connection));
 }
 
-WBool WODBCTransaction::Create(const WString &dbmsName) {
+WBool WODBCTransaction::Create(const WString& dbmsName) {
   if (!SetDBMSName(dbmsName)) return false;
   return Create();
 }
@@ -308,7 +308,7 @@ WBool WODBCTransaction::SplitConnectStr() {
   SplitPairs(_connectString.GetAnsiText(), pieces);
   _connectParams = WString();
   for (int i = 0; i < pieces.GetCount(); ++i) {
-    const WString &piece = *pieces[i];
+    const WString& piece = *pieces[i];
     WULong equals = piece.Position('=');
     WString key = equals == 0xFFFFFFFFUL ? WString() : piece.Left(equals + 1);
     WString value = equals == 0xFFFFFFFFUL ? WString() : piece.Substring(equals + 1);
@@ -331,10 +331,10 @@ WBool WODBCTransaction::DriverConnect(HWND window) {
   char buffer[kConnectOutBytes];
   buffer[0] = '\0';
   short outLength = 0;
-  const char *in = _connectString.GetAnsiText();
+  const char* in = _connectString.GetAnsiText();
   short rc = _odbcDriver->SQLDriverConnect(
-      _connection, window, reinterpret_cast<unsigned char *>(const_cast<char *>(in ? in : "")),
-      -3 /* SQL_NTS */, reinterpret_cast<unsigned char *>(buffer), kConnectOutBytes, &outLength,
+      _connection, window, reinterpret_cast<unsigned char*>(const_cast<char*>(in ? in : "")),
+      -3 /* SQL_NTS */, reinterpret_cast<unsigned char*>(buffer), kConnectOutBytes, &outLength,
       static_cast<unsigned short>(_loginPrompt));
   if (!CheckODBCRetCode(rc)) return false;
   _connected = true;
@@ -348,17 +348,17 @@ WBool WODBCTransaction::DriverConnect(HWND window) {
   // prompt, for the whole of it; when that cannot be had the fields stay as the
   // program gave them.
   WBool complete = false;
-  void *probe = nullptr;
+  void* probe = nullptr;
   if (outLength > 0 && outLength <= kConnectOutMax &&
       _odbcDriver->SQLAllocConnect(_environment, &probe) == kSuccess) {
     WString full;
-    char *out = full.Lock(static_cast<WULong>(outLength) + 1, WStringTypeAnsi);
+    char* out = full.Lock(static_cast<WULong>(outLength) + 1, WStringTypeAnsi);
     short fullLength = 0;
     if (out) {
       out[0] = '\0';
       short probeRc = _odbcDriver->SQLDriverConnect(
-          probe, nullptr, reinterpret_cast<unsigned char *>(const_cast<char *>(in ? in : "")), -3,
-          reinterpret_cast<unsigned char *>(out), static_cast<short>(outLength + 1), &fullLength,
+          probe, nullptr, reinterpret_cast<unsigned char*>(const_cast<char*>(in ? in : "")), -3,
+          reinterpret_cast<unsigned char*>(out), static_cast<short>(outLength + 1), &fullLength,
           kNoPrompt);
       if ((probeRc == kSuccess || probeRc == kSuccessWithInfo) && fullLength >= 0 &&
           fullLength <= outLength) {
@@ -377,7 +377,7 @@ WBool WODBCTransaction::DriverConnect(HWND window) {
   return true;
 }
 
-WBool WODBCTransaction::Connect(WWindow *parent) {
+WBool WODBCTransaction::Connect(WWindow* parent) {
   if (!_connection && !Create()) return false;
   if (!_connection) return false;
   if (_connected) return true;
@@ -419,7 +419,7 @@ WBool WODBCTransaction::Rollback() {
   return CheckODBCRetCode(_odbcDriver->SQLTransact(_environment, _connection, 1));
 }
 
-WBool WODBCTransaction::GetDataSourceInfo(WString *name, WString *description, WBool first) {
+WBool WODBCTransaction::GetDataSourceInfo(WString* name, WString* description, WBool first) {
   if (!_odbcDriver) return false;
   char nameBuffer[256];
   char descriptionBuffer[1024];
@@ -427,9 +427,9 @@ WBool WODBCTransaction::GetDataSourceInfo(WString *name, WString *description, W
   short descriptionLength = 0;
   nameBuffer[0] = descriptionBuffer[0] = '\0';
   short rc = _odbcDriver->SQLDataSources(
-      _environment, first ? 2 : 1, reinterpret_cast<unsigned char *>(nameBuffer),
-      sizeof(nameBuffer), &nameLength, reinterpret_cast<unsigned char *>(descriptionBuffer),
-      sizeof(descriptionBuffer), &descriptionLength);
+      _environment, first ? 2 : 1, reinterpret_cast<unsigned char*>(nameBuffer), sizeof(nameBuffer),
+      &nameLength, reinterpret_cast<unsigned char*>(descriptionBuffer), sizeof(descriptionBuffer),
+      &descriptionLength);
   if (!CheckODBCRetCode(rc)) return false;
   nameBuffer[sizeof(nameBuffer) - 1] = '\0';
   descriptionBuffer[sizeof(descriptionBuffer) - 1] = '\0';
@@ -444,27 +444,27 @@ WBool WODBCTransaction::GetDataSourceInfo(WString *name, WString *description, W
 namespace {
 
 struct Pattern {
-  unsigned char *text;
+  unsigned char* text;
   short length;
 };
 
-Pattern PatternOf(const WString &s) {
+Pattern PatternOf(const WString& s) {
   if (s.GetNull()) return {nullptr, 0};
-  return {reinterpret_cast<unsigned char *>(const_cast<char *>(s.GetAnsiText())), -3};
+  return {reinterpret_cast<unsigned char*>(const_cast<char*>(s.GetAnsiText())), -3};
 }
 
 }  // namespace
 
-WBool WODBCTransaction::List(WQuery *query, WTListType type, const WTListSource *source,
-                             const WTListSource *source2, WULong flags) {
+WBool WODBCTransaction::List(WQuery* query, WTListType type, const WTListSource* source,
+                             const WTListSource* source2, WULong flags) {
   if (!query || !source || !_odbcDriver) return false;
   query->Close();
-  void *statement = reinterpret_cast<void *>(query->GetHandle());
+  void* statement = reinterpret_cast<void*>(query->GetHandle());
   Pattern q = PatternOf(source->qualifier), o = PatternOf(source->owner),
           n = PatternOf(source->name), c = PatternOf(source->column),
           t = PatternOf(source->tableType);
   short rc;
-  WODBCDriver *d = _odbcDriver;
+  WODBCDriver* d = _odbcDriver;
   switch (type) {
     case 1:
       rc = d->SQLColumnPrivileges(statement, q.text, q.length, o.text, o.length, n.text, n.length,
@@ -513,7 +513,7 @@ WBool WODBCTransaction::List(WQuery *query, WTListType type, const WTListSource 
 // ---- errors
 // -------------------------------------------------------------------------------
 
-WBool WODBCTransaction::CheckODBCRetCode(short rc, WQuery *query) const {
+WBool WODBCTransaction::CheckODBCRetCode(short rc, WQuery* query) const {
   if (rc == kSuccess) {
     _error = _info = false;
   } else if (rc == kSuccessWithInfo) {
@@ -530,7 +530,7 @@ WBool WODBCTransaction::CheckODBCRetCode(short rc, WQuery *query) const {
 // Reads one pending record of the statement (or, with a null statement, of the
 // connection) and answers the SQLError code; only a record the driver wrote is
 // kept.
-short WODBCTransaction::ReadErrorRecord(void *statement) const {
+short WODBCTransaction::ReadErrorRecord(void* statement) const {
   char state[6];
   char message[kMessageBytes];
   long native = 0;
@@ -538,8 +538,8 @@ short WODBCTransaction::ReadErrorRecord(void *statement) const {
   memset(state, 0, sizeof(state));
   message[0] = '\0';
   short rc = _odbcDriver->SQLError(
-      _environment, _connection, statement, reinterpret_cast<unsigned char *>(state), &native,
-      reinterpret_cast<unsigned char *>(message), kMessageBytes, &length);
+      _environment, _connection, statement, reinterpret_cast<unsigned char*>(state), &native,
+      reinterpret_cast<unsigned char*>(message), kMessageBytes, &length);
   if (rc != kSuccess && rc != kSuccessWithInfo) return rc;
   if (length < 0) length = 0;
   if (length >= kMessageBytes) length = kMessageBytes - 1;
@@ -551,12 +551,12 @@ short WODBCTransaction::ReadErrorRecord(void *statement) const {
   return rc;
 }
 
-WBool WODBCTransaction::RefreshErrorInfo(WQuery *query) const {
+WBool WODBCTransaction::RefreshErrorInfo(WQuery* query) const {
   if (!_odbcDriver) {
     _error = _info = false;
     return true;
   }
-  void *statement = query ? reinterpret_cast<void *>(query->GetHandle()) : nullptr;
+  void* statement = query ? reinterpret_cast<void*>(query->GetHandle()) : nullptr;
   short rc = ReadErrorRecord(statement);
   if (rc == kNoData && statement) rc = ReadErrorRecord(nullptr);
   if (rc == kNoData) {
@@ -569,12 +569,12 @@ WBool WODBCTransaction::RefreshErrorInfo(WQuery *query) const {
   return rc == kSuccess || rc == kSuccessWithInfo;
 }
 
-WBool WODBCTransaction::GetLastError(WLong *native, WString *message, WString *sqlstate,
-                                     WQuery *query) {
+WBool WODBCTransaction::GetLastError(WLong* native, WString* message, WString* sqlstate,
+                                     WQuery* query) {
   // Statement calls leave the connection's flags alone: their records are read
   // here.
   if (!_error && !_info && query && _odbcDriver && query->GetHandle() &&
-      ReadErrorRecord(reinterpret_cast<void *>(query->GetHandle())) == kSuccess)
+      ReadErrorRecord(reinterpret_cast<void*>(query->GetHandle())) == kSuccess)
     _error = true;
   if (native) *native = _nativeError;
   if (message) *message = _message;
@@ -584,7 +584,7 @@ WBool WODBCTransaction::GetLastError(WLong *native, WString *message, WString *s
   return true;
 }
 
-WBool WODBCTransaction::SetError(WBool error, WBool info, const WString &message) {
+WBool WODBCTransaction::SetError(WBool error, WBool info, const WString& message) {
   _error = error;
   _info = info;
   _nativeError = 0;

@@ -32,13 +32,13 @@ WBool WTransaction::GetConnected() const { return _driver ? _driver->GetConnecte
 WString WTransaction::GetConnectParams() const {
   return _driver ? _driver->GetConnectParams() : WString();
 }
-WBool WTransaction::SetConnectParams(const WString &params) {
+WBool WTransaction::SetConnectParams(const WString& params) {
   return _driver ? _driver->SetConnectParams(params) : false;
 }
 WString WTransaction::GetDataSource() const {
   return _driver ? _driver->GetDataSource() : WString();
 }
-WBool WTransaction::SetDataSource(const WString &name) {
+WBool WTransaction::SetDataSource(const WString& name) {
   return _driver ? _driver->SetDataSource(name) : false;
 }
 WTIsolationLevel WTransaction::GetIsolationLevel() const {
@@ -61,34 +61,34 @@ WBool WTransaction::SetNumericOption(WTOptionID id, const WLong value) {
   return _driver ? _driver->SetNumericOption(id, value) : false;
 }
 WString WTransaction::GetPassword() const { return _driver ? _driver->GetPassword() : WString(); }
-WBool WTransaction::SetPassword(const WString &password) {
+WBool WTransaction::SetPassword(const WString& password) {
   return _driver ? _driver->SetPassword(password) : false;
 }
 WString WTransaction::GetStringOption(WTOptionID id) const {
   return _driver ? _driver->GetStringOption(id) : WString();
 }
-WBool WTransaction::SetStringOption(WTOptionID id, const WString &value) {
+WBool WTransaction::SetStringOption(WTOptionID id, const WString& value) {
   return _driver ? _driver->SetStringOption(id, value) : false;
 }
 WString WTransaction::GetUserid() const { return _driver ? _driver->GetUserid() : WString(); }
-WBool WTransaction::SetUserid(const WString &userid) {
+WBool WTransaction::SetUserid(const WString& userid) {
   return _driver ? _driver->SetUserid(userid) : false;
 }
 WBool WTransaction::Commit() { return _driver ? _driver->Commit() : false; }
 WBool WTransaction::Rollback() { return _driver ? _driver->Rollback() : false; }
 WBool WTransaction::Disconnect() { return _driver ? _driver->Disconnect() : true; }
-WBool WTransaction::GetDataSourceInfo(WString *name, WString *description, WBool first) {
+WBool WTransaction::GetDataSourceInfo(WString* name, WString* description, WBool first) {
   return _driver ? _driver->GetDataSourceInfo(name, description, first) : false;
 }
-WBool WTransaction::GetLastError(WLong *native, WString *message, WString *sqlstate,
-                                 WQuery *query) {
+WBool WTransaction::GetLastError(WLong* native, WString* message, WString* sqlstate,
+                                 WQuery* query) {
   return _driver ? _driver->GetLastError(native, message, sqlstate, query) : false;
 }
-WBool WTransaction::GetOptionInfo(WTOptionID &id, WString &name, WBool *isString, WLong index) {
+WBool WTransaction::GetOptionInfo(WTOptionID& id, WString& name, WBool* isString, WLong index) {
   return _driver ? _driver->GetOptionInfo(id, name, isString, index) : false;
 }
-WBool WTransaction::List(WQuery *query, WTListType type, const WTListSource *source,
-                         const WTListSource *source2, WULong flags) {
+WBool WTransaction::List(WQuery* query, WTListType type, const WTListSource* source,
+                         const WTListSource* source2, WULong flags) {
   return _driver ? _driver->List(query, type, source, source2, flags) : false;
 }
 
@@ -97,20 +97,20 @@ WBool WTransaction::List(WQuery *query, WTListType type, const WTListSource *sou
 
 WString WTransaction::GetDBMSName() const { return _driver ? _driver->GetDBMSName() : _dbmsName; }
 
-WBool WTransaction::SetDBMSName(const WString &name) {
+WBool WTransaction::SetDBMSName(const WString& name) {
   if (name.GetEmpty()) return false;
   if (_driver && WString::Compare(_driver->GetDBMSName(), name, false) == 0) return true;
   _dbmsName = name;
   return AllocateTransaction();
 }
 
-WTransaction *WTransaction::GetDriver() const { return _driver; }
+WTransaction* WTransaction::GetDriver() const { return _driver; }
 
 WBool WTransaction::Create() { return _driver ? true : AllocateTransaction(); }
 
-WBool WTransaction::Create(const WString &dbmsName) { return SetDBMSName(dbmsName); }
+WBool WTransaction::Create(const WString& dbmsName) { return SetDBMSName(dbmsName); }
 
-WBool WTransaction::Connect(WWindow *parent) {
+WBool WTransaction::Connect(WWindow* parent) {
   if (!_driver) Create();
   return _driver ? _driver->Connect(parent) : false;
 }
@@ -125,19 +125,19 @@ WBool WTransaction::Destroy() {
   return true;
 }
 
-WBool WTransaction::AddQuery(WQuery *query) {
+WBool WTransaction::AddQuery(WQuery* query) {
   if (!query || _queries.Index(query) >= 0) return false;
   return _queries.Append(query) >= 0;
 }
 
-WBool WTransaction::RemoveQuery(WQuery *query) {
+WBool WTransaction::RemoveQuery(WQuery* query) {
   if (!query) return false;
   return _queries.Remove(query) != nullptr;
 }
 
 WBool WTransaction::RemoveAllQueries() {
   for (int i = _queries.GetCount() - 1; i >= 0; --i) {
-    WQuery *query = _queries[i];
+    WQuery* query = _queries[i];
     if (query) query->SetTransactionObject(nullptr);
     // A query that did not leave the list by itself is removed here.
     if (i < _queries.GetCount() && _queries[i] == query) _queries.RemoveAt(i);
@@ -145,17 +145,17 @@ WBool WTransaction::RemoveAllQueries() {
   return true;
 }
 
-WBool WTransaction::NotifyQueries(WEventID id, WEventData *data) {
+WBool WTransaction::NotifyQueries(WEventID id, WEventData* data) {
   for (int i = _queries.GetCount() - 1; i >= 0; --i) {
     if (i >= _queries.GetCount()) continue;
-    WQuery *query = _queries[i];
+    WQuery* query = _queries[i];
     if (query) query->TransactionEvent(id, data);
   }
   return true;
 }
 
 WBool WTransaction::AllocateTransaction() {
-  WTransaction *made = nullptr;
+  WTransaction* made = nullptr;
   if (WString::Compare(_dbmsName, g_odbcName, false) == 0) made = new WODBCTransaction(this);
   WBool installed = false;
   if (made) {
@@ -165,7 +165,7 @@ WBool WTransaction::AllocateTransaction() {
       // driver.
       WVector<WQuery> detached;
       for (int i = _queries.GetCount() - 1; i >= 0; --i) {
-        WQuery *query = _queries[i];
+        WQuery* query = _queries[i];
         if (!query) continue;
         detached.Insert(0, query);
         query->SetTransactionObject(nullptr);

@@ -10,16 +10,16 @@ namespace {
 
 // The driver manager, reached without the library for independent checks.
 struct RawODBC {
-  typedef short(WINAPI *AllocEnv)(void **);
-  typedef short(WINAPI *AllocConnect)(void *, void **);
-  typedef short(WINAPI *DriverConnect)(void *, HWND, const char *, short, char *, short, short *,
+  typedef short(WINAPI* AllocEnv)(void**);
+  typedef short(WINAPI* AllocConnect)(void*, void**);
+  typedef short(WINAPI* DriverConnect)(void*, HWND, const char*, short, char*, short, short*,
                                        unsigned short);
-  typedef short(WINAPI *AllocStmt)(void *, void **);
-  typedef short(WINAPI *ExecDirect)(void *, const char *, long);
-  typedef short(WINAPI *Fetch)(void *);
-  typedef short(WINAPI *GetData)(void *, unsigned short, short, void *, long, long *);
-  typedef short(WINAPI *OneHandle)(void *);
-  typedef short(WINAPI *FreeStmt)(void *, unsigned short);
+  typedef short(WINAPI* AllocStmt)(void*, void**);
+  typedef short(WINAPI* ExecDirect)(void*, const char*, long);
+  typedef short(WINAPI* Fetch)(void*);
+  typedef short(WINAPI* GetData)(void*, unsigned short, short, void*, long, long*);
+  typedef short(WINAPI* OneHandle)(void*);
+  typedef short(WINAPI* FreeStmt)(void*, unsigned short);
 
   RawODBC() {
     module = LoadLibraryA("ODBC32");
@@ -41,7 +41,7 @@ struct RawODBC {
     if (env) freeEnv(env);
     if (module) FreeLibrary(module);
   }
-  bool Connect(const std::string &text) {
+  bool Connect(const std::string& text) {
     if (!allocEnv || allocEnv(&env) != 0 || allocConnect(env, &dbc) != 0) return false;
     char out[2048];
     short length = 0;
@@ -60,12 +60,12 @@ struct RawODBC {
   GetData getData = nullptr;
   FreeStmt freeStmt = nullptr;
   OneHandle disconnect = nullptr, freeConnect = nullptr, freeEnv = nullptr;
-  void *env = nullptr;
-  void *dbc = nullptr;
+  void* env = nullptr;
+  void* dbc = nullptr;
   bool connected = false;
 };
 
-std::string Env(const char *name) {
+std::string Env(const char* name) {
   char value[512] = "";
   DWORD n = GetEnvironmentVariableA(name, value, sizeof(value));
   return n > 0 && n < sizeof(value) ? std::string(value) : std::string();
@@ -73,14 +73,14 @@ std::string Env(const char *name) {
 
 }  // namespace
 
-std::string UnixPath(const std::string &windowsPath) {
-  typedef char *(CDECL * ToUnix)(const WCHAR *);
+std::string UnixPath(const std::string& windowsPath) {
+  typedef char*(CDECL * ToUnix)(const WCHAR*);
   ToUnix toUnix = reinterpret_cast<ToUnix>(
       GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name"));
   if (!toUnix) return windowsPath;
   WCHAR wide[MAX_PATH];
   MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-  char *unix = toUnix(wide);
+  char* unix = toUnix(wide);
   if (!unix) return windowsPath;
   std::string result(unix);
   HeapFree(GetProcessHeap(), 0, unix);
@@ -94,7 +94,7 @@ std::string PgPassword() {
   return value.empty() ? std::string("vx;pw}{ 1") : value;
 }
 
-Database::Database(const std::string &kind) : _kind(kind) {
+Database::Database(const std::string& kind) : _kind(kind) {
   if (_kind == "sqlite") {
     _folder.reset(new vxtest::TempFolder);
     _file = UnixPath(_folder->File("test.db"));
@@ -104,13 +104,13 @@ Database::Database(const std::string &kind) : _kind(kind) {
 Database::~Database() {
   if (IsPg() && !_made.empty() && !PgPort().empty()) {
     std::vector<std::string> drops;
-    for (const std::string &t : _made) drops.push_back("DROP TABLE IF EXISTS " + t);
+    for (const std::string& t : _made) drops.push_back("DROP TABLE IF EXISTS " + t);
     Run(drops);
   }
   _folder.reset();
 }
 
-bool Database::Available(std::string *reason) const {
+bool Database::Available(std::string* reason) const {
   if (IsPg() && PgPort().empty()) {
     if (reason) *reason = "no PostgreSQL server: ./dev.sh test starts one (VEXMOL_PG_PORT)";
     return false;
@@ -118,7 +118,7 @@ bool Database::Available(std::string *reason) const {
   return true;
 }
 
-void Database::Configure(WTransaction &transaction) const {
+void Database::Configure(WTransaction& transaction) const {
   transaction.SetDBMSName(WString("ODBC"));
   if (IsPg()) {
     transaction.SetDataSource(WString("vxpg"));
@@ -143,7 +143,7 @@ std::string Database::ConnectString() const {
   return "DSN=vxsqlite;Database=" + _file + ";";
 }
 
-std::string Database::Table(const char *name) const {
+std::string Database::Table(const char* name) const {
   std::string table = name;
   if (IsPg()) {
     char suffix[32];
@@ -154,11 +154,11 @@ std::string Database::Table(const char *name) const {
   return table;
 }
 
-bool Database::Run(const std::vector<std::string> &statements) const {
+bool Database::Run(const std::vector<std::string>& statements) const {
   RawODBC raw;
   if (!raw.Connect(ConnectString())) return false;
-  for (const std::string &sql : statements) {
-    void *stmt = nullptr;
+  for (const std::string& sql : statements) {
+    void* stmt = nullptr;
     if (raw.allocStmt(raw.dbc, &stmt) != 0) return false;
     short rc = raw.execDirect(stmt, sql.c_str(), -3);
     raw.freeStmt(stmt, 1);
@@ -170,10 +170,10 @@ bool Database::Run(const std::vector<std::string> &statements) const {
   return true;
 }
 
-std::string Database::Scalar(const std::string &sql) const {
+std::string Database::Scalar(const std::string& sql) const {
   RawODBC raw;
   if (!raw.Connect(ConnectString())) return "<no connection>";
-  void *stmt = nullptr;
+  void* stmt = nullptr;
   if (raw.allocStmt(raw.dbc, &stmt) != 0) return "<no statement>";
   std::string result;
   if (raw.execDirect(stmt, sql.c_str(), -3) == 0 && raw.fetch(stmt) == 0) {
@@ -186,7 +186,7 @@ std::string Database::Scalar(const std::string &sql) const {
   return result;
 }
 
-bool Connect(WTransaction &transaction, const Database &db) {
+bool Connect(WTransaction& transaction, const Database& db) {
   db.Configure(transaction);
   if (transaction.Connect()) return true;
   WLong native = 0;
@@ -197,7 +197,7 @@ bool Connect(WTransaction &transaction, const Database &db) {
   return false;
 }
 
-Recorder::Recorder(WDataSource *source, const char *column) : target(this) {
+Recorder::Recorder(WDataSource* source, const char* column) : target(this) {
   SetEventHandler(DataOpenEvent, this, W_EVENT_HANDLER(&Recorder::OnOpen));
   SetEventHandler(DataAvailableEvent, this, W_EVENT_HANDLER(&Recorder::OnAvailable));
   SetEventHandler(DataCloseEvent, this, W_EVENT_HANDLER(&Recorder::OnClose));
@@ -207,40 +207,40 @@ Recorder::Recorder(WDataSource *source, const char *column) : target(this) {
 
 Recorder::~Recorder() { target.SetDataSource(nullptr); }
 
-WBool Recorder::OnOpen(WObject *, WEventData *) {
+WBool Recorder::OnOpen(WObject*, WEventData*) {
   ++opens;
   target.ParseColumns(target.GetDataSource());
   return true;
 }
 
-WBool Recorder::OnAvailable(WObject *, WEventData *) {
+WBool Recorder::OnAvailable(WObject*, WEventData*) {
   values.push_back(Text(target.GetSourceValue()));
   return true;
 }
 
-WBool Recorder::OnClose(WObject *, WEventData *) {
+WBool Recorder::OnClose(WObject*, WEventData*) {
   ++closes;
   return true;
 }
 
-void EventLog::Watch(WEventGenerator &generator, WEventID id) {
+void EventLog::Watch(WEventGenerator& generator, WEventID id) {
   generator.SetEventHandler(id, this, W_EVENT_HANDLER(&EventLog::OnEvent));
 }
 
-WBool EventLog::OnEvent(WObject *source, WEventData *data) {
+WBool EventLog::OnEvent(WObject* source, WEventData* data) {
   events.push_back(data ? data->id : -1);
   senders.push_back(source);
   return false;
 }
 
-std::string Text(const WDataValue &value) {
+std::string Text(const WDataValue& value) {
   if (value.GetType() == 0) return "<null>";
   WString text;
   if (!value.GetCHAR(text)) return "<unreadable>";
   return text.GetAnsiText() ? text.GetAnsiText() : "";
 }
 
-std::string Cell(WQuery &query, int column) {
+std::string Cell(WQuery& query, int column) {
   return Text(query.GetValue(static_cast<WShort>(column), 99));
 }
 

@@ -16,10 +16,10 @@ class StringProbe : public WODBCTransaction {
   std::string Str() const {
     return _connectString.GetAnsiText() ? _connectString.GetAnsiText() : "";
   }
-  void SetStr(const char *text) { _connectString = WString(text); }
+  void SetStr(const char* text) { _connectString = WString(text); }
 };
 
-std::string S(const WString &s) { return s.GetAnsiText() ? s.GetAnsiText() : "<null>"; }
+std::string S(const WString& s) { return s.GetAnsiText() ? s.GetAnsiText() : "<null>"; }
 
 // The SQLSTATE and native code of the next pending error record.
 struct Error {
@@ -27,7 +27,7 @@ struct Error {
   std::string state, message;
   long native = 0;
 };
-Error LastError(WTransaction &t, WQuery *q = nullptr) {
+Error LastError(WTransaction& t, WQuery* q = nullptr) {
   Error e;
   WLong native = 0;
   WString message, state;
@@ -38,7 +38,7 @@ Error LastError(WTransaction &t, WQuery *q = nullptr) {
   return e;
 }
 
-class Backend : public ::testing::TestWithParam<const char *> {};
+class Backend : public ::testing::TestWithParam<const char*> {};
 
 }  // namespace
 
@@ -55,7 +55,7 @@ TEST(ODBCConnectString, ValuesThatWouldChangeKeywordsGoInBraces) {
       {"u", "p", "", "", "UID=u;PWD=p;"},
       {"me", "x", "/a path/db", "", "UID=me;PWD=x;DSN=/a path/db;"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     StringProbe t;
     t.SetUserid(WString(c.user));
     t.SetPassword(WString(c.password));
@@ -75,7 +75,7 @@ TEST(ODBCConnectString, CompletedStringFillsTheFields) {
       {"uid=lower; DSN=d ;NoValue", "", "d", "uid=lower;NoValue;"},
       {"Database={/x;y};UID=", "", "", "Database=/x;y;"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     StringProbe t;
     t.SetStr(c.completed);
     EXPECT_TRUE(t.SplitConnectStr());
@@ -97,7 +97,7 @@ TEST(ODBCConnectString, CompletedStringFillsTheFields) {
 
 TEST(ODBCConnection, OptionTable) {
   WODBCTransaction t(nullptr);
-  const char *names[] = {"AccessMode",   "AutoCommit",  "CurrentQualifier", "IsolationLevel",
+  const char* names[] = {"AccessMode",   "AutoCommit",  "CurrentQualifier", "IsolationLevel",
                          "LoginTimeout", "ODBCCursors", "PacketSize",       "QuietMode",
                          "Trace",        "TraceFile",   "TranslateDLL",     "TranslateOption"};
   const WTOptionID numbers[] = {101, 102, 109, 108, 103, 110, 112, 111, 104, 105, 106, 107};
@@ -247,13 +247,13 @@ TEST_P(Backend, ErrorRecordsCarryStateAndNativeCode) {
   ASSERT_TRUE(q.SetTransactionObject(&t));
   struct Case {
     std::string sql;
-    const char *pgState;
+    const char* pgState;
   } cases[] = {
       {"SELECT nosuchcolumn FROM " + table, "42703"},
       {"SELEC 1", "42601"},
       {"INSERT INTO " + table + " VALUES (1, 'b')", "23505"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_FALSE(q.Execute(WString(c.sql.c_str()))) << c.sql;
     // The statement's record is readable although the connection's flags are
     // clear.

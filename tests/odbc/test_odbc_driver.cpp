@@ -5,7 +5,7 @@
 #include "odbctest.hpp"
 
 TEST(ODBCDriver, LoadSharesOneObjectPerNameComparedWithCase) {
-  WODBCDriver *first = WODBCDriver::Load(nullptr);
+  WODBCDriver* first = WODBCDriver::Load(nullptr);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(WODBCDriver::Load(nullptr), first);
   EXPECT_EQ(WODBCDriver::Load("ODBC32"), first);
@@ -13,7 +13,7 @@ TEST(ODBCDriver, LoadSharesOneObjectPerNameComparedWithCase) {
   int count = WODBCDriver::Drivers.GetCount();
 
   // Another letter case is another name: a second object over the same module.
-  WODBCDriver *lower = WODBCDriver::Load("odbc32");
+  WODBCDriver* lower = WODBCDriver::Load("odbc32");
   ASSERT_NE(lower, nullptr);
   EXPECT_NE(lower, first);
   EXPECT_EQ(WODBCDriver::Drivers.GetCount(), count + 1);
@@ -35,28 +35,28 @@ TEST(ODBCDriver, ModuleThatCannotBeLoadedGivesNull) {
 }
 
 TEST(ODBCDriver, EnvironmentIsSharedByCount) {
-  WODBCDriver *driver = WODBCDriver::Load(nullptr);
+  WODBCDriver* driver = WODBCDriver::Load(nullptr);
   ASSERT_NE(driver, nullptr);
-  void *env = driver->ReferenceEnvironment();
+  void* env = driver->ReferenceEnvironment();
   ASSERT_NE(env, nullptr);
   EXPECT_EQ(driver->ReferenceEnvironment(), env);
   EXPECT_TRUE(driver->UnreferenceEnvironment());
   // Still held once: a connection can be allocated on it.
-  void *dbc = nullptr;
+  void* dbc = nullptr;
   EXPECT_EQ(driver->SQLAllocConnect(env, &dbc), 0);
   EXPECT_EQ(driver->SQLFreeConnect(dbc), 0);
   EXPECT_TRUE(driver->UnreferenceEnvironment());
   EXPECT_TRUE(driver->UnreferenceEnvironment());  // nothing left: still true
   // The next user allocates afresh.
-  void *again = driver->ReferenceEnvironment();
+  void* again = driver->ReferenceEnvironment();
   EXPECT_NE(again, nullptr);
   EXPECT_TRUE(driver->UnreferenceEnvironment());
 }
 
 TEST(ODBCDriver, ForwardersCallTheDriverManager) {
-  WODBCDriver *driver = WODBCDriver::Load(nullptr);
+  WODBCDriver* driver = WODBCDriver::Load(nullptr);
   ASSERT_NE(driver, nullptr);
-  void *env = driver->ReferenceEnvironment();
+  void* env = driver->ReferenceEnvironment();
   ASSERT_NE(env, nullptr);
   // SQLDataSources reaches the test's odbc.ini through the driver manager.
   unsigned char name[256], description[256];
@@ -65,7 +65,7 @@ TEST(ODBCDriver, ForwardersCallTheDriverManager) {
   short rc = driver->SQLDataSources(env, 2, name, sizeof(name), &nameLength, description,
                                     sizeof(description), &descriptionLength);
   while (rc == 0 || rc == 1) {
-    if (strcmp(reinterpret_cast<char *>(name), "vxsqlite") == 0) sawSqlite = true;
+    if (strcmp(reinterpret_cast<char*>(name), "vxsqlite") == 0) sawSqlite = true;
     rc = driver->SQLDataSources(env, 1, name, sizeof(name), &nameLength, description,
                                 sizeof(description), &descriptionLength);
   }
@@ -78,7 +78,7 @@ TEST(ODBCDriver, ForwardersCallTheDriverManager) {
 
 TEST(ODBCDriver, MissingExportAnswersErrorWithoutACall) {
   // A module without any ODBC export: every slot stays null.
-  WODBCDriver *none = WODBCDriver::Load("KERNEL32");
+  WODBCDriver* none = WODBCDriver::Load("KERNEL32");
   ASSERT_NE(none, nullptr);
   unsigned long rows = 7;
   unsigned short status[2] = {9, 9};

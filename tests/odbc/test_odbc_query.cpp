@@ -13,7 +13,7 @@ const int kRows = 25;
 
 // 25 rows: id 1..25, name "n<id>", note NULL on every fifth row, small = -id *
 // 1000.
-std::string MakeItems(const Database &db) {
+std::string MakeItems(const Database& db) {
   std::string table = db.Table("items");
   std::vector<std::string> sql = {
       "DROP TABLE IF EXISTS " + table,
@@ -30,7 +30,7 @@ std::string MakeItems(const Database &db) {
   return table;
 }
 
-class Query : public ::testing::TestWithParam<const char *> {
+class Query : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     db.reset(new Database(GetParam()));
@@ -40,7 +40,7 @@ class Query : public ::testing::TestWithParam<const char *> {
     ASSERT_TRUE(odbctest::Connect(t, *db));
     ASSERT_TRUE(q.SetTransactionObject(&t));
   }
-  std::string Sql(const std::string &tail) {
+  std::string Sql(const std::string& tail) {
     return "SELECT id, name, note, small, price FROM " + table + tail;
   }
   bool OpenItems(WULong rowset = 1, WQueryBindPolicy policy = 0) {
@@ -79,14 +79,14 @@ TEST(QueryFrontEnd, DetachedDefaults) {
 
 TEST(QueryFrontEnd, DriverQueryByDBMSName) {
   struct Named : WTransaction {
-    const char *name;
+    const char* name;
     WString GetDBMSName() const override { return WString(name); }
   };
   struct Case {
-    const char *name;
+    const char* name;
     bool attached;
   } cases[] = {{"odbc32", true}, {"Odbc", true}, {"Other", false}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Named t;
     t.name = c.name;
     WQuery q;
@@ -147,7 +147,7 @@ TEST_P(Query, EveryMoveKindWithRowsetsOneAndTen) {
     EXPECT_TRUE(q.GetBOF());
     EXPECT_FALSE(q.GetEOF());
     int i = 0;
-    for (const Step &s : steps) {
+    for (const Step& s : steps) {
       int expected = rowset == 1 ? s.id1 : db->IsPg() ? s.id10 : s.sqlite10;
       WBool moved = q.Move(s.n, false, s.type);
       EXPECT_EQ(moved, expected != 0) << "rowset " << rowset << " step " << i;
@@ -220,9 +220,9 @@ TEST_P(Query, BindPolicies) {
   // Columns 2 and 5 of seven bound by the program before the first fetch.
   struct Case {
     WQueryBindPolicy policy;
-    const char *bound;  // '1' bound, '0' read with SQLGetData; columns 1..7
+    const char* bound;  // '1' bound, '0' read with SQLGetData; columns 1..7
   } cases[] = {{1, "1111100"}, {0, "1111111"}, {2, "0100100"}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     q.SetBindPolicy(c.policy);
     q.SetRowsetSize(1);
     q.SetSQL(WString(
@@ -256,9 +256,9 @@ TEST_P(Query, BindingSizesAndLimits) {
   ASSERT_TRUE(q.Open());
   ASSERT_TRUE(q.BindColumn(2, 0, nullptr, 0, nullptr));
   WNativeDataType type = 0;
-  void *buffer = nullptr;
+  void* buffer = nullptr;
   WLong size = 0;
-  WLong *lengths = nullptr;
+  WLong* lengths = nullptr;
   ASSERT_TRUE(q.QueryColumnBinding(2, &type, &buffer, &size, &lengths));
   EXPECT_EQ(type, 1);
   EXPECT_EQ(size,
@@ -326,7 +326,7 @@ TEST_P(Query, NullsBoundAndUnbound) {
     WQueryBindPolicy policy;
     WULong rowset;
   } cases[] = {{0, 1}, {0, 3}, {2, 1}, {2, 3}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     // The SQLite driver writes the indicators of a rowset of several rows to
     // the wrong rows (a NULL shows in a later rowset): bound NULLs there are
     // read with rowsets of one.
@@ -469,3 +469,22 @@ TEST_P(Query, Bookmarks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Query, ::testing::Values("sqlite", "pg"));
+
+TEST_P(Query, ColumnTargetOfTheDriverQueryWalksTheRows) {
+  WODBCQuery driver(nullptr);  // a driver query used on its own
+  ASSERT_TRUE(driver.SetTransactionObject(&t));
+  odbctest::EventLog log;
+  log.Watch(driver, FetchDataEvent);
+  WEventGenerator owner;
+  WDataTargetColumn column(&owner);
+  ASSERT_TRUE(column.SetDataSource(&driver));
+  driver.SetBindPolicy(0);
+  driver.SetSQL(WString(Sql(" ORDER BY id").c_str()));
+  ASSERT_TRUE(driver.Open());
+  // The first column access binds and walks every row once without notifying, then returns
+  // to the first row.
+  ASSERT_EQ(driver.GetColumnCount(), 5);
+  EXPECT_GE(log.events.size(), static_cast<size_t>(kRows));
+  EXPECT_EQ(odbctest::Text(driver.GetValue(1, 99)), "1");
+  column.SetDataSource(nullptr);
+}

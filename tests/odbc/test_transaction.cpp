@@ -25,10 +25,10 @@ TEST(Transaction, DefaultsWithoutADriver) {
 
 TEST(Transaction, DBMSNameChoosesTheDriver) {
   struct Case {
-    const char *name;
+    const char* name;
     bool made;
   } cases[] = {{"odbc", true}, {"Informix", false}, {"", false}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     WTransaction t;
     EXPECT_EQ(t.SetDBMSName(WString(c.name)), c.made) << c.name;
     EXPECT_EQ(t.GetDriver() != nullptr, c.made) << c.name;
@@ -38,7 +38,7 @@ TEST(Transaction, DBMSNameChoosesTheDriver) {
   }
   WTransaction t;
   ASSERT_TRUE(t.SetDBMSName(WString("ODBC")));
-  WTransaction *driver = t.GetDriver();
+  WTransaction* driver = t.GetDriver();
   ASSERT_NE(driver, nullptr);
   EXPECT_TRUE(driver->IsDerivedFrom(WODBCTransaction::ClassID()));
   EXPECT_TRUE(t.SetDBMSName(WString("Odbc")));  // same name: the driver stays
@@ -57,23 +57,23 @@ TEST(Transaction, QueryListAndReallocation) {
   EXPECT_FALSE(t.AddQuery(nullptr));
   EXPECT_FALSE(t.RemoveQuery(nullptr));
   ASSERT_TRUE(t.SetDBMSName(WString("ODBC")));
-  for (WQuery *q : {&a, &b, &c}) ASSERT_TRUE(q->SetTransactionObject(&t));
+  for (WQuery* q : {&a, &b, &c}) ASSERT_TRUE(q->SetTransactionObject(&t));
   EXPECT_FALSE(t.AddQuery(&a));             // already listed
   EXPECT_TRUE(a.SetTransactionObject(&t));  // same transaction: nothing re-made
-  WTransaction *oldDriver = t.GetDriver();
+  WTransaction* oldDriver = t.GetDriver();
 
   // A new driver: every query stays attached in its order, against the new
   // driver.
   ASSERT_TRUE(t.AllocateTransaction());
   EXPECT_NE(t.GetDriver(), nullptr);
   (void)oldDriver;
-  for (WQuery *q : {&a, &b, &c}) {
+  for (WQuery* q : {&a, &b, &c}) {
     EXPECT_EQ(q->GetTransactionObject(), &t);
     EXPECT_EQ(q->GetBindPolicy(), 1);  // a driver query exists
   }
   // Order: removing all detaches them last first; the list then is empty.
   EXPECT_TRUE(t.RemoveAllQueries());
-  for (WQuery *q : {&a, &b, &c}) EXPECT_EQ(q->GetTransactionObject(), nullptr);
+  for (WQuery* q : {&a, &b, &c}) EXPECT_EQ(q->GetTransactionObject(), nullptr);
   EXPECT_FALSE(t.RemoveQuery(&a));
 }
 
@@ -82,16 +82,16 @@ TEST(Transaction, ConnectEventsReachQueriesLastAttachedFirst) {
   WTransaction t;
   WQuery a, b;
   odbctest::EventLog log;
-  std::vector<WObject *> order;
+  std::vector<WObject*> order;
   struct Order : WObject {
-    std::vector<WObject *> *seen;
-    WBool On(WObject *source, WEventData *) {
+    std::vector<WObject*>* seen;
+    WBool On(WObject* source, WEventData*) {
       seen->push_back(source);
       return false;
     }
   } recorder;
   recorder.seen = &order;
-  for (WQuery *q : {&a, &b}) {
+  for (WQuery* q : {&a, &b}) {
     q->SetEventHandler(ConnectEvent, &recorder, W_EVENT_HANDLER(&Order::On));
     q->SetEventHandler(DisconnectEvent, &recorder, W_EVENT_HANDLER(&Order::On));
   }
