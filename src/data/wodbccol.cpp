@@ -202,8 +202,11 @@ WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, v
 
 WBool WODBCQueryColumnInfo::Resync(WInt row) {
   if (!_data || !_valueReference) return false;
-  _valueReference->DetachReferences(&_value);
-  _valueReference->SetData(static_cast<char*>(_data) + row * _elementSize, false);
+  // The column's own value holds one reference: more are values handed out, which keep what
+  // they were read with.
+  if (_valueReference->GetReferenceCount() > 1) _valueReference->DetachReferences(&_value);
+  void* location = static_cast<char*>(_data) + row * _elementSize;
+  if (_valueReference->GetData() != location) _valueReference->SetData(location, false);
   return true;
 }
 
