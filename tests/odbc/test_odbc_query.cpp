@@ -142,33 +142,43 @@ TEST_P(Query, EveryMoveKindWithRowsetsOneAndTen) {
       {kRelative, 0, 0, 0, 0, true, true},
       {kAbsolute, 3, 3, 3, 3, false, false},
   };
-  for (WULong rowset : {1UL, 10UL}) {
-    ASSERT_TRUE(OpenItems(rowset, 0)) << rowset;
-    EXPECT_TRUE(q.GetBOF());
-    EXPECT_FALSE(q.GetEOF());
-    int i = 0;
-    for (const Step& s : steps) {
-      int expected = rowset == 1 ? s.id1 : db->IsPg() ? s.id10 : s.sqlite10;
-      WBool moved = q.Move(s.n, false, s.type);
-      EXPECT_EQ(moved, expected != 0) << "rowset " << rowset << " step " << i;
-      if (expected) {
-        // Bound and unbound reads agree with the row.
-        EXPECT_EQ(Cell(q, 1), std::to_string(expected)) << "rowset " << rowset << " step " << i;
-        EXPECT_EQ(Cell(q, 2), "n" + std::to_string(expected))
-            << "rowset " << rowset << " step " << i;
-        EXPECT_EQ(q.GetRowsetStatus(1), 0UL);
+  // PostgreSQL runs the moves with a keyset-driven cursor (1) too.
+  std::vector<WQueryCursorType> cursors = {2};
+  if (db->IsPg()) cursors.push_back(1);
+  for (WQueryCursorType cursor : cursors)
+    for (WULong rowset : {1UL, 10UL}) {
+      ASSERT_TRUE(q.SetCursorType(cursor));
+      ASSERT_TRUE(OpenItems(rowset, 0)) << rowset;
+      if (cursor == 1) EXPECT_EQ(q.GetCursorType(), 1);
+      EXPECT_TRUE(q.GetBOF());
+      EXPECT_FALSE(q.GetEOF());
+      int i = 0;
+      for (const Step& s : steps) {
+        int expected = rowset == 1 ? s.id1 : db->IsPg() ? s.id10 : s.sqlite10;
+        WBool moved = q.Move(s.n, false, s.type);
+        EXPECT_EQ(moved, expected != 0)
+            << "cursor " << cursor << " rowset " << rowset << " step " << i;
+        if (expected) {
+          // Bound and unbound reads agree with the row.
+          EXPECT_EQ(Cell(q, 1), std::to_string(expected))
+              << "cursor " << cursor << " rowset " << rowset << " step " << i;
+          EXPECT_EQ(Cell(q, 2), "n" + std::to_string(expected))
+              << "cursor " << cursor << " rowset " << rowset << " step " << i;
+          EXPECT_EQ(q.GetRowsetStatus(1), 0UL);
+        }
+        EXPECT_EQ(q.GetBOF(), s.bof)
+            << "cursor " << cursor << " rowset " << rowset << " step " << i;
+        EXPECT_EQ(q.GetEOF(), s.eof)
+            << "cursor " << cursor << " rowset " << rowset << " step " << i;
+        ++i;
       }
-      EXPECT_EQ(q.GetBOF(), s.bof) << "rowset " << rowset << " step " << i;
-      EXPECT_EQ(q.GetEOF(), s.eof) << "rowset " << rowset << " step " << i;
-      ++i;
+      // Walking forward visits every remaining row once and ends at EOF.
+      int visited = 0;
+      while (q.Move(0, false, kNext)) ++visited;
+      EXPECT_EQ(visited, kRows - 3) << rowset;
+      EXPECT_TRUE(q.GetEOF());
+      EXPECT_TRUE(q.Close());
     }
-    // Walking forward visits every remaining row once and ends at EOF.
-    int visited = 0;
-    while (q.Move(0, false, kNext)) ++visited;
-    EXPECT_EQ(visited, kRows - 3) << rowset;
-    EXPECT_TRUE(q.GetEOF());
-    EXPECT_TRUE(q.Close());
-  }
 }
 
 TEST_P(Query, EventsAndTargetsAlongTheBoundRoad) {

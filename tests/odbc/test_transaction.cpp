@@ -60,13 +60,11 @@ TEST(Transaction, QueryListAndReallocation) {
   for (WQuery* q : {&a, &b, &c}) ASSERT_TRUE(q->SetTransactionObject(&t));
   EXPECT_FALSE(t.AddQuery(&a));             // already listed
   EXPECT_TRUE(a.SetTransactionObject(&t));  // same transaction: nothing re-made
-  WTransaction* oldDriver = t.GetDriver();
 
   // A new driver: every query stays attached in its order, against the new
   // driver.
   ASSERT_TRUE(t.AllocateTransaction());
   EXPECT_NE(t.GetDriver(), nullptr);
-  (void)oldDriver;
   for (WQuery* q : {&a, &b, &c}) {
     EXPECT_EQ(q->GetTransactionObject(), &t);
     EXPECT_EQ(q->GetBindPolicy(), 1);  // a driver query exists
