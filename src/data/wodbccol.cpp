@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include <new>
 #include <vexmol/wdatatarget.hpp>
 #include <vexmol/wodbcdrv.hpp>
 #include <vexmol/wodbcquery.hpp>
@@ -170,7 +171,7 @@ WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, v
   _rows = rows;
   _elementSize = size;
   if (!data) {
-    _ownData = new char[static_cast<size_t>(total)];
+    _ownData = new (std::nothrow) char[static_cast<size_t>(total)];
     if (!_ownData) {
       Unbind();
       return false;
@@ -179,7 +180,7 @@ WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, v
     data = _ownData;
   }
   if (!lengths) {
-    _ownLengths = new WLong[rows];
+    _ownLengths = new (std::nothrow) WLong[rows];
     if (!_ownLengths) {
       Unbind();
       return false;
@@ -219,7 +220,7 @@ WBool WODBCQuery::AllocateColumnInfo() const {
   if (!Check(_driver->SQLNumResultCols(_statement, &count), kApiNumResultCols) || count <= 0)
     return false;
   _columns = new WDataColumn[count + 1];
-  _columnInfo = new WODBCQueryColumnInfo*[count + 1];
+  _columnInfo = new (std::nothrow) WODBCQueryColumnInfo*[count + 1];
   if (!_columns || !_columnInfo) {
     delete[] _columns;
     delete[] _columnInfo;

@@ -1,3 +1,4 @@
+#include <new>
 #include <vexmol/wdatatarget.hpp>
 #include <vexmol/wodbcdrv.hpp>
 #include <vexmol/wodbcquery.hpp>
@@ -32,6 +33,7 @@ const unsigned short kClose = 0;
 const unsigned short kDrop = 1;
 const unsigned short kUnbind = 2;
 const unsigned short kUseBookmarks = 12;
+const WULong kMaxRowset = 0x100000;
 
 enum { kNext = 1, kFirst = 2, kLast = 3, kPrior = 4, kAbsolute = 5, kRelative = 6, kBookmark = 8 };
 
@@ -306,8 +308,17 @@ WBool WODBCQuery::SetRowsetSize(WULong rows) {
   UnbindColumn(-1);
   delete[] _rowStatus;
   _rowStatus = nullptr;
+  // Rowsets are bounded so that buffers of rows x element size stay countable.
+  if (rows == 0 || rows > kMaxRowset) return false;
   WBool ok = SetDriverOption(OptionRowsetSize, static_cast<WLong>(rows), true);
-  if (ok) _rowsetSize = rows;
+  if (ok) {
+    _rowsetSize = rows;
+    // A driver may answer that it took another size: the buffers follow the driver's.
+    WLong taken = 0;
+    if (_statement && GetDriverOption(OptionRowsetSize, taken, false) && taken > 0 &&
+        static_cast<WULong>(taken) <= kMaxRowset)
+      _rowsetSize = static_cast<WULong>(taken);
+  }
   return ok;
 }
 
@@ -521,7 +532,7 @@ WBool WODBCQuery::LoadColumnTargets() const {
 WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
   if (!PrepareForFetch(true)) return false;
   if (!_rowStatus) {
-    _rowStatus = new WUShort[_rowsetSize + 1];
+    _rowStatus = new (std::nothrow) WUShort[_rowsetSize + 1];
     if (!_rowStatus) return false;
   }
   WULong previousIndex = _rowsetIndex;

@@ -444,6 +444,10 @@ TEST_P(Query, StatementOptionsReachTheStatement) {
   ASSERT_TRUE(other.Connect());
   EXPECT_EQ(q2.GetCursorType(), 3);
   EXPECT_EQ(q2.GetRowsetSize(), 7UL);
+  // No rowset of no rows, nor one whose status array or buffers could not be counted.
+  EXPECT_FALSE(q2.SetRowsetSize(0));
+  EXPECT_FALSE(q2.SetRowsetSize(0xFFFFFFFFUL));
+  EXPECT_EQ(q2.GetRowsetSize(), 7UL);
   WBool ok = false;
   EXPECT_EQ(q2.GetNumericOption(9, &ok), 7);
   EXPECT_TRUE(ok);
