@@ -29,19 +29,21 @@
   virtual WBool GetBOOKMARK(BOOKMARK& out, const WDataValue* value) const override; \
   virtual WBool SetBOOKMARK(BOOKMARK in, WDataValue* value) override;
 
-class VXM_API WDVSLongRef : public WDataValueReference {
-  W_CLASS_IDENTITY(WDVSLongRef)
- public:
-  WDVSLongRef();
-  virtual ~WDVSLongRef();
-
-  virtual WNativeDataType GetType() const override;
-  virtual WDataValueReference* Clone(WDataValueReference* from, WDataValue* value) const override;
-  virtual int GetSize() const override;
-  virtual void* GetData() const override;
-  virtual WBool SetData(void* location, WBool copy) override;
-
+// The members every base kind declares.
+#define W_DV_KIND(Class)                                                                           \
+  W_CLASS_IDENTITY(Class)                                                                          \
+ public:                                                                                           \
+  Class();                                                                                         \
+  virtual ~Class();                                                                                \
+  virtual WNativeDataType GetType() const override;                                                \
+  virtual WDataValueReference* Clone(WDataValueReference* from, WDataValue* value) const override; \
+  virtual int GetSize() const override;                                                            \
+  virtual void* GetData() const override;                                                          \
+  virtual WBool SetData(void* location, WBool copy) override;                                      \
   W_DV_TYPED_ACCESSORS
+
+class VXM_API WDVSLongRef : public WDataValueReference {
+  W_DV_KIND(WDVSLongRef)
 
  protected:
   // Stores the number when the kind accepts it; a refused number leaves the cell as it was.
@@ -55,18 +57,7 @@ class VXM_API WDVSLongRef : public WDataValueReference {
 };
 
 class VXM_API WDVULongRef : public WDataValueReference {
-  W_CLASS_IDENTITY(WDVULongRef)
- public:
-  WDVULongRef();
-  virtual ~WDVULongRef();
-
-  virtual WNativeDataType GetType() const override;
-  virtual WDataValueReference* Clone(WDataValueReference* from, WDataValue* value) const override;
-  virtual int GetSize() const override;
-  virtual void* GetData() const override;
-  virtual WBool SetData(void* location, WBool copy) override;
-
-  W_DV_TYPED_ACCESSORS
+  W_DV_KIND(WDVULongRef)
 
  protected:
   // Stores the number when the kind accepts it; a refused number leaves the cell as it was.
@@ -80,18 +71,7 @@ class VXM_API WDVULongRef : public WDataValueReference {
 };
 
 class VXM_API WDVFloatRef : public WDataValueReference {
-  W_CLASS_IDENTITY(WDVFloatRef)
- public:
-  WDVFloatRef();
-  virtual ~WDVFloatRef();
-
-  virtual WNativeDataType GetType() const override;
-  virtual WDataValueReference* Clone(WDataValueReference* from, WDataValue* value) const override;
-  virtual int GetSize() const override;
-  virtual void* GetData() const override;
-  virtual WBool SetData(void* location, WBool copy) override;
-
-  W_DV_TYPED_ACCESSORS
+  W_DV_KIND(WDVFloatRef)
 
  protected:
   SFLOAT _cell;
@@ -99,18 +79,7 @@ class VXM_API WDVFloatRef : public WDataValueReference {
 };
 
 class VXM_API WDVDoubleRef : public WDataValueReference {
-  W_CLASS_IDENTITY(WDVDoubleRef)
- public:
-  WDVDoubleRef();
-  virtual ~WDVDoubleRef();
-
-  virtual WNativeDataType GetType() const override;
-  virtual WDataValueReference* Clone(WDataValueReference* from, WDataValue* value) const override;
-  virtual int GetSize() const override;
-  virtual void* GetData() const override;
-  virtual WBool SetData(void* location, WBool copy) override;
-
-  W_DV_TYPED_ACCESSORS
+  W_DV_KIND(WDVDoubleRef)
 
  protected:
   SDOUBLE _cell;
@@ -120,21 +89,10 @@ class VXM_API WDVDoubleRef : public WDataValueReference {
 // Text of single-byte (ANSI) characters, zero-terminated; the size is the capacity in bytes of
 // the buffer in use, terminator included.
 class VXM_API WDVCharRef : public WDataValueReference {
-  W_CLASS_IDENTITY(WDVCharRef)
- public:
-  WDVCharRef();
-  virtual ~WDVCharRef();
-
-  virtual WNativeDataType GetType() const override;
-  virtual WDataValueReference* Clone(WDataValueReference* from, WDataValue* value) const override;
-  virtual int GetSize() const override;
+  W_DV_KIND(WDVCharRef)
   // Below 10 bytes: false. With an outside location bound only the capacity is recorded;
   // otherwise the own buffer is replaced by an empty one of that size.
   virtual WBool SetSize(int size) override;
-  virtual void* GetData() const override;
-  virtual WBool SetData(void* location, WBool copy) override;
-
-  W_DV_TYPED_ACCESSORS
 
  protected:
   // Replaces the own buffer by an empty one of n bytes (the inline buffer up to 40).

@@ -109,10 +109,14 @@ class VXM_API WDataSource : public WEventGenerator {
   WBool _rowChanged;
 
  private:
-  // While targets are being called, removed entries are only emptied; the sweep at the end
-  // of the outermost call frees them.
-  void BeginFanOut();
-  void EndFanOut();
-  WUShort _fanOutDepth;
+  // One walk over the targets, on the stack of the call that walks. While any walk runs,
+  // removed entries are only emptied (the outermost walk frees them at its end), and a source
+  // destroyed by a target's handler tells every running walk to stop.
+  struct WFanOut {
+    WFanOut* outer;
+    WBool destroyed;
+  };
+  void EndFanOut(WFanOut* walk);
+  WFanOut* _fanOut;
   WBool _sweepPending;
 };

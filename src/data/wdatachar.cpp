@@ -184,37 +184,20 @@ VX_DV_TEXT_SIGNED_GET(USHORT, UWORD, 0L, 65535L)
 VX_DV_TEXT_SIGNED_GET(STINYINT, SCHAR, -128L, 127L)
 VX_DV_TEXT_SIGNED_GET(UTINYINT, UCHAR, 0L, 255L)
 
-WBool WDVCharRef::GetSLONG(SDWORD& out, const WDataValue* value) const {
-  W_TRACE_SCOPE("WBool WDVCharRef::GetSLONG(SDWORD&, const WDataValue*) const");
-  long n = 0;
-  WBool read = ReadLong(n);
-  out = n;
-  return Result(read, value);
-}
+// A full read into the output's type; only a range error of the read fails.
+#define VX_DV_TEXT_READ_GET(NAME, OUT, READ, TYPE)                                       \
+  WBool WDVCharRef::Get##NAME(OUT& out, const WDataValue* value) const {                 \
+    W_TRACE_SCOPE("WBool WDVCharRef::Get" #NAME "(" #OUT "&, const WDataValue*) const"); \
+    TYPE n = 0;                                                                          \
+    WBool read = READ(n);                                                                \
+    out = static_cast<OUT>(n);                                                           \
+    return Result(read, value);                                                          \
+  }
 
-WBool WDVCharRef::GetULONG(UDWORD& out, const WDataValue* value) const {
-  W_TRACE_SCOPE("WBool WDVCharRef::GetULONG(UDWORD&, const WDataValue*) const");
-  unsigned long n = 0;
-  WBool read = ReadULong(n);
-  out = n;
-  return Result(read, value);
-}
-
-WBool WDVCharRef::GetFLOAT(SFLOAT& out, const WDataValue* value) const {
-  W_TRACE_SCOPE("WBool WDVCharRef::GetFLOAT(SFLOAT&, const WDataValue*) const");
-  double n = 0;
-  WBool read = ReadDouble(n);
-  out = static_cast<SFLOAT>(n);
-  return Result(read, value);
-}
-
-WBool WDVCharRef::GetDOUBLE(SDOUBLE& out, const WDataValue* value) const {
-  W_TRACE_SCOPE("WBool WDVCharRef::GetDOUBLE(SDOUBLE&, const WDataValue*) const");
-  double n = 0;
-  WBool read = ReadDouble(n);
-  out = n;
-  return Result(read, value);
-}
+VX_DV_TEXT_READ_GET(SLONG, SDWORD, ReadLong, long)
+VX_DV_TEXT_READ_GET(ULONG, UDWORD, ReadULong, unsigned long)
+VX_DV_TEXT_READ_GET(FLOAT, SFLOAT, ReadDouble, double)
+VX_DV_TEXT_READ_GET(DOUBLE, SDOUBLE, ReadDouble, double)
 
 WBool WDVCharRef::GetBIT(UCHAR& out, const WDataValue* value) const {
   return GetUTINYINT(out, value);

@@ -35,25 +35,25 @@ WDataRequestEventData::WDataRequestEventData()
 // ---- WDataSource --------------------------------------------------------------------------
 
 WDataSource::WDataSource()
-    : _currentRow(0), _rowChanged(false), _fanOutDepth(0), _sweepPending(false) {
+    : _currentRow(0), _rowChanged(false), _fanOut(nullptr), _sweepPending(false) {
   wllist_init(&_targets);
   wllist_init(&_bindings);
 }
 
 WDataSource::~WDataSource() {
   W_TRACE_SCOPE("WDataSource::~WDataSource()");
+  // Walks still running (a handler deleted the source) stop after the call they are in.
+  for (WFanOut* walk = _fanOut; walk; walk = walk->outer) walk->destroyed = true;
+  _fanOut = nullptr;
   RemoveAllTargets();
   ClearBindList();
-  // Entries emptied during a call still running are freed now.
-  _fanOutDepth = 0;
-  EndFanOut();
+  _sweepPending = true;
+  EndFanOut(nullptr);
 }
 
-void WDataSource::BeginFanOut() { ++_fanOutDepth; }
-
-void WDataSource::EndFanOut() {
-  if (_fanOutDepth > 0 && --_fanOutDepth > 0) return;
-  if (!_sweepPending) return;
+void WDataSource::EndFanOut(WFanOut* walk) {
+  if (walk) _fanOut = walk->outer;
+  if (_fanOut || !_sweepPending) return;
   _sweepPending = false;
   for (auto* entry = reinterpret_cast<TargetEntry*>(_targets.first); entry;) {
     TargetEntry* next = entry->next;
@@ -105,7 +105,7 @@ WBool WDataSource::RemoveTarget(WDataTarget* target) {
   // Bindings stay until the next open or close, but never name a target that is gone.
   for (auto* b = reinterpret_cast<BindEntry*>(_bindings.first); b; b = b->next)
     if (b->target == target) b->target = nullptr;
-  if (_fanOutDepth > 0) {
+  if (_fanOut) {
     _sweepPending = true;
   } else {
     wllist_remove(&_targets, entry);
@@ -193,16 +193,19 @@ WBool WDataSource::SetRowChanged(WBool changed) {
 WBool WDataSource::Move(WLong, WBool, WDSMoveType) { return false; }
 
 // Calls every listed target in attach order; the AND of the answers. Entries removed during
-// the walk are emptied and freed when the outermost walk ends.
+// the walk are emptied and freed when the outermost walk ends; when a handler destroyed the
+// source the walk answers at once, touching nothing of it.
 #define VX_DS_FAN_OUT(CALL, FILTER)                                                                \
   WBool all = true;                                                                                \
-  BeginFanOut();                                                                                   \
+  WFanOut walk = {_fanOut, false};                                                                 \
+  _fanOut = &walk;                                                                                 \
   for (auto* entry = reinterpret_cast<TargetEntry*>(_targets.first); entry; entry = entry->next) { \
     WDataTarget* target = entry->target;                                                           \
     if (!target || !(FILTER)) continue;                                                            \
     if (!(CALL)) all = false;                                                                      \
+    if (walk.destroyed) return all;                                                                \
   }                                                                                                \
-  EndFanOut();
+  EndFanOut(&walk);
 
 WBool WDataSource::DataOpen() {
   W_TRACE_SCOPE("WBool WDataSource::DataOpen()");

@@ -228,10 +228,17 @@ WBool WDataValue::Clear() {
 
 WBool WDataValue::Create(WNativeDataType type) {
   W_TRACE_SCOPE("WBool WDataValue::Create(WNativeDataType)");
+  if (type == 0) return Clear();
+  // A type without a kind is refused before anything is given up.
+  WDataValueReference* made = WDVFactory::Allocate(type, nullptr, nullptr);
+  if (!made) {
+    _status = 1;
+    return false;
+  }
   Clear();
-  if (type == 0) return true;
-  _storage = WDVFactory::Allocate(type, nullptr, this);
-  return _storage != nullptr;
+  _storage = Share(made, this);
+  made->Unreference(nullptr);
+  return true;
 }
 
 WBool WDataValue::Create(const WDataValue& other) {

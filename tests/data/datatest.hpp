@@ -1,11 +1,10 @@
 // Fixtures of the data tests: an in-memory table as a data source, and event generators that
 // stand for bound controls.
 #pragma once
-#include <vexmol/wdatatarget.hpp>
-
 #include <functional>
 #include <string>
 #include <vector>
+#include <vexmol/wdatatarget.hpp>
 
 namespace datatest {
 
@@ -33,9 +32,9 @@ class TableSource : public WDataSource {
   // Adds a column; the rows get a null value in it.
   void AddColumn(const char* name, WColumnDataType type = 12, WBool caseSensitive = true) {
     WDataColumn column;
-    column.Create(new TableColumn(this, static_cast<WShort>(_columns.size() + 1), name, type,
-                                  caseSensitive),
-                  true);
+    column.Create(
+        new TableColumn(this, static_cast<WShort>(_columns.size() + 1), name, type, caseSensitive),
+        true);
     _columns.push_back(column);
     for (auto& row : _rows) row.push_back(WDataValue());
   }

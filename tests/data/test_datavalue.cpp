@@ -1,9 +1,9 @@
 // Data values: null values, storage made by the factory, sharing and copy on write, type
 // changes.
 #include <gtest/gtest.h>
-#include <vexmol/wdatavalue.hpp>
 
 #include <functional>
+#include <vexmol/wdatavalue.hpp>
 
 namespace {
 
@@ -85,10 +85,16 @@ TEST(DataValue, TypesWithoutAStorageKindLeaveTheValueNull) {
     EXPECT_EQ(value.GetType(), 0) << type;
     EXPECT_EQ(value.GetStatus(), 0u) << type;
     EXPECT_FALSE(value.Create(type)) << type;
+    EXPECT_EQ(value.GetStatus(), 1u) << type;
+    EXPECT_EQ(value.GetType(), 0) << type;
     EXPECT_EQ(WDVFactory::Allocate(type, nullptr, nullptr), nullptr) << type;
-    // A set then makes the setter's own kind.
+    // A set then makes the setter's own kind, and a refused Create keeps it.
     EXPECT_TRUE(value.SetSLONG(3));
     EXPECT_EQ(value.GetType(), -16);
+    EXPECT_FALSE(value.Create(type));
+    SDWORD n = 0;
+    EXPECT_TRUE(value.GetSLONG(n));
+    EXPECT_EQ(n, 3);
   }
   EXPECT_EQ(WDVFactory::Allocate("SLONG", nullptr, nullptr), nullptr);
 }
@@ -283,8 +289,8 @@ TEST(DataValue, FactoryClonesTheFirstPrototypeOfAType) {
   const struct {
     WNativeDataType type;
     const char* kind;
-  } kinds[] = {{1, "WDVCharRef"},     {-16, "WDVSLongRef"},   {-18, "WDVULongRef"},
-               {-15, "WDVSShortRef"}, {-17, "WDVUShortRef"},  {8, "WDVDoubleRef"},
+  } kinds[] = {{1, "WDVCharRef"},     {-16, "WDVSLongRef"},    {-18, "WDVULongRef"},
+               {-15, "WDVSShortRef"}, {-17, "WDVUShortRef"},   {8, "WDVDoubleRef"},
                {7, "WDVFloatRef"},    {-26, "WDVSTinyIntRef"}, {-28, "WDVUTinyIntRef"},
                {-7, "WDVBitRef"}};
   for (const auto& k : kinds) {
