@@ -282,6 +282,7 @@ TEST_P(Query, BindingSizesAndLimits) {
   EXPECT_TRUE(q.BindColumn(3, 1, nullptr, 50, nullptr));  // a smaller buffer fits
   // Raw bytes have no storage kind; the bookmark column is not a data column.
   EXPECT_FALSE(q.BindColumn(1, -2, nullptr, 0, nullptr));
+  EXPECT_FALSE(q.QueryColumnBinding(1, nullptr, nullptr, nullptr, nullptr));
   EXPECT_FALSE(q.BindColumn(6, 99, nullptr, 0, nullptr));
   EXPECT_FALSE(q.BindColumn(-1, 99, nullptr, 0, nullptr));
   ASSERT_TRUE(q.Move(0, false, kNext));
@@ -289,6 +290,11 @@ TEST_P(Query, BindingSizesAndLimits) {
   // Unbound: read with SQLGetData, where the driver reads any row of a rowset
   // (not SQLite's).
   EXPECT_EQ(Cell(q, 1), db->IsPg() ? "2" : "<null>");
+  // SQL_C_LONG, which has no storage kind of its own, binds as a signed 32-bit cell.
+  ASSERT_TRUE(q.BindColumn(1, 4, nullptr, 0, nullptr));
+  ASSERT_TRUE(q.QueryColumnBinding(1, &type, nullptr, &size, nullptr));
+  EXPECT_EQ(type, -16);
+  EXPECT_EQ(size, 4);
   EXPECT_EQ(Cell(q, 2), "n2");
   EXPECT_EQ(Cell(q, 3), "n2");
 }
