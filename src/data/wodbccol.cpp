@@ -401,7 +401,7 @@ WShort WODBCQuery::GetColumnIndex(const WString& text) const {
 }
 
 // Reads a column of the current row with SQLGetData; text is read whole, in
-// pieces when it is longer than the first buffer.
+// parts when it is longer than the first buffer.
 WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
@@ -444,13 +444,12 @@ WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const
   if (type == 1) {
     if (size < 2) size = 2;
     WString text;
-    char piece[1024];
-    long chunk =
-        size < static_cast<WLong>(sizeof(piece)) ? size : static_cast<WLong>(sizeof(piece));
+    char part[1024];
+    long chunk = size < static_cast<WLong>(sizeof(part)) ? size : static_cast<WLong>(sizeof(part));
     for (int round = 0; round < 65536; ++round) {
       long length = 0;
-      piece[0] = '\0';
-      short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, piece,
+      part[0] = '\0';
+      short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part,
                                      chunk, &length);
       Check(rc, kApiGetData);
       if (rc == 100) {
@@ -459,9 +458,9 @@ WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const
       }
       if (rc != 0 && rc != 1) return WDataValue::GetNullValue();
       if (length == kNullData) return WDataValue::GetNullValue();
-      piece[chunk - 1] = '\0';
-      text.Concat(piece);
-      // SQL_SUCCESS_WITH_INFO with more to come: the piece filled the buffer.
+      part[chunk - 1] = '\0';
+      text.Concat(part);
+      // SQL_SUCCESS_WITH_INFO with more to come: the part filled the buffer.
       if (rc == 0 || (length != kNoTotal && length < chunk)) break;
     }
     WDataValue value;

@@ -85,15 +85,15 @@ WBool HasKey(const WString& pairs, const char* key) {
 }
 
 // Splits "a=1;b={x;y}}z};" into its pairs, each stripped of blanks, braces
-// removed and "}}" read as "}". Empty pieces are skipped.
-void SplitPairs(const char* text, WVector<WString>& pieces) {
+// removed and "}}" read as "}". Empty parts are skipped.
+void SplitPairs(const char* text, WVector<WString>& parts) {
   if (!text) return;
-  WString piece;
+  WString part;
   WBool any = false;
   auto flush = [&]() {
-    WString stripped = piece.Strip(true, true);
-    if (any && !stripped.GetEmpty()) pieces.Append(new WString(stripped));
-    piece.Clear();
+    WString stripped = part.Strip(true, true);
+    if (any && !stripped.GetEmpty()) parts.Append(new WString(stripped));
+    part.Clear();
     any = false;
   };
   for (const char* p = text; *p; ++p) {
@@ -108,12 +108,12 @@ void SplitPairs(const char* text, WVector<WString>& pieces) {
             break;
           }
         }
-        piece.Concat(static_cast<WWidestChar>(static_cast<unsigned char>(*p)));
+        part.Concat(static_cast<WWidestChar>(static_cast<unsigned char>(*p)));
         any = true;
       }
       if (!*p) break;
     } else {
-      piece.Concat(static_cast<WWidestChar>(static_cast<unsigned char>(*p)));
+      part.Concat(static_cast<WWidestChar>(static_cast<unsigned char>(*p)));
       any = true;
     }
   }
@@ -304,14 +304,14 @@ WBool WODBCTransaction::BuildConnectStr() {
 }
 
 WBool WODBCTransaction::SplitConnectStr() {
-  WVector<WString> pieces(true);
-  SplitPairs(_connectString.GetAnsiText(), pieces);
+  WVector<WString> parts(true);
+  SplitPairs(_connectString.GetAnsiText(), parts);
   _connectParams = WString();
-  for (int i = 0; i < pieces.GetCount(); ++i) {
-    const WString& piece = *pieces[i];
-    WULong equals = piece.Position('=');
-    WString key = equals == 0xFFFFFFFFUL ? WString() : piece.Left(equals + 1);
-    WString value = equals == 0xFFFFFFFFUL ? WString() : piece.Substring(equals + 1);
+  for (int i = 0; i < parts.GetCount(); ++i) {
+    const WString& part = *parts[i];
+    WULong equals = part.Position('=');
+    WString key = equals == 0xFFFFFFFFUL ? WString() : part.Left(equals + 1);
+    WString value = equals == 0xFFFFFFFFUL ? WString() : part.Substring(equals + 1);
     if (!key.GetEmpty() && WString::Compare(key, _useridKW) == 0) {
       _userid = value;
     } else if (!key.GetEmpty() && WString::Compare(key, _passwordKW) == 0) {
@@ -320,7 +320,7 @@ WBool WODBCTransaction::SplitConnectStr() {
     } else if (!key.GetEmpty() && WString::Compare(key, _dataSourceKW) == 0) {
       _dataSource = value;
     } else {
-      _connectParams.Concat(piece);
+      _connectParams.Concat(part);
       _connectParams.Concat(";");
     }
   }
