@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "app/vxapp.hpp"
+#include "foundation/vxtls.hpp"
 
 namespace {
 DWORD g_slot = TLS_OUT_OF_INDEXES;
@@ -88,15 +89,20 @@ WByte* VexmolPerThreadData::AllocReadBuffer(WULong size) {
 
 VexmolPerThreadData* VxPeekPerThreadData() {
   if (g_slot == TLS_OUT_OF_INDEXES) return nullptr;
-  DWORD saved = ::GetLastError();
-  void* value = ::TlsGetValue(g_slot);
-  ::SetLastError(saved);
-  return static_cast<VexmolPerThreadData*>(value);
+  return static_cast<VexmolPerThreadData *>(VxTlsRead(g_slot));
 }
 
 VexmolPerThreadData* WGetPerThreadData() {
-  DWORD slot = PerThreadSlot();
-  if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+  DWORD slot = g_slot;
+  if (slot == TLS_OUT_OF_INDEXES) {
+    slot = PerThreadSlot();
+    if (slot == TLS_OUT_OF_INDEXES)
+      return nullptr;
+  }
+  // The slot is read without the system call, which leaves the last-error value
+  // alone.
+  if (void *value = VxTlsRead(slot))
+    return static_cast<VexmolPerThreadData *>(value);
   DWORD saved = ::GetLastError();
   ::SetLastError(0);
   void* value = ::TlsGetValue(slot);

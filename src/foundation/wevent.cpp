@@ -108,12 +108,11 @@ bool EqualNoCase(const char* a, const char* b) {
 
 }  // namespace
 
-WEventData::WEventData()
-    : sender(nullptr), handler(nullptr), id(NullEvent), result(0), userData(nullptr),
-      handlerIndex(0) {}
-WEventData::~WEventData() {}
+static_assert(NullEvent == 26, "the record's initial id");
 
-WEventGenerator::WEventGenerator() : _presenceMask(0) { wllist_init(&_handlers); }
+WEventGenerator::WEventGenerator() : _presenceMask(0), _fixedPresence{} {
+  wllist_init(&_handlers);
+}
 
 WEventGenerator::~WEventGenerator() {
   CacheLock lock;
@@ -168,6 +167,9 @@ WBool WEventGenerator::SetEventHandler(WEventID id, WObject* object, WEventHandl
   else
     wllist_append(&_handlers, node);
   _presenceMask |= 1UL << (static_cast<WULong>(id) & 31);
+  if (static_cast<WULong>(id) < WFixedEventCount)
+    _fixedPresence[static_cast<WULong>(id) / 32] |=
+        1UL << (static_cast<WULong>(id) & 31);
   return true;
 }
 
@@ -204,7 +206,24 @@ WBool WEventGenerator::HasEventHandler(WEventID id) const {
 
 WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData* data,
                                         WLong* result, WInt start) const {
-  if (!(_presenceMask & (1UL << (static_cast<WULong>(id) & 31)))) return false;
+  const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
+  if (!(_presenceMask & bit))
+    return false;
+  if (static_cast<WULong>(id) < WFixedEventCount &&
+      !(_fixedPresence[static_cast<WULong>(id) / 32] & bit)) {
+    if (result && data)
+      data->result = *result;
+    return false;
+  }
+  // Otherwise the sorted chain says whether this id has a node.
+  Node *n = reinterpret_cast<Node *>(_handlers.first);
+  while (n && n->id < id)
+    n = n->next;
+  if (!n || n->id != id) {
+    if (result && data)
+      data->result = *result;
+    return false;
+  }
   VexmolPerThreadData* thread = WGetPerThreadData();
   if (thread) ++thread->dispatchDepth;
   WEventData local;
@@ -213,8 +232,6 @@ WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData
 
   bool handled = false;
   WInt count = 0;
-  Node* n = reinterpret_cast<Node*>(_handlers.first);
-  while (n && n->id < id) n = n->next;
   while (n && n->id == id) {
     // Read the successor first: a handler may remove its own node.
     Node* following = n->next;

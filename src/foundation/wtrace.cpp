@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "foundation/vxtls.hpp"
 #include "vxinternal.hpp"
 
 namespace {
@@ -22,31 +23,66 @@ struct TraceSlotInit {
 TraceSlotInit g_traceSlotInit VX_INIT_LEVEL(40);
 }  // namespace
 
-WTraceThreadData* WTrace::GetThreadData() {
-  DWORD slot = TraceSlot();
-  if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+namespace {
+// Makes the calling thread's record; the slot held none.
+WTraceThreadData *MakeThreadData(DWORD slot) {
   DWORD saved = ::GetLastError();
-  auto* data = static_cast<WTraceThreadData*>(TlsGetValue(slot));
-  if (!data) {
-    // The record itself comes from the run-time: WMemory reads it.
-    data = static_cast<WTraceThreadData*>(std::malloc(sizeof(WTraceThreadData)));
-    if (data) {
-      data->heap = nullptr;
-      data->arrayHeap = nullptr;
-      data->assertActive = 0;
-      wllist_init(&data->traceStack);
-      wllist_init(&data->debugStack);
-      TlsSetValue(slot, data);
-    }
+  // The record itself comes from the run-time: WMemory reads it.
+  auto *data =
+      static_cast<WTraceThreadData *>(std::malloc(sizeof(WTraceThreadData)));
+  if (data) {
+    data->heap = nullptr;
+    data->arrayHeap = nullptr;
+    data->assertActive = 0;
+    wllist_init(&data->traceStack);
+    wllist_init(&data->debugStack);
+    TlsSetValue(slot, data);
   }
   ::SetLastError(saved);
   return data;
 }
 
-WTrace::WTrace(WTraceMarker& m) : prev(nullptr), next(nullptr), marker(&m), _data(GetThreadData()) {
-  if (_data) wllist_prepend(&_data->traceStack, this);
+inline WTraceThreadData *ThreadData() {
+  DWORD slot = g_traceSlot;
+  if (slot == TLS_OUT_OF_INDEXES) {
+    slot = TraceSlot();
+    if (slot == TLS_OUT_OF_INDEXES)
+      return nullptr;
+  }
+  auto *data = static_cast<WTraceThreadData *>(VxTlsRead(slot));
+  return data ? data : MakeThreadData(slot);
+}
+} // namespace
+
+WTraceThreadData *WTrace::GetThreadData() { return ThreadData(); }
+
+// The list operations of wllist, inlined: a scope is opened by nearly every
+// member call.
+WTrace::WTrace(WTraceMarker &m)
+    : prev(nullptr), next(nullptr), marker(&m), _data(ThreadData()) {
+  if (!_data)
+    return;
+  wllist_header &stack = _data->traceStack;
+  auto *self = reinterpret_cast<wllist_node *>(this);
+  self->next = stack.first;
+  if (stack.first)
+    stack.first->prev = self;
+  else
+    stack.last = self;
+  stack.first = self;
 }
 
 WTrace::~WTrace() {
-  if (_data) wllist_remove(&_data->traceStack, this);
+  if (!_data)
+    return;
+  wllist_header &stack = _data->traceStack;
+  auto *self = reinterpret_cast<wllist_node *>(this);
+  if (self->prev)
+    self->prev->next = self->next;
+  if (self->next)
+    self->next->prev = self->prev;
+  if (stack.first == self)
+    stack.first = self->next;
+  if (stack.last == self)
+    stack.last = self->prev;
 }
