@@ -31,28 +31,15 @@ PerThreadSlotInit g_perThreadSlotInit VX_INIT_LEVEL(25);
 }  // namespace
 
 VexmolPerThreadData::VexmolPerThreadData()
-    : userData(nullptr),
-      windowBeingCreated(nullptr),
-      timers(false),
-      nextCommandID(100),
-      thread(),
-      scratchBuffer(nullptr),
-      scratchSize(0),
-      name(WString::GetEmptyString()),
-      dispatchDepth(0),
-      deletionPending(false),
-      messageHook(nullptr),
-      messageFilters{nullptr, nullptr},
+    : userData(nullptr), windowBeingCreated(nullptr), timers(false),
+      nextCommandID(100), thread(), scratchBuffer(nullptr), scratchSize(0),
+      name(WString::GetEmptyString()), dispatchDepth(0), deletionPending(false),
+      messageHook(nullptr), messageFilters{nullptr, nullptr},
       filtersEnabled(true),
-      deleteList(false),
-      canvasPool{nullptr, nullptr, nullptr, nullptr},
-      oleInitCount(0),
-      oleApplication(nullptr),
-      dragButton(0),
-      dialogIdleCount(0),
-      formLayoutGuard(false),
-      filterWalks(nullptr),
-      freeing(false) {
+      deleteList(false), canvasPool{nullptr, nullptr, nullptr, nullptr},
+      oleInitCount(0), oleApplication(nullptr), dragButton(0),
+      dialogIdleCount(0), formLayoutGuard(false), filterWalks(nullptr),
+      freeing(false), ownLoopDepth(0), modalHook(nullptr), lateValid(false) {
   VxFiltersCreate(this);
   if (VxOSType() != 3) thread = WThread(nullptr, ::GetCurrentThreadId(), true, true);
 }
