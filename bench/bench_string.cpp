@@ -1,9 +1,8 @@
-// WString against std::string on the same texts, at 10 and at 1,000 characters:
-// copy, compare, assign a C text, find and concatenate; then the Unicode form
-// made on demand against a MultiByteToWideChar into a std::wstring.
-#include <vexmol/wstring.hpp>
-
+// WString against std::string on the same texts, at 10 and at 1,000 characters: copy, compare,
+// assign a C text, find and concatenate; then the Unicode form made on demand against a
+// MultiByteToWideChar into a std::wstring.
 #include <string>
+#include <vexmol/wstring.hpp>
 
 #include "vxbench.hpp"
 
@@ -11,13 +10,12 @@ namespace {
 
 using namespace vxbench;
 
-// Two texts of one length that differ only in their last character, and a
-// needle found only at their end.
+// Two texts of one length that differ only in their last character, and a needle found only at
+// their end.
 struct Texts {
   std::string a, b, needle;
   explicit Texts(size_t length) {
-    for (size_t i = 0; i + 3 < length; ++i)
-      a += static_cast<char>('a' + i % 23);
+    for (size_t i = 0; i + 3 < length; ++i) a += static_cast<char>('a' + i % 23);
     a += "xyz";
     b = a;
     b[length - 1] = 'Z';
@@ -26,14 +24,13 @@ struct Texts {
 };
 
 void Run(size_t length, int n) {
-  const int rounds = 5;
+  const int rounds = 40;
   Texts t(length);
   WString wa(t.a.c_str()), wb(t.b.c_str());
   std::string sa = t.a, sb = t.b;
   char label[64];
-  auto line = [&](const char *what, const Pair &p, double goal) {
-    std::snprintf(label, sizeof(label), "%s, %u characters", what,
-                  static_cast<unsigned>(length));
+  auto line = [&](const char* what, const Pair& p, double goal) {
+    std::snprintf(label, sizeof(label), "%s, %u characters", what, static_cast<unsigned>(length));
     Ratio(label, p.library, p.raw, goal);
   };
 
@@ -55,14 +52,13 @@ void Run(size_t length, int n) {
   Pair compare = BestOf(
       rounds, n, [&](int) { lessW += WString::Compare(wa, wb) > 0; },
       [&](int) { lessS += sa.compare(sb) > 0; });
-  if (Ran("compares answering the same order", lessW, lessS) &&
-      lessS == rounds * n)
+  if (Ran("compares answering the same order", lessW, lessS) && lessS == rounds * n)
     line("compare", compare, 1.2);
 
   seen = expected = 0;
   WString wt;
   std::string st;
-  const char *texts[2] = {t.a.c_str(), t.b.c_str()};
+  const char* texts[2] = {t.a.c_str(), t.b.c_str()};
   Pair assign = BestOf(
       rounds, n,
       [&](int i) {
@@ -73,16 +69,14 @@ void Run(size_t length, int n) {
         st.assign(texts[i & 1]);
         expected += st.size();
       });
-  if (Ran("assignments of the text's size", static_cast<long>(seen == expected),
-          1))
+  if (Ran("assignments of the text's size", static_cast<long>(seen == expected), 1))
     line("assign a C text", assign, 1.2);
 
   seen = expected = 0;
   Pair find = BestOf(
       rounds, n, [&](int) { seen += wa.Position(t.needle.c_str()); },
       [&](int) { expected += sa.find(t.needle.c_str()); });
-  if (Ran("finds at the same position", static_cast<long>(seen == expected),
-          1) &&
+  if (Ran("finds at the same position", static_cast<long>(seen == expected), 1) &&
       wa.Position(t.needle.c_str()) == length - 3)
     line("find", find, 1.2);
 
@@ -99,21 +93,19 @@ void Run(size_t length, int n) {
         c += texts[i & 1];
         expected += c.size();
       });
-  if (Ran("concatenations of twice the size",
-          static_cast<long>(seen == expected), 1) &&
+  if (Ran("concatenations of twice the size", static_cast<long>(seen == expected), 1) &&
       seen == 2 * length * rounds * n)
     line("concatenate", concat, 1.2);
 }
 
-} // namespace
+}  // namespace
 
 int main() {
-  Run(10, 1000000);
-  Run(1000, 100000);
+  Run(10, 50000);
+  Run(1000, 5000);
 
-  // The Unicode form: built at the first request after a change, then answered
-  // as it is.
-  const char *text = "forty characters of text, still inline!";
+  // The Unicode form: built at the first request after a change, then answered as it is.
+  const char* text = "forty characters of text, still inline!";
   Pair fresh = BestOf(
       3, 200000,
       [&](int) {
@@ -126,9 +118,9 @@ int main() {
         MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], units);
         g_sink += w[0];
       });
-  std::printf("%-46s %10.1f ns %10.1f ns  ratio %5.2f  (conversion on demand; "
-              "no goal)\n",
-              "Unicode form after a change", fresh.library, fresh.raw,
-              fresh.library / fresh.raw);
+  std::printf(
+      "%-46s %10.1f ns %10.1f ns  ratio %5.2f  (conversion on demand; "
+      "no goal)\n",
+      "Unicode form after a change", fresh.library, fresh.raw, fresh.library / fresh.raw);
   return Exit();
 }

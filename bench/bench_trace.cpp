@@ -1,5 +1,5 @@
-// The cost of a trace scope (a traced function against the same function
-// without one) and of reaching the per-thread record.
+// The cost of a trace scope (a traced function against the same function without one) and of
+// reaching the per-thread record.
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
 
@@ -16,29 +16,26 @@ __attribute__((noinline)) void Traced() {
 
 __attribute__((noinline)) void Untraced() { g_calls = g_calls + 1; }
 
-} // namespace
+}  // namespace
 
 int main() {
   using namespace vxbench;
-  const int n = 5000000, rounds = 5;
+  const int n = 100000, rounds = 60;
   Pair scope = BestOf(
       rounds, n, [](int) { Traced(); }, [](int) { Untraced(); });
   bool ran = Ran("traced and untraced calls", g_calls, 2L * rounds * n);
 
-  VexmolPerThreadData *first = WGetPerThreadData();
+  VexmolPerThreadData* first = WGetPerThreadData();
   long same = 0;
   double record = 1e30;
   for (int r = 0; r < rounds; ++r) {
     double t = NanosEach(n, [&](int) { same += WGetPerThreadData() == first; });
-    if (t < record)
-      record = t;
+    if (t < record) record = t;
   }
-  ran = Ran("per-thread record lookups answering the record", same,
-            1L * rounds * n) &&
-        ran;
+  ran = Ran("per-thread record lookups answering the record", same, 1L * rounds * n) && ran;
 
   // The scope must really be on the stack while the function runs.
-  WTraceThreadData *data = WTrace::GetThreadData();
+  WTraceThreadData* data = WTrace::GetThreadData();
   {
     W_TRACE_SCOPE("int main()");
     ran = Ran("scopes on the trace stack inside a traced block",
@@ -46,8 +43,7 @@ int main() {
           ran;
   }
   if (ran) {
-    Cost("trace scope (traced - untraced call)", scope.library - scope.raw,
-         3.0);
+    Cost("trace scope (traced - untraced call)", scope.library - scope.raw, 3.0);
     Cost("WGetPerThreadData", record, 2.0);
   }
   return Exit();

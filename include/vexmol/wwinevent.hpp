@@ -15,8 +15,8 @@ class WCanvas;
 // InitPopupMenuEvent, PrivateMessageEvent, InitMenuEvent: the message as received.
 class VXM_API WMessageEventData : public WEventData {
  public:
-   WMessageEventData() {}
-   WMessage message;
+  WMessageEventData() {}
+  WMessage message;
 };
 
 // The ten mouse events: the position in client coordinates and the MK_ flags.

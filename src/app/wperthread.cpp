@@ -1,16 +1,18 @@
+#include <stdio.h>
+
+#include <new>
 #include <vexmol/wcanvref.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
 
-#include <new>
-#include <stdio.h>
-
 #include "app/vxapp.hpp"
 #include "foundation/vxtls.hpp"
 
+DWORD VxPerThreadSlot = TLS_OUT_OF_INDEXES;
+
 namespace {
-DWORD g_slot = TLS_OUT_OF_INDEXES;
+DWORD& g_slot = VxPerThreadSlot;
 LONG g_slotGuard = 0;
 LONG g_threadCounter = 0;
 
@@ -31,15 +33,31 @@ PerThreadSlotInit g_perThreadSlotInit VX_INIT_LEVEL(25);
 }  // namespace
 
 VexmolPerThreadData::VexmolPerThreadData()
-    : userData(nullptr), windowBeingCreated(nullptr), timers(false),
-      nextCommandID(100), thread(), scratchBuffer(nullptr), scratchSize(0),
-      name(WString::GetEmptyString()), dispatchDepth(0), deletionPending(false),
-      messageHook(nullptr), messageFilters{nullptr, nullptr},
+    : userData(nullptr),
+      windowBeingCreated(nullptr),
+      timers(false),
+      nextCommandID(100),
+      thread(),
+      scratchBuffer(nullptr),
+      scratchSize(0),
+      name(WString::GetEmptyString()),
+      dispatchDepth(0),
+      deletionPending(false),
+      messageHook(nullptr),
+      messageFilters{nullptr, nullptr},
       filtersEnabled(true),
-      deleteList(false), canvasPool{nullptr, nullptr, nullptr, nullptr},
-      oleInitCount(0), oleApplication(nullptr), dragButton(0),
-      dialogIdleCount(0), formLayoutGuard(false), filterWalks(nullptr),
-      freeing(false), ownLoopDepth(0), modalHook(nullptr), lateValid(false) {
+      deleteList(false),
+      canvasPool{nullptr, nullptr, nullptr, nullptr},
+      oleInitCount(0),
+      oleApplication(nullptr),
+      dragButton(0),
+      dialogIdleCount(0),
+      formLayoutGuard(false),
+      filterWalks(nullptr),
+      freeing(false),
+      ownLoopDepth(0),
+      modalHook(nullptr),
+      lateValid(false) {
   VxFiltersCreate(this);
   if (VxOSType() != 3) thread = WThread(nullptr, ::GetCurrentThreadId(), true, true);
 }
@@ -76,20 +94,17 @@ WByte* VexmolPerThreadData::AllocReadBuffer(WULong size) {
 
 VexmolPerThreadData* VxPeekPerThreadData() {
   if (g_slot == TLS_OUT_OF_INDEXES) return nullptr;
-  return static_cast<VexmolPerThreadData *>(VxTlsRead(g_slot));
+  return static_cast<VexmolPerThreadData*>(VxTlsRead(g_slot));
 }
 
 VexmolPerThreadData* WGetPerThreadData() {
   DWORD slot = g_slot;
   if (slot == TLS_OUT_OF_INDEXES) {
     slot = PerThreadSlot();
-    if (slot == TLS_OUT_OF_INDEXES)
-      return nullptr;
+    if (slot == TLS_OUT_OF_INDEXES) return nullptr;
   }
-  // The slot is read without the system call, which leaves the last-error value
-  // alone.
-  if (void *value = VxTlsRead(slot))
-    return static_cast<VexmolPerThreadData *>(value);
+  // The slot is read without the system call, which leaves the last-error value alone.
+  if (void* value = VxTlsRead(slot)) return static_cast<VexmolPerThreadData*>(value);
   DWORD saved = ::GetLastError();
   ::SetLastError(0);
   void* value = ::TlsGetValue(slot);

@@ -3,6 +3,7 @@
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
 
+#include "app/vxapp.hpp"
 #include "vxinternal.hpp"
 
 W_CLASS_IMPLEMENT(WEventGenerator, WObject)
@@ -110,9 +111,7 @@ bool EqualNoCase(const char* a, const char* b) {
 
 static_assert(NullEvent == 26, "the record's initial id");
 
-WEventGenerator::WEventGenerator() : _presenceMask(0), _fixedPresence{} {
-  wllist_init(&_handlers);
-}
+WEventGenerator::WEventGenerator() : _presenceMask(0), _fixedPresence{} { wllist_init(&_handlers); }
 
 WEventGenerator::~WEventGenerator() {
   CacheLock lock;
@@ -168,8 +167,7 @@ WBool WEventGenerator::SetEventHandler(WEventID id, WObject* object, WEventHandl
     wllist_append(&_handlers, node);
   _presenceMask |= 1UL << (static_cast<WULong>(id) & 31);
   if (static_cast<WULong>(id) < WFixedEventCount)
-    _fixedPresence[static_cast<WULong>(id) / 32] |=
-        1UL << (static_cast<WULong>(id) & 31);
+    _fixedPresence[static_cast<WULong>(id) / 32] |= 1UL << (static_cast<WULong>(id) & 31);
   return true;
 }
 
@@ -204,27 +202,12 @@ WBool WEventGenerator::HasEventHandler(WEventID id) const {
   return n && n->object && n->handler;
 }
 
-WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData* data,
-                                        WLong* result, WInt start) const {
-  const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
-  if (!(_presenceMask & bit))
-    return false;
-  if (static_cast<WULong>(id) < WFixedEventCount &&
-      !(_fixedPresence[static_cast<WULong>(id) / 32] & bit)) {
-    if (result && data)
-      data->result = *result;
-    return false;
-  }
-  // Otherwise the sorted chain says whether this id has a node.
-  Node *n = reinterpret_cast<Node *>(_handlers.first);
-  while (n && n->id < id)
-    n = n->next;
-  if (!n || n->id != id) {
-    if (result && data)
-      data->result = *result;
-    return false;
-  }
-  VexmolPerThreadData* thread = WGetPerThreadData();
+namespace {
+// The walk of a raise that has a node of its id, from that node; apart, so that a raise answered by
+// the presence tests sets up no frame.
+__attribute__((noinline)) WBool RaiseFrom(Node* n, WEventID id, WObject* source, WEventData* data,
+                                          WLong* result, WInt start) {
+  VexmolPerThreadData* thread = VxPerThreadData();
   if (thread) ++thread->dispatchDepth;
   WEventData local;
   WEventData* record = data ? data : &local;
@@ -256,6 +239,26 @@ WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData
   if (thread && thread->dispatchDepth > 0 && --thread->dispatchDepth == 0)
     thread->deletionPending = false;
   return handled;
+}
+}  // namespace
+
+WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData* data,
+                                        WLong* result, WInt start) const {
+  const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
+  if (!(_presenceMask & bit)) return false;
+  if (static_cast<WULong>(id) < WFixedEventCount &&
+      !(_fixedPresence[static_cast<WULong>(id) / 32] & bit)) {
+    if (result && data) data->result = *result;
+    return false;
+  }
+  // Otherwise the sorted chain says whether this id has a node.
+  Node* n = reinterpret_cast<Node*>(_handlers.first);
+  while (n && n->id < id) n = n->next;
+  if (!n || n->id != id) {
+    if (result && data) data->result = *result;
+    return false;
+  }
+  return RaiseFrom(n, id, source, data, result, start);
 }
 
 WBool WEventGenerator::RemoveAllEventHandlers() {

@@ -495,15 +495,12 @@ int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WU
   if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
   if (a.GetType() == WStringTypeUnicode || b.GetType() == WStringTypeUnicode)
     return CompareWide(a.GetUnicodeText(), b.GetUnicodeText(), caseSensitive, count);
-  // Single-byte ANSI texts of held strings, compared in full: a character is a
-  // byte, the texts hold no zero byte before their ends, so the terminator
-  // orders a prefix first.
-  if (caseSensitive && count == 0 && !_osIsMultiByte && a._reference &&
-      b._reference) {
-    const WStringBuffer *x = a._reference->current;
-    const WStringBuffer *y = b._reference->current;
-    int order =
-        ::memcmp(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
+  // Single-byte ANSI texts of held strings, compared in full: a character is a byte, the texts hold
+  // no zero byte before their ends, so the terminator orders a prefix first.
+  if (caseSensitive && count == 0 && !_osIsMultiByte && a._reference && b._reference) {
+    const WStringBuffer* x = a._reference->current;
+    const WStringBuffer* y = b._reference->current;
+    int order = ::memcmp(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
   }
   return CompareAnsi(a.GetAnsiText(), b.GetAnsiText(), caseSensitive, count);

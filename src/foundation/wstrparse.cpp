@@ -83,17 +83,13 @@ WULong WString::SearchFor(const char* needle, WULong needleLength, WULong start,
   if (!needle || !AnsiView(*this, &text, &size, &length) || start >= length) return kWhole;
   WULong n = needleLength == kWhole ? StringSize(needle) : needleLength;
   if (!_osIsMultiByte && !ignoreCase) {
-    // A character is a byte: find the needle's first byte, then compare the
-    // rest.
-    if (n == 0)
-      return start;
-    const char *end = text + size;
-    for (const char *p = text + start; static_cast<WULong>(end - p) >= n; ++p) {
-      p = static_cast<const char *>(::memchr(p, needle[0], (end - p) - n + 1));
-      if (!p)
-        break;
-      if (::memcmp(p + 1, needle + 1, n - 1) == 0)
-        return static_cast<WULong>(p - text);
+    // A character is a byte: find the needle's first byte, then compare the rest.
+    if (n == 0) return start;
+    const char* end = text + size;
+    for (const char* p = text + start; static_cast<WULong>(end - p) >= n; ++p) {
+      p = static_cast<const char*>(::memchr(p, needle[0], (end - p) - n + 1));
+      if (!p) break;
+      if (::memcmp(p + 1, needle + 1, n - 1) == 0) return static_cast<WULong>(p - text);
     }
     return kWhole;
   }

@@ -289,13 +289,11 @@ WStringReference* WStringReference::Copy(WStringType wanted) {
   return copy;
 }
 
-// Only the static empty string's reference is shared by every thread, so only
-// its count is interlocked; every other reference belongs to one thread at a
-// time.
+// Only the static empty string's reference is shared by every thread, so only its count is
+// interlocked; every other reference belongs to one thread at a time.
 WLong WStringReference::Reference() {
   W_TRACE_SCOPE("WLong WStringReference::Reference()");
-  if (this == g_sharedEmpty)
-    return ::InterlockedIncrement(&_referenceCount);
+  if (this == g_sharedEmpty) return ::InterlockedIncrement(&_referenceCount);
   return ++_referenceCount;
 }
 
@@ -303,11 +301,9 @@ WLong WStringReference::Unreference() {
   W_TRACE_SCOPE("WLong WStringReference::Unreference()");
   if (this != g_sharedEmpty) {
     LONG count = _referenceCount;
-    if (count <= 0)
-      return 0;
+    if (count <= 0) return 0;
     _referenceCount = count - 1;
-    if (count > 1)
-      return count - 1;
+    if (count > 1) return count - 1;
     DeleteSelf();
     return 0;
   }

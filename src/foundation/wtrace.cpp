@@ -5,8 +5,10 @@
 #include "foundation/vxtls.hpp"
 #include "vxinternal.hpp"
 
+DWORD WTrace::_slot = TLS_OUT_OF_INDEXES;
+
 namespace {
-DWORD g_traceSlot = TLS_OUT_OF_INDEXES;
+DWORD& g_traceSlot = WTrace::_slot;
 LONG g_traceGuard = 0;
 
 DWORD TraceSlot() {
@@ -25,11 +27,10 @@ TraceSlotInit g_traceSlotInit VX_INIT_LEVEL(40);
 
 namespace {
 // Makes the calling thread's record; the slot held none.
-WTraceThreadData *MakeThreadData(DWORD slot) {
+WTraceThreadData* MakeThreadData(DWORD slot) {
   DWORD saved = ::GetLastError();
-  // The record itself comes from the run-time: WMemory reads it.
-  auto *data =
-      static_cast<WTraceThreadData *>(std::malloc(sizeof(WTraceThreadData)));
+    // The record itself comes from the run-time: WMemory reads it.
+  auto* data = static_cast<WTraceThreadData*>(std::malloc(sizeof(WTraceThreadData)));
   if (data) {
     data->heap = nullptr;
     data->arrayHeap = nullptr;
@@ -42,47 +43,15 @@ WTraceThreadData *MakeThreadData(DWORD slot) {
   return data;
 }
 
-inline WTraceThreadData *ThreadData() {
+inline WTraceThreadData* ThreadData() {
   DWORD slot = g_traceSlot;
   if (slot == TLS_OUT_OF_INDEXES) {
     slot = TraceSlot();
-    if (slot == TLS_OUT_OF_INDEXES)
-      return nullptr;
+    if (slot == TLS_OUT_OF_INDEXES) return nullptr;
   }
-  auto *data = static_cast<WTraceThreadData *>(VxTlsRead(slot));
+  auto* data = static_cast<WTraceThreadData*>(VxTlsRead(slot));
   return data ? data : MakeThreadData(slot);
 }
-} // namespace
+}  // namespace
 
-WTraceThreadData *WTrace::GetThreadData() { return ThreadData(); }
-
-// The list operations of wllist, inlined: a scope is opened by nearly every
-// member call.
-WTrace::WTrace(WTraceMarker &m)
-    : prev(nullptr), next(nullptr), marker(&m), _data(ThreadData()) {
-  if (!_data)
-    return;
-  wllist_header &stack = _data->traceStack;
-  auto *self = reinterpret_cast<wllist_node *>(this);
-  self->next = stack.first;
-  if (stack.first)
-    stack.first->prev = self;
-  else
-    stack.last = self;
-  stack.first = self;
-}
-
-WTrace::~WTrace() {
-  if (!_data)
-    return;
-  wllist_header &stack = _data->traceStack;
-  auto *self = reinterpret_cast<wllist_node *>(this);
-  if (self->prev)
-    self->prev->next = self->next;
-  if (self->next)
-    self->next->prev = self->prev;
-  if (stack.first == self)
-    stack.first = self->next;
-  if (stack.last == self)
-    stack.last = self->prev;
-}
+WTraceThreadData* WTrace::GetThreadData() { return ThreadData(); }

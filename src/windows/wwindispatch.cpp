@@ -159,8 +159,7 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
     }
     case WM_DESTROY: {
       _flags |= VxWindowDestroying;
-      if (GetAcceptDropFile())
-        SetAcceptDropFile(false);
+      if (GetAcceptDropFile()) SetAcceptDropFile(false);
       WEventData record;
       if (CallEventHandler(DestroyEvent, this, &record)) return true;
       break;

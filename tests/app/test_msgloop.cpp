@@ -338,9 +338,8 @@ namespace {
 const UINT kMarker = WM_USER + 77;
 int g_markersFiltered = 0;
 
-bool MarkerFilter(WMessageFilterData *d) {
-  if (d->message.message == kMarker)
-    ++g_markersFiltered;
+bool MarkerFilter(WMessageFilterData* d) {
+  if (d->message.message == kMarker) ++g_markersFiltered;
   return false;
 }
 
@@ -348,12 +347,11 @@ void CALLBACK QuitLoop(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   PostQuitMessage(1);
 }
-} // namespace
+}  // namespace
 
-// ProcessMessages runs the chain itself on what it fetches; a system modal loop
-// run by one of its handlers still has its messages filtered, each once (the
-// first one included), and a loop of the thread after ProcessMessages finds the
-// hook again.
+// ProcessMessages runs the chain itself on what it fetches; a system modal loop run by one of its
+// handlers still has its messages filtered, each once (the first one included), and a loop of the
+// thread after ProcessMessages finds the hook again.
 TEST(MessageFilters, ModalLoopsInsideProcessMessagesFilterEachMessageOnce) {
   vxtest::ExpectDialogs expect;
   ASSERT_TRUE(WCurrentThread::InstallFilter(ModalFilter, nullptr, 1));
@@ -361,22 +359,20 @@ TEST(MessageFilters, ModalLoopsInsideProcessMessagesFilterEachMessageOnce) {
   RawWindow owner(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 150);
   RawWindow target;
   for (bool menu : {false, true}) {
-    const char *name = menu ? "menu" : "message box";
+    const char* name = menu ? "menu" : "message box";
     ModalRun run;
     run.menu = menu;
     g_modal = &run;
     g_markersFiltered = 0;
-    target.react = [&](UINT m, WPARAM, LPARAM, LRESULT *) {
-      if (m != WM_USER + 1)
-        return false;
-      PostMessageA(target.Handle(), kMarker, 0, 0); // removed by the modal loop
+    target.react = [&](UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m != WM_USER + 1) return false;
+      PostMessageA(target.Handle(), kMarker, 0, 0);  // removed by the modal loop
       run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
       run.inModal = true;
       if (menu) {
         HMENU popup = CreatePopupMenu();
         AppendMenuA(popup, MF_STRING, 100, "Item");
-        TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner.Handle(),
-                       nullptr);
+        TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner.Handle(), nullptr);
         DestroyMenu(popup);
       } else {
         MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
@@ -397,9 +393,7 @@ TEST(MessageFilters, ModalLoopsInsideProcessMessagesFilterEachMessageOnce) {
     g_markersFiltered = 0;
     PostMessageA(target.Handle(), kMarker, 0, 0);
     MSG msg;
-    ASSERT_TRUE(
-        PeekMessageA(&msg, target.Handle(), kMarker, kMarker, PM_REMOVE))
-        << name;
+    ASSERT_TRUE(PeekMessageA(&msg, target.Handle(), kMarker, kMarker, PM_REMOVE)) << name;
     EXPECT_EQ(g_markersFiltered, 1) << name << ": a loop after ProcessMessages";
     g_modal = nullptr;
   }
