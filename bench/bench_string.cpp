@@ -23,7 +23,7 @@ struct Texts {
   }
 };
 
-void Run(size_t length, int n) {
+void Run(size_t length, int n, bool report = true) {
   const int rounds = 40;
   Texts t(length);
   WString wa(t.a.c_str()), wb(t.b.c_str());
@@ -31,7 +31,7 @@ void Run(size_t length, int n) {
   char label[64];
   auto line = [&](const char* what, const Pair& p, double goal) {
     std::snprintf(label, sizeof(label), "%s, %u characters", what, static_cast<unsigned>(length));
-    Ratio(label, p.library, p.raw, goal);
+    if (report) Ratio(label, p.library, p.raw, goal);
   };
 
   unsigned long expected = 0, seen = 0;
@@ -101,6 +101,7 @@ void Run(size_t length, int n) {
 }  // namespace
 
 int main() {
+  Run(10, 50000, false);  // a warm-up pass: the machine at speed, the caches filled
   Run(10, 50000);
   Run(1000, 5000);
 

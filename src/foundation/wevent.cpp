@@ -205,12 +205,10 @@ WBool WEventGenerator::HasEventHandler(WEventID id) const {
 namespace {
 // The walk of a raise that has a node of its id, from that node; apart, so that a raise answered by
 // the presence tests sets up no frame.
-__attribute__((noinline)) WBool RaiseFrom(Node* n, WEventID id, WObject* source, WEventData* data,
+__attribute__((noinline)) WBool RaiseFrom(Node* n, WEventID id, WObject* source, WEventData* record,
                                           WLong* result, WInt start) {
   VexmolPerThreadData* thread = VxPerThreadData();
   if (thread) ++thread->dispatchDepth;
-  WEventData local;
-  WEventData* record = data ? data : &local;
   if (result) record->result = *result;
 
   bool handled = false;
@@ -258,7 +256,10 @@ WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData
     if (result && data) data->result = *result;
     return false;
   }
-  return RaiseFrom(n, id, source, data, result, start);
+  if (data) return RaiseFrom(n, id, source, data, result, start);
+  // Without the raiser's record the handlers get a default one.
+  WEventData local;
+  return RaiseFrom(n, id, source, &local, result, start);
 }
 
 WBool WEventGenerator::RemoveAllEventHandlers() {

@@ -76,12 +76,13 @@ WULong WString::SearchFor(const char* needle, WULong needleLength, WULong start,
                           WBool ignoreCase) const {
   W_TRACE_SCOPE("WULong WString::SearchFor(const char*, WULong, WULong, WBool) const");
   PrepareForRead();
-  if (GetType() == WStringTypeUnicode && !SetType(WStringTypeAnsi)) return kWhole;
+  if (_reference && _reference->type == WStringTypeUnicode && !SetType(WStringTypeAnsi))
+    return kWhole;
   const char* text;
   WULong size;
   WULong length;
   if (!needle || !AnsiView(*this, &text, &size, &length) || start >= length) return kWhole;
-  WULong n = needleLength == kWhole ? StringSize(needle) : needleLength;
+  WULong n = needleLength == kWhole ? static_cast<WULong>(::strlen(needle)) : needleLength;
   if (!_osIsMultiByte && !ignoreCase) {
     // A character is a byte: find the needle's first byte, then compare the rest.
     if (n == 0) return start;

@@ -73,17 +73,6 @@ EmptyStringPublish g_emptyPublish VX_INIT_LEVEL(42){g_emptyString};
 
 WStringReference* vxstr::SharedEmptyReference() { return g_sharedEmpty; }
 
-WBool vxstr::PointsInto(const WStringReference* reference, const void* p) {
-  if (!reference || !p) return false;
-  const WStringBuffer* buffers[2] = {&reference->ansi, &reference->unicode};
-  ULONG_PTR at = reinterpret_cast<ULONG_PTR>(p);
-  for (const WStringBuffer* b : buffers) {
-    ULONG_PTR begin = reinterpret_cast<ULONG_PTR>(b->data);
-    if (b->data && at >= begin && at - begin < b->capacity) return true;
-  }
-  return false;
-}
-
 // ---- WStringBuffer --------------------------------------------------------------------------
 
 WStringBuffer::WStringBuffer() : changed(true), capacity(0), length(0), size(0), data(nullptr) {
