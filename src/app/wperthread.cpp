@@ -1,10 +1,10 @@
-#include <stdio.h>
-
-#include <new>
 #include <vexmol/wcanvref.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
+
+#include <new>
+#include <stdio.h>
 
 #include "app/vxapp.hpp"
 #include "foundation/vxtls.hpp"
