@@ -8,13 +8,7 @@ class VXM_API WMessage {
  public:
   // Inline: the window procedure builds one for every message.
   WMessage() : window(nullptr), message(0), wParam(0), lParam(0), time(0), point{0, 0} {}
-  WMessage(unsigned msg, unsigned long wp, unsigned long lp)
-      : window(nullptr),
-        message(msg),
-        wParam(wp),
-        lParam(static_cast<LPARAM>(lp)),
-        time(0),
-        point{0, 0} {}
+  WMessage(unsigned msg, unsigned long wp, unsigned long lp) : WMessage(nullptr, msg, wp, lp) {}
   WMessage(WWindowHandle wnd, unsigned msg, unsigned long wp, unsigned long lp)
       : window(wnd),
         message(msg),

@@ -306,6 +306,23 @@ void CALLBACK AnswerModal(HWND, UINT, UINT_PTR id, DWORD) {
   else
     EnumThreadWindows(GetCurrentThreadId(), CloseBox, 0);
 }
+
+// A message box or a tracked menu, ended by a timer (its watchdog); false when no timer.
+bool RunModal(ModalRun& run, HWND owner) {
+  run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
+  if (!run.timer) return false;
+  run.inModal = true;
+  if (run.menu) {
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 100, "Item");
+    TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
+    DestroyMenu(popup);
+  } else {
+    MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
+  }
+  run.inModal = false;
+  return true;
+}
 }  // namespace
 
 TEST(MessageFilters, HookRunsInsideSystemModalLoops) {
@@ -316,18 +333,7 @@ TEST(MessageFilters, HookRunsInsideSystemModalLoops) {
     ModalRun run;
     run.menu = menu;
     g_modal = &run;
-    run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
-    ASSERT_NE(run.timer, 0u);
-    run.inModal = true;
-    if (menu) {
-      HMENU popup = CreatePopupMenu();
-      AppendMenuA(popup, MF_STRING, 100, "Item");
-      TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner.Handle(), nullptr);
-      DestroyMenu(popup);
-    } else {
-      MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
-    }
-    run.inModal = false;
+    ASSERT_TRUE(RunModal(run, owner.Handle()));
     g_modal = nullptr;
     EXPECT_GE(run.timersSeenInModal, 1) << (menu ? "menu" : "message box");
   }
@@ -367,17 +373,7 @@ TEST(MessageFilters, ModalLoopsInsideProcessMessagesFilterEachMessageOnce) {
     target.react = [&](UINT m, WPARAM, LPARAM, LRESULT*) {
       if (m != WM_USER + 1) return false;
       PostMessageA(target.Handle(), kMarker, 0, 0);  // removed by the modal loop
-      run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
-      run.inModal = true;
-      if (menu) {
-        HMENU popup = CreatePopupMenu();
-        AppendMenuA(popup, MF_STRING, 100, "Item");
-        TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner.Handle(), nullptr);
-        DestroyMenu(popup);
-      } else {
-        MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
-      }
-      run.inModal = false;
+      EXPECT_TRUE(RunModal(run, owner.Handle()));
       WCurrentThread::PostQuitMessage(0);
       return true;
     };
