@@ -124,10 +124,12 @@ case "$cmd" in
     setup; do_build
     trap stop_all EXIT
     start_display; start_wine
+    status=0
     for b in "$build"/bin/bench-*.exe; do
       echo "== $(basename "$b")"
-      "$root/tools/wine-run" "$b"
+      "$root/tools/wine-run" "$b" || status=1
     done
+    exit "$status"
     ;;
   *)
     echo "usage: ./dev.sh setup|build|test|demo|bench" >&2
