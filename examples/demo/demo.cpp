@@ -19,6 +19,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+// The dialog of controls (controls.cpp).
+WWindow* OpenControlsDialog(WWindow* owner);
 
 #include "demo_dialogs.hpp"
 #include "demo_tools.hpp"
@@ -59,6 +63,7 @@ class MainForm : public WForm {
   ToolStrip tools;
   WMenu* menu = nullptr;
   DemoTools toolbar;
+  std::unique_ptr<WWindow> controls;
   int dialogs = 0;
 
   WBool Build() {
@@ -94,6 +99,7 @@ class MainForm : public WForm {
     notes.SetDragTargetTag("OTHER;DEMO");
     notes.SetEventHandler(DragDropEvent, this, W_EVENT_HANDLER(&MainForm::OnDrop));
     notes.Show();
+    controls.reset(OpenControlsDialog(this));
     Show();
     // Grow the form once so its layout places the docked strip along the whole edge.
     SetHeight(GetHeight() + 10, true);
@@ -207,12 +213,13 @@ class MainForm : public WForm {
   WTimer closer;
 };
 
-// Saves a bitmap of the screen area of both windows to the file the demo runner asks for.
-bool SaveWindows(WWindow& first, WWindow& second, const char* file) {
+// Saves a bitmap of the screen area of the windows to the file the demo runner asks for.
+bool SaveWindows(WWindow& first, WWindow& second, WWindow* third, const char* file) {
   RECT r, other;
   GetWindowRect(first.GetHandle(), &r);
   GetWindowRect(second.GetHandle(), &other);
   UnionRect(&r, &r, &other);
+  if (third && GetWindowRect(third->GetHandle(), &other)) UnionRect(&r, &r, &other);
   int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -270,7 +277,7 @@ class DemoApp : public WExeApplication {
     for (HWND w : {form->GetHandle(), form->notes.GetHandle()})
       RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::printf("screenshot %s: %s\n", file,
-                SaveWindows(*form, form->notes, file) ? "saved" : "failed");
+                SaveWindows(*form, form->notes, form->controls.get(), file) ? "saved" : "failed");
     WApplication::GetApplicationObject()->Quit(0);
     return true;
   }

@@ -79,6 +79,8 @@ class VXM_API WPictureBox : public WStatic {
   WBool SetMetafile(const WMetafile& metafile);
   WBool SetBitmap(const WBitmap& bitmap);
   WBool SetCursor(const WCursor& cursor);
+  // The window's own cursor setter stays reachable beside the picture's.
+  using WWindow::SetCursor;
   WIcon GetIcon() const;
   WMetafile GetMetafile() const;
   WBitmap GetBitmap() const;

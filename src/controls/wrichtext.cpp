@@ -98,14 +98,20 @@ WCharacterFormat::WCharacterFormat(const WCharacterFormat& other)
       faceName(other.faceName) {}
 
 WFont WCharacterFormat::GetFont() const {
-  WFont font(WFSNone);
-  font.SetFaceName(faceName);
-  font.SetPitch(pitch);
+  // Setters leave the null font (stock font 0) null, so the font is made from a logical font
+  // carrying the same fields.
+  LOGFONTA logical;
+  std::memset(&logical, 0, sizeof(logical));
+  if (!faceName.GetNull())
+    std::strncpy(logical.lfFaceName, faceName.GetAnsiText(), LF_FACESIZE - 1);
+  logical.lfPitchAndFamily = static_cast<BYTE>(pitch);
+  logical.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  logical.lfItalic = italic ? 1 : 0;
+  logical.lfUnderline = underline ? 1 : 0;
+  logical.lfStrikeOut = strikeOut ? 1 : 0;
+  logical.lfCharSet = DEFAULT_CHARSET;
+  WFont font(&logical, static_cast<WInt>(height / 20), nullptr);
   font.SetPointSize(static_cast<WInt>(height / 20));
-  font.SetBold(bold);
-  font.SetItalic(italic);
-  font.SetUnderline(underline);
-  font.SetStrikeOut(strikeOut);
   return font;
 }
 
@@ -287,19 +293,17 @@ WBool WRichTextBox::SetParagraphFormat(const WParagraphFormat& format) {
 WString WRichTextBox::GetSelectedText() const {
   W_TRACE_SCOPE("WString WRichTextBox::GetSelectedText() const");
   WRange selection = GetEditSelection();
-  WString text;
   WLong characters = selection.end - selection.start;
   if (characters < 0) characters = 0;
   // Positions count characters; a character may take two bytes on a double-byte code page.
   WULong bytes = static_cast<WULong>(characters) * (WString::_osIsMultiByte ? 2 : 1) + 1;
+  WString text;
   char* buffer = text.Lock(bytes, WStringTypeAnsi);
   if (!buffer) return WString();
-  buffer[0] = 0;
-  if (characters > 0) {
-    LRESULT copied = ::SendMessageA(_handle, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer));
-    if (copied < 0 || static_cast<WULong>(copied) >= bytes) copied = 0;
-    buffer[copied] = 0;
-  }
+  // The answer may count characters or bytes: the control's terminator ends the text.
+  std::memset(buffer, 0, bytes);
+  if (characters > 0) ::SendMessageA(_handle, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer));
+  buffer[bytes - 1] = 0;
   text.Unlock();
   return text;
 }

@@ -8,6 +8,8 @@
 
 #include <richedit.h>
 
+#include <cstring>
+
 #include "controls/vxbinding.hpp"
 
 W_CLASS_IMPLEMENT(WTextBox, WControl)
@@ -154,10 +156,12 @@ WString WTextBox::GetText(WULong line) const {
   if (bytes > 0xFFFF) return LongLine(_handle, static_cast<WULong>(first), length);
   char* buffer = result.Lock(bytes + 1, WStringTypeAnsi);
   if (!buffer) return WString();
+  // The answer may count characters or bytes: the zeros end the text where the copy ended.
+  std::memset(buffer, 0, bytes + 1);
   *reinterpret_cast<WORD*>(buffer) = static_cast<WORD>(bytes);
   LRESULT copied = ::SendMessageA(_handle, EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer));
-  if (copied < 0 || static_cast<WULong>(copied) > bytes) copied = 0;
-  buffer[copied] = 0;
+  if (copied <= 0) buffer[0] = 0;
+  if (copied > 0 && copied < 2) buffer[1] = 0;  // the count's second byte
   result.Unlock();
   return result;
 }
@@ -272,16 +276,18 @@ WBool WTextBox::InsertText(const WString& text, WBool canUndo) {
 
 WBool WTextBox::AppendText(const WString& text, WBool scrollToEnd) {
   W_TRACE_SCOPE("WBool WTextBox::AppendText(const WString&, WBool)");
-  DWORD start = 0, end = 0;
+  DWORD start = 0, finish = 0;
   if (!scrollToEnd)
     ::SendMessageA(_handle, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                   reinterpret_cast<LPARAM>(&end));
-  ::SendMessageA(_handle, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+                   reinterpret_cast<LPARAM>(&finish));
+  // A start of -1 only removes the selection; the end of the text is its length.
+  WPARAM end = static_cast<WPARAM>(::GetWindowTextLengthW(_handle));
+  ::SendMessageA(_handle, EM_SETSEL, end, static_cast<LPARAM>(end));
   ::SendMessageA(_handle, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.GetAnsiText()));
   if (scrollToEnd)
     ::SendMessageA(_handle, EM_SCROLLCARET, 0, 0);
   else
-    ::SendMessageA(_handle, EM_SETSEL, start, static_cast<LPARAM>(end));
+    ::SendMessageA(_handle, EM_SETSEL, start, static_cast<LPARAM>(finish));
   return true;
 }
 

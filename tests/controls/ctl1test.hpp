@@ -2,7 +2,10 @@
 // pictures: synthesised input, pumping through the library's loop, pixel capture and child
 // programs run as other Windows versions.
 #pragma once
+#include <gtest/gtest.h>
+#include <vexmol/wdialog.hpp>
 #include <vexmol/wmessage.hpp>
+#include <vexmol/wresid.hpp>
 #include <vexmol/wthread.hpp>
 
 #include <cstring>
@@ -16,6 +19,17 @@ namespace ctl1test {
 // The dialog templates of ctl1.rc.
 const int kItemsDialog = 1000;
 const int kGroupDialog = 1001;
+
+// A hidden modeless dialog of the items template.
+class ItemsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dialog.LoadWindow(nullptr, WResourceID(kItemsDialog), nullptr));
+    box = dialog.GetHandle();
+  }
+  WModelessDialog dialog;
+  HWND box = nullptr;
+};
 
 // Presses and releases a key, with the modifier keys held around it.
 inline void Type(WORD key, std::vector<WORD> modifiers = {}) {

@@ -14,18 +14,9 @@ using ctltest::MakeTopLevel;
 using ctltest::Recorder;
 using ctltest::Rect;
 
-namespace {
+using ItemsDialog = ctl1test::ItemsDialogTest;
 
-// A modeless dialog of the items template, hidden.
-class ItemsDialog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dialog.LoadWindow(nullptr, WResourceID(ctl1test::kItemsDialog), nullptr));
-    box = dialog.GetHandle();
-  }
-  WModelessDialog dialog;
-  HWND box = nullptr;
-};
+namespace {
 
 // A control that points its DDx-modified flag at a flag of its own.
 class FlaggedButton : public WCommandButton {

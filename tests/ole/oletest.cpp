@@ -1,0 +1,169 @@
+#include "oletest.hpp"
+
+namespace oletest {
+
+TaskMemoryCount::TaskMemoryCount() : _live(0), _registered(false) {
+  _registered = SUCCEEDED(CoRegisterMallocSpy(this));
+}
+
+TaskMemoryCount::~TaskMemoryCount() {
+  if (_registered) CoRevokeMallocSpy();
+}
+
+HRESULT TaskMemoryCount::QueryInterface(REFIID iid, void** out) {
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMallocSpy)) {
+    *out = static_cast<IMallocSpy*>(this);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+CalcServer::CalcServer()
+    : _module(nullptr), _registered(false), _live(nullptr), _locks(nullptr), _lastCall(nullptr) {
+  _path = vxtest::SelfFolder() + "vxcalc.dll";
+  _module = LoadLibraryA(_path.c_str());
+  if (!_module) return;
+  typedef HRESULT(WINAPI * RegisterFn)();
+  auto reg = reinterpret_cast<RegisterFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "DllRegisterServer")));
+  _live = reinterpret_cast<VxCalcCountFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcLiveObjects")));
+  _locks = reinterpret_cast<VxCalcCountFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcServerLocks")));
+  _lastCall = reinterpret_cast<VxCalcLastCallFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcLastCall")));
+  _registered = reg && SUCCEEDED(reg());
+}
+
+CalcServer::~CalcServer() {
+  if (_registered) {
+    typedef HRESULT(WINAPI * RegisterFn)();
+    auto unreg = reinterpret_cast<RegisterFn>(
+        reinterpret_cast<void*>(GetProcAddress(_module, "DllUnregisterServer")));
+    if (unreg) unreg();
+  }
+  // COM holds its own reference to the module while it is loaded there.
+  if (_module) FreeLibrary(_module);
+}
+
+VxCalcCall CalcServer::LastCall() const {
+  VxCalcCall call = {};
+  if (_lastCall) _lastCall(&call);
+  return call;
+}
+
+IDispatch* CalcServer::Create() const {
+  IDispatch* d = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_VxCalc, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                              reinterpret_cast<void**>(&d))))
+    return nullptr;
+  return d;
+}
+
+void CalcTest::SetUp() {
+  memory = new TaskMemoryCount();
+  ole = new OleScope();
+  ASSERT_TRUE(ole->ok);
+  server = new CalcServer();
+  ASSERT_TRUE(server->Ready()) << "the test server could not be registered";
+  // A first call loads and caches what OLE keeps for the process (type library, proxies).
+  IDispatch* warm = server->Create();
+  ASSERT_NE(warm, nullptr);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(warm->GetTypeInfo(0, 0, &info), S_OK);
+  info->Release();
+  VARIANT a[2], r;
+  VariantInit(&r);
+  for (VARIANT& v : a) {
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = 1;
+  }
+  DISPPARAMS params = {a, nullptr, 2, 0};
+  ASSERT_EQ(warm->Invoke(VXCALC_ADD, IID_NULL, 0, DISPATCH_METHOD, &params, &r, nullptr, nullptr),
+            S_OK);
+  warm->Release();
+  memoryAtStart = memory->Live();
+}
+
+void CalcTest::TearDown() {
+  if (server) {
+    EXPECT_EQ(server->LiveObjects(), 0) << "objects of the server are still alive";
+    EXPECT_EQ(server->ServerLocks(), 0);
+    EXPECT_EQ(memory->Live(), memoryAtStart) << "task-memory blocks (BSTRs) leaked or freed twice";
+  }
+  delete server;
+  delete ole;
+  delete memory;
+}
+
+}  // namespace oletest
+
+namespace oletest {
+
+namespace {
+
+struct FindBox {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindBoxProc(HWND w, LPARAM p) {
+  FindBox* f = reinterpret_cast<FindBox*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[32] = {};
+  GetClassNameA(w, cls, sizeof(cls));
+  if (pid == f->process && lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w)) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BoxAnswerer::BoxAnswerer(int button, DWORD timeoutMs)
+    : _button(button), _timeout(timeoutMs), _thread(nullptr) {
+  _thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+}
+
+BoxAnswerer::~BoxAnswerer() { Wait(); }
+
+DWORD WINAPI BoxAnswerer::Run(LPVOID p) {
+  BoxAnswerer* self = static_cast<BoxAnswerer*>(p);
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < self->_timeout) {
+    FindBox f = {GetCurrentProcessId(), nullptr};
+    EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&f));
+    if (f.found) {
+      char buffer[1024] = {};
+      GetWindowTextA(f.found, buffer, sizeof(buffer));
+      self->_seen.caption = buffer;
+      buffer[0] = 0;
+      GetDlgItemTextA(f.found, 0xFFFF, buffer, sizeof(buffer));
+      self->_seen.text = buffer;
+      self->_seen.hasYes = GetDlgItem(f.found, IDYES) != nullptr;
+      self->_seen.hasOk = GetDlgItem(f.found, IDOK) != nullptr;
+      self->_seen.owner = GetWindow(f.found, GW_OWNER);
+      self->_seen.found = true;
+      PostMessageA(f.found, WM_COMMAND, MAKEWPARAM(self->_button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(f.found, self->_button)));
+      return 0;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);  // poll for the box
+  }
+  return 1;
+}
+
+BoxSeen BoxAnswerer::Wait() {
+  if (_thread) {
+    WaitForSingleObject(_thread, _timeout + 5000);
+    CloseHandle(_thread);
+    _thread = nullptr;
+  }
+  return _seen;
+}
+
+}  // namespace oletest
