@@ -7,6 +7,8 @@
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wgeometry.hpp>
 
+#include "vxbench.hpp"
+
 namespace {
 
 WRect Rect(WLong x, WLong y, WLong w, WLong h) {
@@ -26,14 +28,7 @@ WPoint Pt(WLong x, WLong y) {
 }
 
 double Seconds(const std::function<void(int)>& body, int n) {
-  LARGE_INTEGER f, t0, t1;
-  ::QueryPerformanceFrequency(&f);
-  ::GdiFlush();
-  ::QueryPerformanceCounter(&t0);
-  for (int i = 0; i < n; ++i) body(i);
-  ::GdiFlush();
-  ::QueryPerformanceCounter(&t1);
-  return double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
+  return vxbench::Seconds(n, body, [] { ::GdiFlush(); });
 }
 
 // The better of three rounds of each, alternating, so neither side gets a warmer cache.
