@@ -7,18 +7,12 @@
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wgeometry.hpp>
 
+#include "../tests/fixtures/vxrect.hpp"
 #include "vxbench.hpp"
 
 namespace {
 
-WRect Rect(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
+using vxtest::Rect;
 
 WPoint Pt(WLong x, WLong y) {
   WPoint p;
