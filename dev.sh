@@ -66,7 +66,21 @@ start_wine() {
   wineboot >/dev/null 2>&1 </dev/null
 }
 
+# The PostgreSQL server of the ODBC tests, on a free port; its tests read VEXMOL_PG_PORT.
+pg_dir=""
+start_pg() {
+  pg_dir="$build/pgtest"
+  local out
+  if out="$("$root/tools/pg-test-server" start "$pg_dir")"; then
+    export VEXMOL_PG_PORT="${out#port=}"
+  else
+    echo "the PostgreSQL test server did not start: its tests fail" >&2
+    export VEXMOL_PG_PORT=0
+  fi
+}
+
 stop_all() {
+  if [ -n "$pg_dir" ]; then "$root/tools/pg-test-server" stop "$pg_dir" >/dev/null 2>&1 || true; fi
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
@@ -87,7 +101,7 @@ case "$cmd" in
   test)
     setup; do_build
     trap 'stop_printer; stop_all' EXIT
-    start_display; start_wine
+    start_display; start_wine; start_pg
     start_printer
     cd "$build"
     set +e
@@ -110,10 +124,12 @@ case "$cmd" in
     setup; do_build
     trap stop_all EXIT
     start_display; start_wine
+    status=0
     for b in "$build"/bin/bench-*.exe; do
       echo "== $(basename "$b")"
-      "$root/tools/wine-run" "$b"
+      "$root/tools/wine-run" "$b" || status=1
     done
+    exit "$status"
     ;;
   *)
     echo "usage: ./dev.sh setup|build|test|demo|bench" >&2

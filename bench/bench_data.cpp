@@ -44,7 +44,7 @@ DWORD WINAPI Measure(void*) {
   unsigned long expected = 0;
   for (int i = 0; i < n; ++i) expected += i;
   g_sink = 0;
-  double viaValue = vxbench::NanosecondsEach(n, [&](int i) {
+  double viaValue = vxbench::NanosEach(n, [&](int i) {
     row.number = i;
     SDWORD x = 0;
     numberValue.GetSLONG(x);
@@ -52,7 +52,7 @@ DWORD WINAPI Measure(void*) {
   });
   bool ranValue = g_sink == expected;
   g_sink = 0;
-  double direct = vxbench::NanosecondsEach(n, [&](int i) {
+  double direct = vxbench::NanosEach(n, [&](int i) {
     row.number = i;
     g_sink += row.number;
   });
@@ -62,13 +62,13 @@ DWORD WINAPI Measure(void*) {
   WString out;
   char copy[32];
   g_sink = 0;
-  double textViaValue = vxbench::NanosecondsEach(n, [&](int) {
+  double textViaValue = vxbench::NanosEach(n, [&](int) {
     textValue.GetCHAR(out);
     g_sink += out.GetAnsiSize();
   });
   bool ranText = g_sink == unsigned(n) * std::strlen(row.text);
   g_sink = 0;
-  double textDirect = vxbench::NanosecondsEach(n, [&](int) {
+  double textDirect = vxbench::NanosEach(n, [&](int) {
     size_t length = std::strlen(row.text);
     std::memcpy(copy, row.text, length + 1);
     g_sink += length;
@@ -78,14 +78,14 @@ DWORD WINAPI Measure(void*) {
 
   numberBinder.GetCHAR(out);
   g_sink = 0;
-  double numberText = vxbench::NanosecondsEach(n, [&](int i) {
+  double numberText = vxbench::NanosEach(n, [&](int i) {
     row.number = i & 0xFFFF;
     numberValue.GetCHAR(out);
     g_sink += out.GetAnsiSize();
   });
   bool ranNumberText = g_sink > 0;
   g_sink = 0;
-  double numberTextDirect = vxbench::NanosecondsEach(n, [&](int i) {
+  double numberTextDirect = vxbench::NanosEach(n, [&](int i) {
     row.number = i & 0xFFFF;
     g_sink += static_cast<unsigned long>(_snprintf(copy, sizeof copy, "%ld", long(row.number)));
   });
