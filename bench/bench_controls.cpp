@@ -10,19 +10,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "vxbench.hpp"
+
 namespace {
 
 const int Items = 10000;
 const int Rounds = 3;
-
-double Seconds(const std::function<void()>& body) {
-  LARGE_INTEGER f, t0, t1;
-  ::QueryPerformanceFrequency(&f);
-  ::QueryPerformanceCounter(&t0);
-  body();
-  ::QueryPerformanceCounter(&t1);
-  return double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
-}
 
 // The best of a few rounds of each side, each round on an emptied control.
 void Compare(const char* what, double goal, const std::function<void()>& reset,
@@ -32,8 +25,8 @@ void Compare(const char* what, double goal, const std::function<void()>& reset,
   bool ran = true;
   for (int round = 0; round < Rounds; ++round) {
     reset();
-    double a = Seconds(library);
-    double b = Seconds(raw);
+    double a = vxbench::Seconds(1, [&](int) { library(); });
+    double b = vxbench::Seconds(1, [&](int) { raw(); });
     ran = ran && check();
     if (a < bestLibrary) bestLibrary = a;
     if (b < bestRaw) bestRaw = b;

@@ -4,24 +4,11 @@
 #include <cstring>
 #include <vexmol/wdatavalue.hpp>
 
+#include "vxbench.hpp"
+
 namespace {
 
-LARGE_INTEGER g_frequency;
-
-double Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(g_frequency.QuadPart);
-}
-
 volatile unsigned long g_sink = 0;
-
-template <class F>
-double NanosecondsEach(int n, F body) {
-  double start = Now();
-  for (int i = 0; i < n; ++i) body(i);
-  return (Now() - start) * 1e9 / n;
-}
 
 void Report(const char* what, double value, double direct, double goal) {
   double ratio = direct > 0 ? value / direct : 0.0;
@@ -57,7 +44,7 @@ DWORD WINAPI Measure(void*) {
   unsigned long expected = 0;
   for (int i = 0; i < n; ++i) expected += i;
   g_sink = 0;
-  double viaValue = NanosecondsEach(n, [&](int i) {
+  double viaValue = vxbench::NanosEach(n, [&](int i) {
     row.number = i;
     SDWORD x = 0;
     numberValue.GetSLONG(x);
@@ -65,7 +52,7 @@ DWORD WINAPI Measure(void*) {
   });
   bool ranValue = g_sink == expected;
   g_sink = 0;
-  double direct = NanosecondsEach(n, [&](int i) {
+  double direct = vxbench::NanosEach(n, [&](int i) {
     row.number = i;
     g_sink += row.number;
   });
@@ -75,13 +62,13 @@ DWORD WINAPI Measure(void*) {
   WString out;
   char copy[32];
   g_sink = 0;
-  double textViaValue = NanosecondsEach(n, [&](int) {
+  double textViaValue = vxbench::NanosEach(n, [&](int) {
     textValue.GetCHAR(out);
     g_sink += out.GetAnsiSize();
   });
   bool ranText = g_sink == unsigned(n) * std::strlen(row.text);
   g_sink = 0;
-  double textDirect = NanosecondsEach(n, [&](int) {
+  double textDirect = vxbench::NanosEach(n, [&](int) {
     size_t length = std::strlen(row.text);
     std::memcpy(copy, row.text, length + 1);
     g_sink += length;
@@ -91,14 +78,14 @@ DWORD WINAPI Measure(void*) {
 
   numberBinder.GetCHAR(out);
   g_sink = 0;
-  double numberText = NanosecondsEach(n, [&](int i) {
+  double numberText = vxbench::NanosEach(n, [&](int i) {
     row.number = i & 0xFFFF;
     numberValue.GetCHAR(out);
     g_sink += out.GetAnsiSize();
   });
   bool ranNumberText = g_sink > 0;
   g_sink = 0;
-  double numberTextDirect = NanosecondsEach(n, [&](int i) {
+  double numberTextDirect = vxbench::NanosEach(n, [&](int i) {
     row.number = i & 0xFFFF;
     g_sink += static_cast<unsigned long>(_snprintf(copy, sizeof copy, "%ld", long(row.number)));
   });
@@ -112,7 +99,6 @@ DWORD WINAPI Measure(void*) {
 }
 
 int main() {
-  QueryPerformanceFrequency(&g_frequency);
   HANDLE thread = CreateThread(nullptr, 0, Measure, nullptr, 0, nullptr);
   if (!thread) return 1;
   WaitForSingleObject(thread, INFINITE);

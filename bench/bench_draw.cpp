@@ -8,16 +8,12 @@
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wgeometry.hpp>
 
+#include "../tests/fixtures/vxrect.hpp"
+#include "vxbench.hpp"
+
 namespace {
 
-WRect Rect(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
+using vxtest::Rect;
 
 WPoint Pt(WLong x, WLong y) {
   WPoint p;
@@ -31,14 +27,8 @@ long g_succeeded = 0;
 int g_failed = 0;
 
 double Seconds(const std::function<bool(int)>& body, int n) {
-  LARGE_INTEGER f, t0, t1;
-  ::QueryPerformanceFrequency(&f);
-  ::GdiFlush();
-  ::QueryPerformanceCounter(&t0);
-  for (int i = 0; i < n; ++i) g_succeeded += body(i) ? 1 : 0;
-  ::GdiFlush();
-  ::QueryPerformanceCounter(&t1);
-  return double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
+  return vxbench::Seconds(
+      n, [&](int i) { g_succeeded += body(i) ? 1 : 0; }, [] { ::GdiFlush(); });
 }
 
 // The better of three rounds of each, alternating, so neither side gets a warmer cache.

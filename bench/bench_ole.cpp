@@ -7,17 +7,9 @@
 #include <vexmol/woleauto.hpp>
 
 #include "../tests/ole/server/vxcalc.hpp"
+#include "vxbench.hpp"
 
 namespace {
-
-double Seconds(const std::function<void(int)>& body, int n) {
-  LARGE_INTEGER f, t0, t1;
-  ::QueryPerformanceFrequency(&f);
-  ::QueryPerformanceCounter(&t0);
-  for (int i = 0; i < n; ++i) body(i);
-  ::QueryPerformanceCounter(&t1);
-  return double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
-}
 
 const CLSID calcClass = {
     0x5C7E2A10, 0x93B4, 0x4F6E, {0x8D, 0x21, 0x7A, 0x0F, 0x4B, 0x6C, 0x3E, 0x03}};
@@ -112,8 +104,8 @@ int Run() {
     double bestLibrary = 1e9, bestRaw = 1e9;
     for (int round = 0; round < 3; ++round) {
       rawSum = libSum = 0;
-      double a = Seconds(row.library, n);
-      double b = Seconds(row.raw, n);
+      double a = vxbench::Seconds(n, row.library);
+      double b = vxbench::Seconds(n, row.raw);
       if (a < bestLibrary) bestLibrary = a;
       if (b < bestRaw) bestRaw = b;
     }

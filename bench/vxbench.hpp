@@ -18,12 +18,26 @@ inline double Now() {
 // Keeps results alive so that the measured loops are not optimised away.
 inline volatile unsigned long g_sink = 0;
 
+// Seconds that body(i) for every i in [0, n) takes; settle() runs just before the clock starts
+// and just before it stops (for work the system may queue, such as GDI batching).
+template <class Body, class Settle>
+double Seconds(int n, Body&& body, Settle&& settle) {
+  settle();
+  double start = Now();
+  for (int i = 0; i < n; ++i) body(i);
+  settle();
+  return Now() - start;
+}
+
+template <class Body>
+double Seconds(int n, Body&& body) {
+  return Seconds(n, body, [] {});
+}
+
 // Nanoseconds per call of body(i) over n calls.
 template <class F>
 double NanosEach(int n, F&& body) {
-  double start = Now();
-  for (int i = 0; i < n; ++i) body(i);
-  return (Now() - start) * 1e9 / n;
+  return Seconds(n, body) * 1e9 / n;
 }
 
 // The best of rounds for two sides measured alternately, so neither gets a warmer cache or a

@@ -45,3 +45,23 @@ inline WString VxSourceText(const WDataTargetCell* target) {
   target->GetSourceValue().GetCHAR(text);
   return text;
 }
+
+// Defines a bindable control's handler table (close, open, available, request) and its four
+// binding accessors on its `_dataTarget`, made on first need.
+#define VX_IMPLEMENT_DATA_BINDING(Class)                                                     \
+  const WEventHandlerList Class::DataHandlerList[] = {                                       \
+      {DataCloseEvent, W_EVENT_HANDLER(&Class::DataCloseHandler), nullptr, nullptr},         \
+      {DataOpenEvent, W_EVENT_HANDLER(&Class::DataOpenHandler), nullptr, nullptr},           \
+      {DataAvailableEvent, W_EVENT_HANDLER(&Class::DataAvailableHandler), nullptr, nullptr}, \
+      {DataRequestEvent, W_EVENT_HANDLER(&Class::DataRequestHandler), nullptr, nullptr},     \
+      {NullEvent, nullptr, nullptr, nullptr}};                                               \
+  WBool Class::SetDataSource(WDataSource* source) {                                          \
+    W_TRACE_SCOPE("WBool " #Class "::SetDataSource(WDataSource*)");                          \
+    return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);    \
+  }                                                                                          \
+  WBool Class::SetDataColumns(const WString& columns) {                                      \
+    W_TRACE_SCOPE("WBool " #Class "::SetDataColumns(const WString&)");                       \
+    return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);  \
+  }                                                                                          \
+  WDataSource* Class::GetDataSource() const { return VxGetDataSource(_dataTarget); }         \
+  WString Class::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }

@@ -1,9 +1,10 @@
-// The hook procedure shared by the modal common dialogs whose record keeps the object in lCustData:
-// WM_INITDIALOG records the object on the dialog and initialises it, and every message goes on as
-// MessageHookEvent.
+// Internal services of the common dialogs.
 #pragma once
 #include <vexmol/wcommdlg.hpp>
 
+// The hook procedure shared by the modal common dialogs whose record keeps the object in lCustData:
+// WM_INITDIALOG records the object on the dialog and initialises it, and every message goes on as
+// MessageHookEvent.
 template <class Dialog, class Record>
 UINT_PTR VxModalDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG && lParam) {
@@ -12,4 +13,20 @@ UINT_PTR VxModalDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (object) object->OnDialogInitialize(window, reinterpret_cast<HWND>(wParam));
   }
   return WCommonDialog::HookMessage(window, window, message, wParam, lParam, 0);
+}
+
+// The style of a common dialog is its record's Flags. SetStyle keeps the hook flag on, since
+// the hook carries the dialog's events; both answer false without a record.
+template <class Record, class Style>
+WBool VxSetRecordStyle(Record* record, Style style, DWORD hookFlag) {
+  if (!record) return false;
+  record->Flags = style | hookFlag;
+  return true;
+}
+
+template <class Record, class Style>
+WBool VxChangeRecordStyle(Record* record, Style bits, WBool on) {
+  if (!record) return false;
+  record->Flags = on ? (record->Flags | bits) : (record->Flags & ~bits);
+  return true;
 }

@@ -74,3 +74,62 @@ void VxDDxOutPositionAndRange(WControl& control, Value position, const WRange& r
     record->position = position;
   }
 }
+
+// ---- text items of list and combo boxes ---------------------------------------------------
+
+// A null text would be read through by the control; every system gets the empty text.
+inline const char* VxTextOrEmpty(const char* text) { return text ? text : ""; }
+
+// Appends (index < 0 with add; a sorted control places it) or inserts a text item with the
+// control's own add and insert messages; answers the control's answer.
+inline LRESULT VxAddTextItem(HWND box, UINT addMessage, UINT insertMessage, const char* text,
+                             WInt index, WBool add) {
+  text = VxTextOrEmpty(text);
+  return index < 0 && add ? ::SendMessageA(box, addMessage, 0, reinterpret_cast<LPARAM>(text))
+                          : ::SendMessageA(box, insertMessage, static_cast<WPARAM>(index),
+                                           reinterpret_cast<LPARAM>(text));
+}
+
+// The text of an item of `length` characters, read with the control's get-text message.
+inline WString VxTextItem(HWND box, UINT getTextMessage, WInt index, WInt length) {
+  if (length <= 0) return WString("", 0);
+  WString text;
+  char* buffer = text.Lock(static_cast<WULong>(length) + 1, WStringTypeAnsi);
+  if (!buffer) return WString("", 0);
+  buffer[0] = 0;
+  ::SendMessageA(box, getTextMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
+  buffer[length] = 0;
+  text.Unlock();
+  return text;
+}
+
+// Deletes a box's items from the first on; true when none is left.
+template <class Box>
+WBool VxDeleteAllItems(Box& box) {
+  if (box.GetCount() > 0) {
+    while (box.Delete(0) > 0) {
+    }
+  }
+  return box.GetCount() == 0;
+}
+
+// DDxIn of a bound string list: the box's items become the strings, in order.
+template <class Box>
+WBool VxDDxInItems(Box& box, WString::WStringArray* strings) {
+  if (!strings) return true;
+  WBool ok = box.DeleteAll();
+  for (int i = 0; i < strings->GetCount(); ++i)
+    if (box.Add((*strings)[i].GetAnsiText(), -1, nullptr, true) < 0) ok = false;
+  return ok;
+}
+
+// DDxOut of a bound string list: the strings become the box's item texts.
+template <class Box>
+void VxDDxOutItems(Box& box, WString::WStringArray* strings) {
+  if (!strings) return;
+  WString::WStringArray& list = *strings;
+  for (int i = 0; i < list.GetCount(); ++i) list[i] = WString::GetNullString();
+  WInt count = box.GetCount();
+  list.SetCount(count < 0 ? 0 : count);
+  for (WInt i = 0; i < count; ++i) list[i] = box.GetText(i);
+}

@@ -45,16 +45,47 @@ void WalkGroup(const WOptionButton* start, Visit visit) {
   }
 }
 
+// The data handlers both buttons share. Opening binds the column and clears the check; a row
+// made available shows the cell's check; closing clears the check. An option button's
+// SetChecked(bool) also unchecks the rest of its group.
+template <class Button>
+WBool OpenCheckCell(Button* button, WDataTargetBoolCell* target, WBool& last,
+                    WDataOpenEventData* event) {
+  if (!target || !VxBindCell(target, event)) return false;
+  button->SetChecked(false);
+  last = false;
+  target->SetDataChanged(true);
+  return true;
+}
+
+template <class Button>
+WBool ShowCheckCell(Button* button, WDataTargetBoolCell* target, WBool& last,
+                    WDataAvailableEventData* event) {
+  if (!target || !event || !(event->flags & 1)) return false;
+  WBool checked = target->GetChecked();
+  last = checked;
+  button->SetChecked(checked);
+  target->SetDataChanged(true);
+  return true;
+}
+
+template <class Button>
+WBool CloseCheckCell(Button* button, WDataTargetBoolCell* target, WBool& last) {
+  if (!target) return false;
+  button->SetChecked(false);
+  last = false;
+  return true;
+}
+
+WString CheckedText(const WDataTargetBoolCell* target) {
+  return target ? target->checkedText : WString("1");
+}
+
 }  // namespace
 
 // ---- WCheckBox ---------------------------------------------------------------------------
 
-const WEventHandlerList WCheckBox::DataHandlerList[] = {
-    {DataCloseEvent, W_EVENT_HANDLER(&WCheckBox::DataCloseHandler), nullptr, nullptr},
-    {DataOpenEvent, W_EVENT_HANDLER(&WCheckBox::DataOpenHandler), nullptr, nullptr},
-    {DataAvailableEvent, W_EVENT_HANDLER(&WCheckBox::DataAvailableHandler), nullptr, nullptr},
-    {DataRequestEvent, W_EVENT_HANDLER(&WCheckBox::DataRequestHandler), nullptr, nullptr},
-    {NullEvent, nullptr, nullptr, nullptr}};
+VX_IMPLEMENT_DATA_BINDING(WCheckBox)
 
 WCheckBox::WCheckBox()
     : _ddxState(nullptr), _ddxChecked(nullptr), _dataTarget(nullptr), _lastDataValue(false) {}
@@ -151,23 +182,7 @@ WBool WCheckBox::DDxOut() {
 
 // ---- WCheckBox data binding --------------------------------------------------------------
 
-WBool WCheckBox::SetDataSource(WDataSource* source) {
-  W_TRACE_SCOPE("WBool WCheckBox::SetDataSource(WDataSource*)");
-  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
-}
-
-WBool WCheckBox::SetDataColumns(const WString& columns) {
-  W_TRACE_SCOPE("WBool WCheckBox::SetDataColumns(const WString&)");
-  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
-}
-
-WDataSource* WCheckBox::GetDataSource() const { return VxGetDataSource(_dataTarget); }
-
-WString WCheckBox::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
-
-WString WCheckBox::GetDataValueChecked() const {
-  return _dataTarget ? _dataTarget->checkedText : WString("1");
-}
+WString WCheckBox::GetDataValueChecked() const { return CheckedText(_dataTarget); }
 
 WBool WCheckBox::SetDataValueChecked(const WString& text) {
   W_TRACE_SCOPE("WBool WCheckBox::SetDataValueChecked(const WString&)");
@@ -187,21 +202,12 @@ WBool WCheckBox::SetDataValueUnchecked(const WString& text) {
 
 WBool WCheckBox::DataOpenHandler(WCheckBox*, WDataOpenEventData* event) {
   W_TRACE_SCOPE("WBool WCheckBox::DataOpenHandler(WCheckBox*, WDataOpenEventData*)");
-  if (!_dataTarget || !VxBindCell(_dataTarget, event)) return false;
-  SetChecked(false);
-  _lastDataValue = false;
-  _dataTarget->SetDataChanged(true);
-  return true;
+  return OpenCheckCell(this, _dataTarget, _lastDataValue, event);
 }
 
 WBool WCheckBox::DataAvailableHandler(WCheckBox*, WDataAvailableEventData* event) {
   W_TRACE_SCOPE("WBool WCheckBox::DataAvailableHandler(WCheckBox*, WDataAvailableEventData*)");
-  if (!_dataTarget || !event || !(event->flags & 1)) return false;
-  WBool checked = _dataTarget->GetChecked();
-  _lastDataValue = checked;
-  SetChecked(checked);
-  _dataTarget->SetDataChanged(true);
-  return true;
+  return ShowCheckCell(this, _dataTarget, _lastDataValue, event);
 }
 
 WBool WCheckBox::DataRequestHandler(WCheckBox*, WDataRequestEventData*) {
@@ -214,20 +220,12 @@ WBool WCheckBox::DataRequestHandler(WCheckBox*, WDataRequestEventData*) {
 
 WBool WCheckBox::DataCloseHandler(WCheckBox*, WDataCloseEventData*) {
   W_TRACE_SCOPE("WBool WCheckBox::DataCloseHandler(WCheckBox*, WDataCloseEventData*)");
-  if (!_dataTarget) return false;
-  SetChecked(false);
-  _lastDataValue = false;
-  return true;
+  return CloseCheckCell(this, _dataTarget, _lastDataValue);
 }
 
 // ---- WOptionButton -----------------------------------------------------------------------
 
-const WEventHandlerList WOptionButton::DataHandlerList[] = {
-    {DataCloseEvent, W_EVENT_HANDLER(&WOptionButton::DataCloseHandler), nullptr, nullptr},
-    {DataOpenEvent, W_EVENT_HANDLER(&WOptionButton::DataOpenHandler), nullptr, nullptr},
-    {DataAvailableEvent, W_EVENT_HANDLER(&WOptionButton::DataAvailableHandler), nullptr, nullptr},
-    {DataRequestEvent, W_EVENT_HANDLER(&WOptionButton::DataRequestHandler), nullptr, nullptr},
-    {NullEvent, nullptr, nullptr, nullptr}};
+VX_IMPLEMENT_DATA_BINDING(WOptionButton)
 
 WOptionButton::WOptionButton()
     : _ddxVariable(nullptr), _ddxValue(1), _dataTarget(nullptr), _lastDataValue(false) {}
@@ -339,23 +337,7 @@ WBool WOptionButton::DDxOut() {
 
 // ---- WOptionButton data binding ----------------------------------------------------------
 
-WBool WOptionButton::SetDataSource(WDataSource* source) {
-  W_TRACE_SCOPE("WBool WOptionButton::SetDataSource(WDataSource*)");
-  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
-}
-
-WBool WOptionButton::SetDataColumns(const WString& columns) {
-  W_TRACE_SCOPE("WBool WOptionButton::SetDataColumns(const WString&)");
-  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
-}
-
-WDataSource* WOptionButton::GetDataSource() const { return VxGetDataSource(_dataTarget); }
-
-WString WOptionButton::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
-
-WString WOptionButton::GetDataValueChecked() const {
-  return _dataTarget ? _dataTarget->checkedText : WString("1");
-}
+WString WOptionButton::GetDataValueChecked() const { return CheckedText(_dataTarget); }
 
 WBool WOptionButton::SetDataValueChecked(const WString& text) {
   W_TRACE_SCOPE("WBool WOptionButton::SetDataValueChecked(const WString&)");
@@ -365,22 +347,13 @@ WBool WOptionButton::SetDataValueChecked(const WString& text) {
 
 WBool WOptionButton::DataOpenHandler(WOptionButton*, WDataOpenEventData* event) {
   W_TRACE_SCOPE("WBool WOptionButton::DataOpenHandler(WOptionButton*, WDataOpenEventData*)");
-  if (!_dataTarget || !VxBindCell(_dataTarget, event)) return false;
-  SetChecked(false, true);
-  _lastDataValue = false;
-  _dataTarget->SetDataChanged(true);
-  return true;
+  return OpenCheckCell(this, _dataTarget, _lastDataValue, event);
 }
 
 WBool WOptionButton::DataAvailableHandler(WOptionButton*, WDataAvailableEventData* event) {
   W_TRACE_SCOPE(
       "WBool WOptionButton::DataAvailableHandler(WOptionButton*, WDataAvailableEventData*)");
-  if (!_dataTarget || !event || !(event->flags & 1)) return false;
-  WBool checked = _dataTarget->GetChecked();
-  _lastDataValue = checked;
-  SetChecked(checked, true);
-  _dataTarget->SetDataChanged(true);
-  return true;
+  return ShowCheckCell(this, _dataTarget, _lastDataValue, event);
 }
 
 WBool WOptionButton::DataRequestHandler(WOptionButton*, WDataRequestEventData*) {
@@ -393,8 +366,5 @@ WBool WOptionButton::DataRequestHandler(WOptionButton*, WDataRequestEventData*) 
 
 WBool WOptionButton::DataCloseHandler(WOptionButton*, WDataCloseEventData*) {
   W_TRACE_SCOPE("WBool WOptionButton::DataCloseHandler(WOptionButton*, WDataCloseEventData*)");
-  if (!_dataTarget) return false;
-  SetChecked(false, true);
-  _lastDataValue = false;
-  return true;
+  return CloseCheckCell(this, _dataTarget, _lastDataValue);
 }

@@ -58,15 +58,11 @@ WBool WColorDialog::SetCustomColorList(const WArray<WColor>& list) {
 WCDStyle WColorDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WColorDialog::SetStyle(WCDStyle style) {
-  if (!_record) return false;
-  _record->Flags = style | CC_ENABLEHOOK;
-  return true;
+  return VxSetRecordStyle(_record, style, CC_ENABLEHOOK);
 }
 
 WBool WColorDialog::ChangeStyle(WCDStyle bits, WBool on) {
-  if (!_record) return false;
-  _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
-  return true;
+  return VxChangeRecordStyle(_record, bits, on);
 }
 
 void* WColorDialog::PackCC() {

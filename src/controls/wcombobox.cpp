@@ -11,8 +11,6 @@ W_CLASS_IMPLEMENT(WComboBox, WControl)
 
 namespace {
 
-const char* TextOrEmpty(const char* text) { return text ? text : ""; }
-
 LRESULT CALLBACK ComboChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
   WWindow* parent = WWindow::FindWindowA(::GetParent(child));
   if (!parent || !parent->IsDerivedFrom(WComboBox::ClassID()))
@@ -184,11 +182,7 @@ WBool WComboBox::DestroyEventHandler(WWindow*, WEventData*) {
 WInt WComboBox::Add(const char* text, WInt index, void* data, WBool add) {
   W_TRACE_SCOPE("WInt WComboBox::Add(const char*, WInt, void*, WBool)");
   if (!_handle) return CB_ERR;
-  text = TextOrEmpty(text);
-  LRESULT answer = index < 0 && add
-                       ? ::SendMessageA(_handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))
-                       : ::SendMessageA(_handle, CB_INSERTSTRING, static_cast<WPARAM>(index),
-                                        reinterpret_cast<LPARAM>(text));
+  LRESULT answer = VxAddTextItem(_handle, CB_ADDSTRING, CB_INSERTSTRING, text, index, add);
   WInt at = static_cast<WInt>(answer);
   if (at < 0) return at;
   if (!SetUserData(at, data)) return CB_ERR;
@@ -202,22 +196,20 @@ WInt WComboBox::Delete(WInt index) {
 WBool WComboBox::DeleteAll() {
   W_TRACE_SCOPE("WBool WComboBox::DeleteAll()");
   if (GetCount() <= 0) return true;
-  while (Delete(0) > 0) {
-  }
-  return GetCount() == 0;
+  return VxDeleteAllItems(*this);
 }
 
 WInt WComboBox::Find(const char* text, WInt start, WBool exact) {
   return static_cast<WInt>(::SendMessageA(_handle, exact ? CB_FINDSTRINGEXACT : CB_FINDSTRING,
                                           static_cast<WPARAM>(start),
-                                          reinterpret_cast<LPARAM>(TextOrEmpty(text))));
+                                          reinterpret_cast<LPARAM>(VxTextOrEmpty(text))));
 }
 
 WInt WComboBox::Select(const char* text, WInt start) {
   W_TRACE_SCOPE("WInt WComboBox::Select(const char*, WInt)");
   WInt found =
       static_cast<WInt>(::SendMessageA(_handle, CB_SELECTSTRING, static_cast<WPARAM>(start),
-                                       reinterpret_cast<LPARAM>(TextOrEmpty(text))));
+                                       reinterpret_cast<LPARAM>(VxTextOrEmpty(text))));
   // The edit field shows the item found, never the search text; a failed search leaves the
   // selection and the text as they were.
   if (WApplication::OSType() == WOSWindowsNT && found >= 0) {
@@ -235,17 +227,7 @@ WInt WComboBox::GetCount() const {
 
 WString WComboBox::GetText(WInt index) const {
   W_TRACE_SCOPE("WString WComboBox::GetText(WInt) const");
-  WInt length = GetTextLength(index);
-  if (length <= 0) return WString("", 0);
-  WString text;
-  char* buffer = text.Lock(static_cast<WULong>(length) + 1, WStringTypeAnsi);
-  if (!buffer) return WString("", 0);
-  buffer[0] = 0;
-  ::SendMessageA(_handle, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(buffer));
-  buffer[length] = 0;
-  text.Unlock();
-  return text;
+  return VxTextItem(_handle, CB_GETLBTEXT, index, GetTextLength(index));
 }
 
 WInt WComboBox::GetTextLength(WInt index) const {
@@ -391,13 +373,7 @@ WBool WComboBox::SetDDxDataSource(WInt* selected) {
 
 WBool WComboBox::DDxIn() {
   W_TRACE_SCOPE("WBool WComboBox::DDxIn()");
-  WBool ok = true;
-  if (_ddxStrings) {
-    if (!DeleteAll()) ok = false;
-    WString::WStringArray& strings = *_ddxStrings;
-    for (int i = 0; i < strings.GetCount(); ++i)
-      if (Add(strings[i].GetAnsiText(), -1, nullptr, true) < 0) ok = false;
-  }
+  WBool ok = VxDDxInItems(*this, _ddxStrings);
   if (_ddxSelection) ok = SetSelected(*_ddxSelection) && ok;
   return ok;
 }
@@ -409,12 +385,6 @@ WBool WComboBox::DDxOut() {
     if (selected != *_ddxSelection) SetDDxModified(true);
     *_ddxSelection = selected;
   }
-  if (_ddxStrings) {
-    WString::WStringArray& strings = *_ddxStrings;
-    for (int i = 0; i < strings.GetCount(); ++i) strings[i] = WString::GetNullString();
-    WInt count = GetCount();
-    strings.SetCount(count < 0 ? 0 : count);
-    for (WInt i = 0; i < count; ++i) strings[i] = GetText(i);
-  }
+  VxDDxOutItems(*this, _ddxStrings);
   return true;
 }

@@ -10,6 +10,8 @@
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wtrace.hpp>
 
+#include "vxcommdlg.hpp"
+
 W_CLASS_IMPLEMENT(WFileDialog, WCommonDialog)
 
 namespace {
@@ -175,15 +177,11 @@ WBool WFileDialog::SetButtonLabel(const WChar* label) {
 WFDStyle WFileDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WFileDialog::SetStyle(WFDStyle style) {
-  if (!_record) return false;
-  _record->Flags = style | OFN_ENABLEHOOK;
-  return true;
+  return VxSetRecordStyle(_record, style, OFN_ENABLEHOOK);
 }
 
 WBool WFileDialog::ChangeStyle(WFDStyle bits, WBool on) {
-  if (!_record) return false;
-  _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
-  return true;
+  return VxChangeRecordStyle(_record, bits, on);
 }
 
 // The preset names in the file buffer. Names that do not fit with their separators and the closing

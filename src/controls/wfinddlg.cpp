@@ -9,6 +9,8 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwindow.hpp>
 
+#include "vxcommdlg.hpp"
+
 W_CLASS_IMPLEMENT(WFindReplaceDialog, WCommonDialog)
 
 static_assert(sizeof(FINDREPLACEA) == 40, "FINDREPLACE record of 40 bytes");
@@ -135,18 +137,11 @@ WBool WFindReplaceDialog::SetBufferSize(WUShort size) {
 WFRDStyle WFindReplaceDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WFindReplaceDialog::SetStyle(WFRDStyle style) {
-  if (!_record) return false;
-  _record->Flags = style | FR_ENABLEHOOK;
-  return true;
+  return VxSetRecordStyle(_record, style, FR_ENABLEHOOK);
 }
 
 WBool WFindReplaceDialog::ChangeStyle(WFRDStyle bits, WBool on) {
-  if (!_record) return false;
-  if (on)
-    _record->Flags |= bits;
-  else
-    _record->Flags &= ~bits;
-  return true;
+  return VxChangeRecordStyle(_record, bits, on);
 }
 
 WBool WFindReplaceDialog::UnpackFR(WBool ok) { return ok; }

@@ -50,15 +50,11 @@ WBool WFontDialog::SetFont(const WFont& font) { return _font.Create(font); }
 WFontDStyle WFontDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WFontDialog::SetStyle(WFontDStyle style) {
-  if (!_record) return false;
-  _record->Flags = style | CF_ENABLEHOOK;
-  return true;
+  return VxSetRecordStyle(_record, style, CF_ENABLEHOOK);
 }
 
 WBool WFontDialog::ChangeStyle(WFontDStyle bits, WBool on) {
-  if (!_record) return false;
-  _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
-  return true;
+  return VxChangeRecordStyle(_record, bits, on);
 }
 
 void* WFontDialog::PackCF(WDeviceHandle device) {

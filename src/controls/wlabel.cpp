@@ -73,26 +73,7 @@ WBool WLabel::AutoSize() {
 
 // ---- WLabel data binding ----------------------------------------------------------------
 
-const WEventHandlerList WLabel::DataHandlerList[] = {
-    {DataCloseEvent, W_EVENT_HANDLER(&WLabel::DataCloseHandler), nullptr, nullptr},
-    {DataOpenEvent, W_EVENT_HANDLER(&WLabel::DataOpenHandler), nullptr, nullptr},
-    {DataAvailableEvent, W_EVENT_HANDLER(&WLabel::DataAvailableHandler), nullptr, nullptr},
-    {DataRequestEvent, W_EVENT_HANDLER(&WLabel::DataRequestHandler), nullptr, nullptr},
-    {NullEvent, nullptr, nullptr, nullptr}};
-
-WBool WLabel::SetDataSource(WDataSource* source) {
-  W_TRACE_SCOPE("WBool WLabel::SetDataSource(WDataSource*)");
-  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
-}
-
-WBool WLabel::SetDataColumns(const WString& columns) {
-  W_TRACE_SCOPE("WBool WLabel::SetDataColumns(const WString&)");
-  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
-}
-
-WDataSource* WLabel::GetDataSource() const { return VxGetDataSource(_dataTarget); }
-
-WString WLabel::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
+VX_IMPLEMENT_DATA_BINDING(WLabel)
 
 WBool WLabel::DataOpenHandler(WLabel*, WDataOpenEventData* event) {
   W_TRACE_SCOPE("WBool WLabel::DataOpenHandler(WLabel*, WDataOpenEventData*)");

@@ -24,8 +24,6 @@ struct VxListBoxCell {
   void* userData;
 };
 
-const char* TextOrEmpty(const char* text) { return text ? text : ""; }
-
 VxListBoxCell* CellOf(const void* cells, LRESULT word) {
   void* cell = reinterpret_cast<void*>(word);
   return VxRecordKnown(cells, cell) ? static_cast<VxListBoxCell*>(cell) : nullptr;
@@ -135,12 +133,7 @@ WBool WListBox::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& 
 
 WInt WListBox::Add(const char* text, WInt index, void* data, WBool add) {
   W_TRACE_SCOPE("WInt WListBox::Add(const char*, WInt, void*, WBool)");
-  // A null text would be read through by the control; every system gets the empty text.
-  text = TextOrEmpty(text);
-  LRESULT answer = index < 0 && add
-                       ? ::SendMessageA(_handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))
-                       : ::SendMessageA(_handle, LB_INSERTSTRING, static_cast<WPARAM>(index),
-                                        reinterpret_cast<LPARAM>(text));
+  LRESULT answer = VxAddTextItem(_handle, LB_ADDSTRING, LB_INSERTSTRING, text, index, add);
   if (!_handle) return LB_ERR;
   WInt at = static_cast<WInt>(answer);
   if (at < 0) return at;
@@ -154,22 +147,18 @@ WInt WListBox::Delete(WInt index) {
 
 WBool WListBox::DeleteAll() {
   W_TRACE_SCOPE("WBool WListBox::DeleteAll()");
-  if (GetCount() > 0) {
-    while (Delete(0) > 0) {
-    }
-  }
-  return GetCount() == 0;
+  return VxDeleteAllItems(*this);
 }
 
 WInt WListBox::Find(const char* text, WInt start, WBool exact) {
   return static_cast<WInt>(::SendMessageA(_handle, exact ? LB_FINDSTRINGEXACT : LB_FINDSTRING,
                                           static_cast<WPARAM>(start),
-                                          reinterpret_cast<LPARAM>(TextOrEmpty(text))));
+                                          reinterpret_cast<LPARAM>(VxTextOrEmpty(text))));
 }
 
 WInt WListBox::Select(const char* text, WInt start) {
   return static_cast<WInt>(::SendMessageA(_handle, LB_SELECTSTRING, static_cast<WPARAM>(start),
-                                          reinterpret_cast<LPARAM>(TextOrEmpty(text))));
+                                          reinterpret_cast<LPARAM>(VxTextOrEmpty(text))));
 }
 
 void WListBox::Reset() { ::SendMessageA(_handle, LB_RESETCONTENT, 0, 0); }
@@ -180,16 +169,7 @@ WInt WListBox::GetCount() const {
 
 WString WListBox::GetText(WInt index) const {
   W_TRACE_SCOPE("WString WListBox::GetText(WInt) const");
-  WInt length = GetTextLength(index);
-  WString text("", 0);
-  if (length <= 0) return text;
-  char* buffer = text.Lock(static_cast<WULong>(length) + 1, WStringTypeAnsi);
-  if (!buffer) return WString("", 0);
-  buffer[0] = 0;
-  ::SendMessageA(_handle, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
-  buffer[length] = 0;
-  text.Unlock();
-  return text;
+  return VxTextItem(_handle, LB_GETTEXT, index, GetTextLength(index));
 }
 
 WInt WListBox::GetTextLength(WInt index) const {
@@ -476,13 +456,7 @@ WBool WListBox::SetDDxDataSource(WBool* flag) {
 
 WBool WListBox::DDxIn() {
   W_TRACE_SCOPE("WBool WListBox::DDxIn()");
-  WBool ok = true;
-  if (_ddxStrings) {
-    if (!DeleteAll()) ok = false;
-    WString::WStringArray& strings = *_ddxStrings;
-    for (int i = 0; i < strings.GetCount(); ++i)
-      if (Add(strings[i].GetAnsiText(), -1, nullptr, true) < 0) ok = false;
-  }
+  WBool ok = VxDDxInItems(*this, _ddxStrings);
   WStyle style = GetStyle();
   if (_ddxFlag) *_ddxFlag = (style & LBS_MULTICOLUMN) != 0;
   WBool multiple = (style & LBS_MULTIPLESEL) != 0;
@@ -517,13 +491,7 @@ WBool WListBox::DDxOut() {
     if (_ddxSelection)
       *_ddxSelection = _ddxSelectionList->GetCount() > 0 ? (*_ddxSelectionList)[0] : 0;
   }
-  if (_ddxStrings) {
-    WString::WStringArray& strings = *_ddxStrings;
-    for (int i = 0; i < strings.GetCount(); ++i) strings[i] = WString::GetNullString();
-    WInt count = GetCount();
-    strings.SetCount(count < 0 ? 0 : count);
-    for (WInt i = 0; i < count; ++i) strings[i] = GetText(i);
-  }
+  VxDDxOutItems(*this, _ddxStrings);
   return true;
 }
 

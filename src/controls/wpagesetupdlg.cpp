@@ -105,15 +105,11 @@ WBool WPageSetupDialog::SetPrinterDataA(const WPrinterData& data) {
 WPageSetupDStyle WPageSetupDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WPageSetupDialog::SetStyle(WPageSetupDStyle style) {
-  if (!_record) return false;
-  _record->Flags = style | PSD_ENABLEPAGESETUPHOOK;
-  return true;
+  return VxSetRecordStyle(_record, style, PSD_ENABLEPAGESETUPHOOK);
 }
 
 WBool WPageSetupDialog::ChangeStyle(WPageSetupDStyle bits, WBool on) {
-  if (!_record) return false;
-  _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
-  return true;
+  return VxChangeRecordStyle(_record, bits, on);
 }
 
 void* WPageSetupDialog::PackPD() {

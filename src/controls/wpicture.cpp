@@ -3,9 +3,9 @@
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wbrush.hpp>
 #include <vexmol/wcanvas.hpp>
+#include <vexmol/wfilepath.hpp>
 #include <vexmol/wpicture.hpp>
 #include <vexmol/wtrace.hpp>
-#include <vexmol/wfilepath.hpp>
 #include <vexmol/wwinevent.hpp>
 
 #include "controls/vxbinding.hpp"
@@ -356,26 +356,7 @@ WBool WPictureBox::PaintEventHandler(WPictureBox*, WPaintEventData* event) {
 
 // ---- WPictureBox data binding ------------------------------------------------------------
 
-const WEventHandlerList WPictureBox::DataHandlerList[] = {
-    {DataCloseEvent, W_EVENT_HANDLER(&WPictureBox::DataCloseHandler), nullptr, nullptr},
-    {DataOpenEvent, W_EVENT_HANDLER(&WPictureBox::DataOpenHandler), nullptr, nullptr},
-    {DataAvailableEvent, W_EVENT_HANDLER(&WPictureBox::DataAvailableHandler), nullptr, nullptr},
-    {DataRequestEvent, W_EVENT_HANDLER(&WPictureBox::DataRequestHandler), nullptr, nullptr},
-    {NullEvent, nullptr, nullptr, nullptr}};
-
-WBool WPictureBox::SetDataSource(WDataSource* source) {
-  W_TRACE_SCOPE("WBool WPictureBox::SetDataSource(WDataSource*)");
-  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
-}
-
-WBool WPictureBox::SetDataColumns(const WString& columns) {
-  W_TRACE_SCOPE("WBool WPictureBox::SetDataColumns(const WString&)");
-  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
-}
-
-WDataSource* WPictureBox::GetDataSource() const { return VxGetDataSource(_dataTarget); }
-
-WString WPictureBox::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
+VX_IMPLEMENT_DATA_BINDING(WPictureBox)
 
 WBool WPictureBox::DataOpenHandler(WPictureBox*, WDataOpenEventData* event) {
   W_TRACE_SCOPE("WBool WPictureBox::DataOpenHandler(WPictureBox*, WDataOpenEventData*)");

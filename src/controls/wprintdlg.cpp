@@ -97,15 +97,11 @@ WBool WPrintDialog::SetPrinterDataA(const WPrinterData& data) {
 WPrintDStyle WPrintDialog::GetStyle() const { return _record ? _record->Flags : 0; }
 
 WBool WPrintDialog::SetStyle(WPrintDStyle style) {
-  if (!_record) return false;
-  _record->Flags = style | PD_ENABLEPRINTHOOK;
-  return true;
+  return VxSetRecordStyle(_record, style, PD_ENABLEPRINTHOOK);
 }
 
 WBool WPrintDialog::ChangeStyle(WPrintDStyle bits, WBool on) {
-  if (!_record) return false;
-  _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
-  return true;
+  return VxChangeRecordStyle(_record, bits, on);
 }
 
 void* WPrintDialog::PackPD() {

@@ -342,26 +342,7 @@ WBool WTextBox::DDxOut() {
 
 // ---- data binding ------------------------------------------------------------------------
 
-const WEventHandlerList WTextBox::DataHandlerList[] = {
-    {DataCloseEvent, W_EVENT_HANDLER(&WTextBox::DataCloseHandler), nullptr, nullptr},
-    {DataOpenEvent, W_EVENT_HANDLER(&WTextBox::DataOpenHandler), nullptr, nullptr},
-    {DataAvailableEvent, W_EVENT_HANDLER(&WTextBox::DataAvailableHandler), nullptr, nullptr},
-    {DataRequestEvent, W_EVENT_HANDLER(&WTextBox::DataRequestHandler), nullptr, nullptr},
-    {NullEvent, nullptr, nullptr, nullptr}};
-
-WBool WTextBox::SetDataSource(WDataSource* source) {
-  W_TRACE_SCOPE("WBool WTextBox::SetDataSource(WDataSource*)");
-  return VxSetDataSource(VxMakeDataTarget(_dataTarget, this, DataHandlerList), source);
-}
-
-WBool WTextBox::SetDataColumns(const WString& columns) {
-  W_TRACE_SCOPE("WBool WTextBox::SetDataColumns(const WString&)");
-  return VxSetDataColumns(VxMakeDataTarget(_dataTarget, this, DataHandlerList), columns);
-}
-
-WDataSource* WTextBox::GetDataSource() const { return VxGetDataSource(_dataTarget); }
-
-WString WTextBox::GetDataColumns() const { return VxGetDataColumns(_dataTarget); }
+VX_IMPLEMENT_DATA_BINDING(WTextBox)
 
 WBool WTextBox::DataOpenHandler(WTextBox*, WDataOpenEventData* event) {
   W_TRACE_SCOPE("WBool WTextBox::DataOpenHandler(WTextBox*, WDataOpenEventData*)");

@@ -131,6 +131,7 @@ HRESULT STDMETHODCALLTYPE WIDispatch::Invoke(DISPID, REFIID iid, LCID, WORD, DIS
 
 namespace {
 
+// Keeps the active object and its name in place of the ones kept before; null lets go of both.
 void KeepActiveObject(IOleInPlaceActiveObject*& kept, WString*& keptName,
                       IOleInPlaceActiveObject* object, LPCOLESTR name) {
   if (kept) kept->Release();
@@ -147,6 +148,12 @@ void KeepActiveObject(IOleInPlaceActiveObject*& kept, WString*& keptName,
   }
 }
 
+HRESULT AnswerWindow(HWND window, HWND* out) {
+  if (!out) return E_POINTER;
+  *out = window;
+  return S_OK;
+}
+
 HRESULT ClientBorder(HWND window, RECT* border) {
   if (!border) return E_POINTER;
   SetRectEmpty(border);
@@ -159,14 +166,11 @@ HRESULT ClientBorder(HWND window, RECT* border) {
 WIOleInPlaceUIWindow::WIOleInPlaceUIWindow(IUnknown* o, HWND w)
     : activeObject(nullptr), activeName(nullptr), refCount(0), owner(o), window(w) {}
 WIOleInPlaceUIWindow::~WIOleInPlaceUIWindow() {
-  if (activeObject) activeObject->Release();
-  delete activeName;
+  KeepActiveObject(activeObject, activeName, nullptr, nullptr);
 }
 VX_DELEGATE_IUNKNOWN(WIOleInPlaceUIWindow)
 HRESULT STDMETHODCALLTYPE WIOleInPlaceUIWindow::GetWindow(HWND* w) {
-  if (!w) return E_POINTER;
-  *w = window;
-  return S_OK;
+  return AnswerWindow(window, w);
 }
 HRESULT STDMETHODCALLTYPE WIOleInPlaceUIWindow::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
 HRESULT STDMETHODCALLTYPE WIOleInPlaceUIWindow::GetBorder(RECT* border) {
@@ -183,15 +187,10 @@ HRESULT STDMETHODCALLTYPE WIOleInPlaceUIWindow::SetActiveObject(IOleInPlaceActiv
 WIOleInPlaceFrame::WIOleInPlaceFrame(IUnknown* o, HWND w)
     : activeObject(nullptr), activeName(nullptr), refCount(0), owner(o), window(w) {}
 WIOleInPlaceFrame::~WIOleInPlaceFrame() {
-  if (activeObject) activeObject->Release();
-  delete activeName;
+  KeepActiveObject(activeObject, activeName, nullptr, nullptr);
 }
 VX_DELEGATE_IUNKNOWN(WIOleInPlaceFrame)
-HRESULT STDMETHODCALLTYPE WIOleInPlaceFrame::GetWindow(HWND* w) {
-  if (!w) return E_POINTER;
-  *w = window;
-  return S_OK;
-}
+HRESULT STDMETHODCALLTYPE WIOleInPlaceFrame::GetWindow(HWND* w) { return AnswerWindow(window, w); }
 HRESULT STDMETHODCALLTYPE WIOleInPlaceFrame::ContextSensitiveHelp(BOOL) { return S_OK; }
 HRESULT STDMETHODCALLTYPE WIOleInPlaceFrame::GetBorder(RECT* border) {
   return ClientBorder(window, border);
@@ -218,11 +217,7 @@ HRESULT STDMETHODCALLTYPE WIOleInPlaceFrame::TranslateAccelerator(LPMSG, WORD) {
 WIOleInPlaceSite::WIOleInPlaceSite(IUnknown* o, HWND w) : refCount(0), owner(o), window(w) {}
 WIOleInPlaceSite::~WIOleInPlaceSite() {}
 VX_DELEGATE_IUNKNOWN(WIOleInPlaceSite)
-HRESULT STDMETHODCALLTYPE WIOleInPlaceSite::GetWindow(HWND* w) {
-  if (!w) return E_POINTER;
-  *w = window;
-  return S_OK;
-}
+HRESULT STDMETHODCALLTYPE WIOleInPlaceSite::GetWindow(HWND* w) { return AnswerWindow(window, w); }
 HRESULT STDMETHODCALLTYPE WIOleInPlaceSite::ContextSensitiveHelp(BOOL) { return S_OK; }
 HRESULT STDMETHODCALLTYPE WIOleInPlaceSite::CanInPlaceActivate() { return S_FALSE; }
 HRESULT STDMETHODCALLTYPE WIOleInPlaceSite::OnInPlaceActivate() { return S_OK; }

@@ -10,18 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "vxrect.hpp"
 #include "vxtest.hpp"
 
 namespace ctltest {
 
-inline WRect Rect(WLong x, WLong y, WLong width, WLong height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
+using vxtest::Rect;
 
 // The window's rectangle in its parent's client coordinates.
 inline RECT InParent(HWND window) {
@@ -111,6 +105,17 @@ inline LRESULT SendNotify(HWND parent, HWND control, NMHDR* header) {
   header->hwndFrom = control;
   header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
   return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+// The extent of one line of text in the window's font (its height is the font's line height).
+inline SIZE TextExtent(HWND window, const char* text) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return size;
 }
 
 inline std::string WindowText(HWND window) {

@@ -14,6 +14,7 @@ using ctltest::InParent;
 using ctltest::MakeTopLevel;
 using ctltest::Recorder;
 using ctltest::Rect;
+using ctltest::TextExtent;
 
 using OptionDialog = ctl1test::ItemsDialogTest;
 
@@ -37,16 +38,6 @@ class Flagged : public Base {
   Flagged() { this->_ddxModified = &modified; }
   WBool modified = false;
 };
-
-SIZE TextExtent(HWND window, const char* text) {
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
-  SIZE size = {};
-  GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  return size;
-}
 
 }  // namespace
 

@@ -17,9 +17,11 @@
 #include <string>
 
 #include "ctltest.hpp"
+#include "input_support.hpp"
 
 using ctltest::Recorder;
 using ctltest::Rect;
+using inputtest::Mouse;
 
 namespace {
 
@@ -31,13 +33,6 @@ bool MakeShown(WWindow& window) {
   SetForegroundWindow(window.GetHandle());
   UpdateWindow(window.GetHandle());
   return true;
-}
-
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
 }
 
 bool MoveTo(POINT screen) {

@@ -8,22 +8,8 @@
 using ctltest::InParent;
 using ctltest::MakeTopLevel;
 using ctltest::Rect;
+using ctltest::TextExtent;
 using ctltest::WindowText;
-
-namespace {
-
-// The extent of one line of text in the window's font, and that font's line height.
-SIZE TextExtent(HWND window, const char* text) {
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
-  SIZE size = {};
-  GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  return size;
-}
-
-}  // namespace
 
 class LabelTest : public ::testing::Test {
  protected:

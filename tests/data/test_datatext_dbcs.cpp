@@ -7,16 +7,14 @@
 #include <string>
 #include <vexmol/wdatavalue.hpp>
 
-#include "vxtest.hpp"
+#include "vxdbcs.hpp"
 
 namespace {
 
-const int kNotDoubleByte = 77;
 const char kA[] = "\x82\xa0";  // U+3042, two bytes on code page 932
 
 int DoubleByteTextChecks() {
-  CPINFO info = {};
-  if (GetACP() != 932 || !GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 2) return kNotDoubleByte;
+  if (!vxtest::OnDoubleByteCodePage()) return vxtest::kNotDoubleByte;
   int failures = 0;
   auto check = [&](bool ok, const char* what) {
     if (!ok) {
@@ -48,53 +46,10 @@ int DoubleByteTextChecks() {
 }  // namespace
 
 VXTEST_CHILD(data_text_double_byte) {
-  int result = DoubleByteTextChecks();
-  char path[MAX_PATH] = "";
-  if (GetEnvironmentVariableA("VXTEST_DOUBLE_BYTE_RESULT", path, sizeof path)) {
-    std::string partial = std::string(path) + ".part";
-    if (FILE* f = fopen(partial.c_str(), "w")) {
-      fprintf(f, "%d\n", result);
-      fclose(f);
-      MoveFileA(partial.c_str(), path);
-    }
-  }
-  return result;
+  return vxtest::AnswerDoubleByteParent(DoubleByteTextChecks());
 }
 
 TEST(DataTextDoubleByte, ACutNeverSplitsACharacter) {
-  // Wine takes a process's ANSI code page from its Unix locale, and a process started from
-  // Windows inherits it: the child is started through env(1) with a Japanese locale, and it
-  // answers in a file (a process started through the Unix side hands back no exit code).
-  std::string self = vxtest::SelfPath();
-  if (self.size() < 3 || (self.compare(0, 2, "Z:") != 0 && self.compare(0, 2, "z:") != 0) ||
-      GetFileAttributesA("Z:\\usr\\bin\\env") == INVALID_FILE_ATTRIBUTES ||
-      GetFileAttributesA("Z:\\usr\\bin\\wine") == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "not under Wine with the Unix root as drive Z:";
-  std::string unixSelf = self.substr(2);
-  for (char& c : unixSelf)
-    if (c == '\\') c = '/';
-  vxtest::TempFolder folder;
-  std::string result = folder.File("double-byte.txt");
-  char prefix[MAX_PATH] = "";
-  GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
-  std::string line = "/usr/bin/env LC_ALL=ja_JP.UTF-8 \"VXTEST_DOUBLE_BYTE_RESULT=" + result + "\"";
-  if (*prefix) line += std::string(" \"WINEPREFIX=") + prefix + "\"";
-  line += " /usr/bin/wine \"" + unixSelf + "\" --vx-child=data_text_double_byte";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(
-      CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  bool done = vxtest::PumpUntil(
-      [&] { return GetFileAttributesA(result.c_str()) != INVALID_FILE_ATTRIBUTES; }, 90000);
-  if (!done) GTEST_SKIP() << "the child started through env(1) gave no answer";
-  int code = -1;
-  FILE* f = fopen(result.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(fscanf(f, "%d", &code), 1);
-  fclose(f);
-  if (code == kNotDoubleByte) GTEST_SKIP() << "the child did not get code page 932";
-  EXPECT_EQ(code, 0) << "failed double-byte checks (see the child's output)";
+  vxtest::RunDoubleByteChild("data_text_double_byte",
+                             "failed double-byte checks (see the child's output)");
 }

@@ -11,18 +11,12 @@
 #include <vexmol/wwindow.hpp>
 #include <vexmol/wwinevent.hpp>
 
+#include "vxrect.hpp"
 #include "vxtest.hpp"
 
 namespace dlgtest {
 
-inline WRect Rect(WLong x, WLong y, WLong width, WLong height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
+using vxtest::Rect;
 
 // A visible top-level library window that owns the dialogs.
 class Owner : public WWindow {
