@@ -108,6 +108,16 @@ case "$cmd" in
     ctest -j"$(nproc)" --output-on-failure "$@" 2>&1 | tee "$build/ctest.log"
     status=${PIPESTATUS[0]}
     grep -E 'tests passed|tests failed' "$build/ctest.log" | tail -1
+    # Under heavy load Wine itself now and then hangs or dies by a Unix signal while a program
+    # ends (a probe without the library hangs so too). Only when every failed test printed its
+    # passed line and then failed at exit are those tests run once more, and named here.
+    if [ "$status" -ne 0 ] && exits="$("$root/tools/exit-failures" "$build/ctest.log")"; then
+      echo "== failed only at process exit, run once more:"
+      echo "$exits" | sed 's/^/   /'
+      ctest --rerun-failed --output-on-failure 2>&1 | tee "$build/ctest-rerun.log"
+      status=${PIPESTATUS[0]}
+      grep -E 'tests passed|tests failed' "$build/ctest-rerun.log" | tail -1
+    fi
     exit "$status"
     ;;
   demo)
