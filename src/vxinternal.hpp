@@ -10,3 +10,25 @@ HINSTANCE VxLibraryInstance();
 
 // Frees the calling thread's trace record when nothing uses it; for the end of a thread.
 void VxFreeTraceThreadData();
+
+// Registers a library window class once per process, safe when threads make their first
+// window at the same moment: the first registers, the others wait for its answer. `state`
+// is the class's own flag, zero-initialised; `fill(WNDCLASSA&)` describes the class, called
+// only by the thread that registers. Answers whether the class is registered.
+enum : LONG { kVxClassUnregistered, kVxClassRegistering, kVxClassRegistered };
+template <class Fill>
+bool VxRegisterClassOnce(volatile LONG& state, Fill&& fill) {
+  while (state != kVxClassRegistered) {
+    if (::InterlockedCompareExchange(&state, kVxClassRegistering, kVxClassUnregistered) ==
+        kVxClassUnregistered) {
+      WNDCLASSA windowClass = {};
+      fill(windowClass);
+      bool done =
+          ::RegisterClassA(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+      ::InterlockedExchange(&state, done ? kVxClassRegistered : kVxClassUnregistered);
+      return done;
+    }
+    while (state == kVxClassRegistering) ::Sleep(0);
+  }
+  return true;
+}

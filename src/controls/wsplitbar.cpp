@@ -24,13 +24,6 @@ const char kSplitBarClassName[] = "WSplitBarClass";
 // Registration and the two cursors are once per process; a failed registration is tried
 // again at the next creation.
 volatile LONG g_classRegistered = 0;
-CRITICAL_SECTION g_classLock;
-INIT_ONCE g_classLockOnce = INIT_ONCE_STATIC_INIT;
-
-BOOL CALLBACK InitClassLock(PINIT_ONCE, PVOID, PVOID*) {
-  ::InitializeCriticalSection(&g_classLock);
-  return TRUE;
-}
 
 HCURSOR g_cursorVertical = nullptr;
 HCURSOR g_cursorHorizontal = nullptr;
@@ -91,22 +84,14 @@ WStyle WVSplitBar::GetDefaultStyle() const { return WS_CHILD | WS_VISIBLE | WSBS
 
 const char* WSplitBar::InitializeClass() {
   W_TRACE_SCOPE("const char* WSplitBar::InitializeClass()");
-  if (!g_classRegistered) {
-    ::InitOnceExecuteOnce(&g_classLockOnce, &InitClassLock, nullptr, nullptr);
-    ::EnterCriticalSection(&g_classLock);
-    if (!g_classRegistered) {
-      WNDCLASSA wc = {};
-      wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-      wc.lpfnWndProc = &WWindowProc;
-      wc.hInstance = VxLibraryInstance();
-      wc.hIcon = ::LoadIconA(nullptr, IDI_APPLICATION);
-      wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-      wc.lpszClassName = kSplitBarClassName;
-      if (::RegisterClassA(&wc) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
-        ::InterlockedExchange(&g_classRegistered, 1);
-    }
-    ::LeaveCriticalSection(&g_classLock);
-  }
+  VxRegisterClassOnce(g_classRegistered, [](WNDCLASSA& wc) {
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &WWindowProc;
+    wc.hInstance = VxLibraryInstance();
+    wc.hIcon = ::LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kSplitBarClassName;
+  });
   return kSplitBarClassName;
 }
 

@@ -6,12 +6,12 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwindow.hpp>
 
+#include "vxinternal.hpp"
 #include "windows/wwinimpl.hpp"
 
 namespace {
 const char kWindowClassName[] = "WWindowClass";
-enum : LONG { kUnregistered, kRegistering, kRegistered };
-volatile LONG g_classRegistered = kUnregistered;
+volatile LONG g_classRegistered = 0;
 
 HINSTANCE LibraryInstance() {
   return static_cast<HINSTANCE>(WApplication::GetLibraryModule()->GetHandle());
@@ -22,28 +22,14 @@ HINSTANCE LibraryInstance() {
 
 const char* WWindow::InitializeClass() {
   W_TRACE_SCOPE("const char* WWindow::InitializeClass()");
-  // Threads making their first window at the same moment register the class once: the
-  // first registers, the others wait for its answer.
-  if (g_classRegistered != kRegistered) {
-    if (::InterlockedCompareExchange(&g_classRegistered, kRegistering, kUnregistered) ==
-        kUnregistered) {
-      WNDCLASSA wc = {};
-      wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-      wc.lpfnWndProc = &WWindowProc;
-      wc.cbClsExtra = 0;
-      wc.cbWndExtra = 0;
-      wc.hInstance = LibraryInstance();
-      wc.hIcon = ::LoadIconA(nullptr, IDI_APPLICATION);
-      wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-      wc.hbrBackground = nullptr;
-      wc.lpszMenuName = nullptr;
-      wc.lpszClassName = kWindowClassName;
-      bool done = ::RegisterClassA(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-      ::InterlockedExchange(&g_classRegistered, done ? kRegistered : kUnregistered);
-    } else {
-      while (g_classRegistered == kRegistering) ::Sleep(0);
-    }
-  }
+  VxRegisterClassOnce(g_classRegistered, [](WNDCLASSA& wc) {
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = &WWindowProc;
+    wc.hInstance = LibraryInstance();
+    wc.hIcon = ::LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kWindowClassName;
+  });
   return kWindowClassName;
 }
 
