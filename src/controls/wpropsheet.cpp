@@ -231,6 +231,8 @@ void WModelessPropertySheet::FillPage(PROPSHEETPAGEA& page, WPropertySheetInfo& 
     page.dwFlags |= PSP_USETITLE;
     page.pszTitle = info.title.GetAnsiText();
   }
+  // The system shows and enables the Help button by these flags; the help question alone does not.
+  if (_hasHelp) page.dwFlags |= PSP_HASHELP;
   if (info.icon) {
     page.dwFlags |= PSP_USEHICON;
     page.hIcon = static_cast<HICON>(info.icon->GetHandle());
@@ -286,6 +288,7 @@ WBool WModelessPropertySheet::MakeWindow(WWindow* parent, WUInt, const char*, co
   }
   if (!modal) header.dwFlags |= PSH_MODELESS;
   if (_propertiesTitle) header.dwFlags |= PSH_PROPTITLE;
+  if (_hasHelp) header.dwFlags |= PSH_HASHELP;
   if (_wizard) header.dwFlags |= PSH_WIZARD;
   header.hInstance = instance;
   header.pszCaption = _title.GetNull() ? nullptr : _title.GetAnsiText();

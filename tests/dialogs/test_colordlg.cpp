@@ -160,3 +160,38 @@ TEST(ColorDialog, ChosenColourAndCustomColoursComeBack) {
   EXPECT_EQ(dialog.GetColor().GetRGB(), RGB(0x12, 0x34, 0x56));
   EXPECT_EQ(dialog.GetCustomColorList()[0].GetRGB(), RGB(9, 9, 9));
 }
+
+// A list of other than sixteen colours: its colours come first and greys fill the rest; after the
+// run the list keeps its length and only its own entries take the edits.
+TEST(ColorDialog, ShortAndLongCustomListsKeepTheirLength) {
+  for (int count : {1, 15, 20}) {
+    SCOPED_TRACE(count);
+    vxtest::ExpectDialogs expect(15000);
+    WColorDialog dialog;
+    WArray<WColor> list;
+    list.SetCount(count);
+    for (int i = 0; i < count; ++i) list[i] = WColor(static_cast<WUChar>(i), 0x20, 0x40);
+    dialog.SetCustomColorList(list);
+    COLORREF offered[16] = {};
+    Driver driver(
+        dialog, [](HWND window) { Press(window, IDCANCEL); }, true);
+    driver.onInit = [&](void* record) {
+      COLORREF* custom = static_cast<CHOOSECOLORA*>(record)->lpCustColors;
+      memcpy(offered, custom, sizeof(offered));
+      custom[0] = RGB(1, 2, 3);  // edits of the first and the last custom colour
+      custom[15] = RGB(4, 5, 6);
+    };
+    EXPECT_FALSE(dialog.Prompt());
+    for (int i = 0; i < 16; ++i) {
+      BYTE g = static_cast<BYTE>(0xFF - 16 * i);
+      EXPECT_EQ(offered[i], i < count ? RGB(i, 0x20, 0x40) : RGB(g, g, g)) << i;
+    }
+    WArray<WColor> back = dialog.GetCustomColorList();
+    ASSERT_EQ(back.GetCount(), count);
+    EXPECT_EQ(back[0].GetRGB(), RGB(1, 2, 3));
+    EXPECT_EQ(back[0].GetColorValue(), -1);
+    if (count > 15) EXPECT_EQ(back[15].GetRGB(), RGB(4, 5, 6));
+    for (int i = 1; i < count; ++i)
+      if (i != 15) EXPECT_EQ(back[i].GetRGB(), RGB(i, 0x20, 0x40)) << i;
+  }
+}

@@ -4,6 +4,7 @@
 #include <vexmol/wpagesetupdlg.hpp>
 #include <vexmol/wprintdlg.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,7 +17,9 @@ using dlgtest::Press;
 
 namespace {
 
-const int kCopiesBox = 0x482;  // edt3 of the print dialog
+// Controls of the print dialog: the range buttons, the From and To boxes, copies and collate.
+const int kAllPages = 0x420, kPageRange = 0x422;
+const int kFromBox = 0x480, kToBox = 0x481, kCopiesBox = 0x482, kCollate = 0x411;
 
 std::string Text(const WString& s) { return s.GetNull() ? "" : s.GetAnsiText(); }
 
@@ -132,6 +135,111 @@ TEST(PrintDialog, CopiesChosenInTheDialogComeBack) {
     EXPECT_NE(dialog.GetPrinterCanvas().GetHandle(), nullptr);
     EXPECT_EQ(Text(dialog.GetPrinterDataA().GetDeviceName()), dlgtest::PrinterName());
   }
+}
+
+// The range typed in the running dialog comes back, and the next run opens with it; choosing All
+// on a later run clears the range flag again.
+TEST(PrintDialog, PageRangeChosenInTheDialogComesBack) {
+  DLGTEST_NEED_PRINTER();
+  dlgtest::Owner owner;
+  WPrintDialog dialog;
+  dialog.SetFirstPage(1);
+  dialog.SetLastPage(9);
+  dialog.SetFromPage(1);
+  dialog.SetToPage(9);
+  struct Case {
+    bool range;
+    int from, to;
+    const char* shownFrom;  // the From box as the dialog opened
+  } cases[] = {{true, 2, 5, "1"}, {true, 7, 7, "2"}, {false, 0, 0, "7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    vxtest::ExpectDialogs expect(15000);
+    char shown[16] = {};
+    Driver driver(dialog, [&](HWND window) {
+      GetDlgItemTextA(window, kFromBox, shown, sizeof(shown));
+      if (c.range) {
+        CheckRadioButton(window, kAllPages, kPageRange, kPageRange);
+        SetDlgItemInt(window, kFromBox, c.from, FALSE);
+        SetDlgItemInt(window, kToBox, c.to, FALSE);
+      } else {
+        CheckRadioButton(window, kAllPages, kPageRange, kAllPages);
+      }
+      Press(window, IDOK);
+    });
+    ASSERT_TRUE(dialog.Prompt(&owner, "Pages"));
+    EXPECT_STREQ(shown, c.shownFrom);
+    EXPECT_EQ((dialog.GetStyle() & PD_PAGENUMS) != 0, c.range);
+    if (c.range) {
+      EXPECT_EQ(dialog.GetFromPage(), c.from);
+      EXPECT_EQ(dialog.GetToPage(), c.to);
+    }
+    EXPECT_EQ(dialog.GetFirstPage(), 1);
+    EXPECT_EQ(dialog.GetLastPage(), 9);
+  }
+}
+
+// With PD_USEDEVMODECOPIESANDCOLLATE the dialog leaves copies and collate in the DEVMODE: the
+// copies come back from there (also one copy after more), and the DEVMODE kept and lent to the next
+// run holds the copies and collate chosen before.
+TEST(PrintDialog, CopiesAndCollateFromTheDeviceMode) {
+  DLGTEST_NEED_PRINTER();
+  dlgtest::Owner owner;
+  WPrintDialog dialog;
+  dialog.ChangeStyle(PD_USEDEVMODECOPIESANDCOLLATE, true);
+  struct Case {
+    int copies;
+    bool collate;
+  } cases[] = {{4, true}, {2, false}, {1, false}, {3, true}};
+  const Case* previous = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    vxtest::ExpectDialogs expect(15000);
+    int shownCopies = -1;
+    short lentCopies = -1, lentCollate = -1;
+    Driver driver(
+        dialog,
+        [&](HWND window) {
+          shownCopies = static_cast<int>(GetDlgItemInt(window, kCopiesBox, nullptr, FALSE));
+          SetDlgItemInt(window, kCopiesBox, c.copies, FALSE);
+          CheckDlgButton(window, kCollate, c.collate ? BST_CHECKED : BST_UNCHECKED);
+          Press(window, IDOK);
+        },
+        true);
+    driver.onInit = [&](void* record) {
+      HGLOBAL lent = static_cast<PRINTDLGA*>(record)->hDevMode;
+      if (!lent) return;
+      const DEVMODEA* mode = static_cast<const DEVMODEA*>(GlobalLock(lent));
+      lentCopies = mode->dmCopies;
+      lentCollate = mode->dmCollate;
+      GlobalUnlock(lent);
+    };
+    ASSERT_TRUE(dialog.Prompt(&owner, "Copies"));
+    if (previous) {
+      // The DEVMODE of the previous run, lent to this one, holds what was chosen then.
+      EXPECT_EQ(lentCopies, previous->copies);
+      EXPECT_EQ(lentCollate, previous->collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE);
+      EXPECT_EQ(shownCopies, previous->copies);
+      // (Wine opens its Collate box from PD_COLLATE only, not from the DEVMODE.)
+    }
+    EXPECT_EQ(dialog.GetCopies(), c.copies);
+    previous = &c;
+  }
+}
+
+TEST(PrintDialog, EnumPrintersListsTheTestPrinter) {
+  DLGTEST_NEED_PRINTER();
+  DWORD needed = 0, count = 0;
+  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+  ASSERT_GT(needed, 0u);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(
+      EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count));
+  const PRINTER_INFO_2A* printers = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+  std::vector<std::string> names;
+  for (DWORD i = 0; i < count; ++i) names.push_back(printers[i].pPrinterName);
+  EXPECT_NE(std::find(names.begin(), names.end(), dlgtest::PrinterName()), names.end())
+      << "listed: " << ::testing::PrintToString(names);
 }
 
 TEST(PrintDialogSerial, APrintedPageComesOutAsAPicture) {

@@ -328,3 +328,72 @@ TEST(PropertySheets, ApplyNowSiblingQueriesAndCancel) {
   EXPECT_GE(events.Count(ApplyNowOrOKEvent), 1);
   EXPECT_GE(events.Count(CancelEvent), 1);
 }
+
+// The help flag shows the Help button; pressing it (as a click or through PressButton) raises
+// HelpEvent on the sheet, and the sheet answers a page's help question with the flag.
+TEST(PropertySheets, HelpFlagShowsHelpAndPressingItRaisesHelpEvent) {
+  vxtest::ExpectDialogs expect(20000);
+  dlgtest::Owner owner;
+  for (bool hasHelp : {true, false}) {
+    SCOPED_TRACE(hasHelp ? "help" : "no help");
+    WPropertySheetInfo pages[] = {Page(3001, new WPropertySheetItem, true),
+                                  Page(3003, new WPropertySheetItem, true)};
+    WModelessPropertySheet sheet(hasHelp, nullptr, const_cast<char*>("Help"), false, 0, pages, 2);
+    SheetEvents events(sheet);
+    events.reactions[PageUnselectEvent] = [](WPropertySheetEventData*) { return true; };
+    ASSERT_TRUE(sheet.Create(&owner, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+    HWND window = SheetWindow(sheet);
+    ASSERT_TRUE(sheet.SetSelected(1));
+    EXPECT_EQ(ButtonOn(window, IDHELP), hasHelp);
+    if (hasHelp) {
+      SendMessageA(GetDlgItem(window, IDHELP), BM_CLICK, 0, 0);
+      EXPECT_TRUE(vxtest::PumpUntil([&] { return events.Count(HelpEvent) == 1; }, 5000));
+      sheet.PressButton(WPropertySheetHelp);
+      EXPECT_TRUE(vxtest::PumpUntil([&] { return events.Count(HelpEvent) == 2; }, 5000));
+      EXPECT_EQ(events.Count(CancelEvent), 0);
+      EXPECT_TRUE(IsWindow(window));  // help leaves the sheet open
+    }
+    // The help question as the sheet asks it of the current page.
+    HWND page = PropSheet_GetCurrentPageHwnd(window);
+    ASSERT_NE(page, nullptr);
+    NMHDR header = {window, 0, static_cast<UINT>(PSN_FIRST - 4)};
+    SetWindowLongA(page, DWL_MSGRESULT, 77);
+    EXPECT_EQ(SendMessageA(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)), hasHelp ? 1 : 0);
+    EXPECT_EQ(GetWindowLongA(page, DWL_MSGRESULT), hasHelp ? 1 : 0);
+  }
+}
+
+// A live modeless sheet destroyed (by deleting it, or after its window was destroyed) deletes the
+// pages it owns, also one added while it ran, and leaves the program's page alive.
+TEST(PropertySheets, DestroyingALiveModelessSheetDeletesOnlyItsOwnPages) {
+  vxtest::ExpectDialogs expect(20000);
+  dlgtest::Owner owner;
+  for (bool windowFirst : {false, true}) {
+    SCOPED_TRACE(windowFirst ? "window destroyed first" : "object deleted");
+    int owned = 0, programs = 0;
+    CountedPage* kept = new CountedPage(&programs);
+    WPropertySheetInfo pages[] = {Page(3001, new CountedPage(&owned), true),
+                                  Page(3002, kept, false)};
+    auto* sheet =
+        new WModelessPropertySheet(false, nullptr, const_cast<char*>("Live"), false, 0, pages, 2);
+    ASSERT_TRUE(sheet->Create(&owner, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+    HWND window = sheet->GetHandle();
+    ASSERT_TRUE(sheet->SetSelected(1));
+    ASSERT_NE(kept->GetHandle(), nullptr);
+    ASSERT_NE(sheet->Add(Page(3003, new CountedPage(&owned), true)), nullptr);
+    ASSERT_TRUE(sheet->SetSelected(2));
+    if (windowFirst) {
+      EXPECT_TRUE(sheet->Destroy());
+      EXPECT_FALSE(IsWindow(window));
+    }
+    EXPECT_EQ(owned, 0);
+    delete sheet;
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(owned, 2);
+    EXPECT_EQ(programs, 0);
+    EXPECT_EQ(kept->GetHandle(), nullptr);         // its window went with the sheet's
+    vxtest::PumpUntil([] { return false; }, 100);  // late messages find nothing deleted
+    delete kept;
+    EXPECT_EQ(programs, 1);
+  }
+}
