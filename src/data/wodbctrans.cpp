@@ -192,8 +192,20 @@ WLong WODBCTransaction::GetMaxOptionIndex() const { return kOptionCount - 1; }
 
 WBool WODBCTransaction::IsODBCOption(WTOptionID id) { return id >= 101 && id <= 112; }
 
+namespace {
+
+// Whether an option's value is text: the driver writes a string where a number is read, and
+// reads a string where a number is given.
+WBool IsStringOption(WTOptionID id) {
+  for (const OptionRow& row : g_options)
+    if (row.number == id) return row.isString;
+  return false;
+}
+
+}  // namespace
+
 WLong WODBCTransaction::GetNumericOption(WTOptionID id) const {
-  if (!_odbcDriver || !IsODBCOption(id)) return -1;
+  if (!_odbcDriver || !IsODBCOption(id) || IsStringOption(id)) return -1;
   unsigned long value = 0;
   short rc = _odbcDriver->SQLGetConnectOption(_connection, static_cast<unsigned short>(id), &value);
   return CheckODBCRetCode(rc) ? static_cast<WLong>(value) : -1;
@@ -212,7 +224,7 @@ WString WODBCTransaction::GetStringOption(WTOptionID id) const {
 }
 
 WBool WODBCTransaction::SetNumericOption(WTOptionID id, const WLong value) {
-  if (!_odbcDriver || !IsODBCOption(id)) return false;
+  if (!_odbcDriver || !IsODBCOption(id) || IsStringOption(id)) return false;
   return CheckODBCRetCode(_odbcDriver->SQLSetConnectOption(
       _connection, static_cast<unsigned short>(id), static_cast<unsigned long>(value)));
 }
