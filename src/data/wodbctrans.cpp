@@ -19,6 +19,7 @@ const short kSuccess = 0;
 const short kSuccessWithInfo = 1;
 const short kNoData = 100;
 const unsigned short kNoPrompt = 0;
+const WTLoginPrompt kAlwaysPrompt = 2;
 const int kMessageBytes = 2048;
 const int kConnectOutBytes = 1024;
 // The largest completed string a second connection is asked for.
@@ -358,10 +359,12 @@ WBool WODBCTransaction::DriverConnect(HWND window) {
   }
   // The completed string did not fit. Ask a second connection, without a
   // prompt, for the whole of it; when that cannot be had the fields stay as the
-  // program gave them.
+  // program gave them. Where the login dialog is always shown (SQL_DRIVER_PROMPT)
+  // the completed string holds what the user entered, which a connection without
+  // the dialog would not complete: the fields stay then too.
   WBool complete = false;
   void* probe = nullptr;
-  if (outLength > 0 && outLength <= kConnectOutMax &&
+  if (_loginPrompt != kAlwaysPrompt && outLength > 0 && outLength <= kConnectOutMax &&
       _odbcDriver->SQLAllocConnect(_environment, &probe) == kSuccess) {
     WString full;
     char* out = full.Lock(static_cast<WULong>(outLength) + 1, WStringTypeAnsi);
