@@ -19,6 +19,7 @@ const short kSuccess = 0;
 const short kSuccessWithInfo = 1;
 const short kNoData = 100;
 const unsigned short kNoPrompt = 0;
+const WTLoginPrompt kAlwaysPrompt = 2;
 const int kMessageBytes = 2048;
 const int kConnectOutBytes = 1024;
 // The largest completed string a second connection is asked for.
@@ -192,8 +193,20 @@ WLong WODBCTransaction::GetMaxOptionIndex() const { return kOptionCount - 1; }
 
 WBool WODBCTransaction::IsODBCOption(WTOptionID id) { return id >= 101 && id <= 112; }
 
+namespace {
+
+// Whether an option's value is text: the driver writes a string where a number is read, and
+// reads a string where a number is given.
+WBool IsStringOption(WTOptionID id) {
+  for (const OptionRow& row : g_options)
+    if (row.number == id) return row.isString;
+  return false;
+}
+
+}  // namespace
+
 WLong WODBCTransaction::GetNumericOption(WTOptionID id) const {
-  if (!_odbcDriver || !IsODBCOption(id)) return -1;
+  if (!_odbcDriver || !IsODBCOption(id) || IsStringOption(id)) return -1;
   unsigned long value = 0;
   short rc = _odbcDriver->SQLGetConnectOption(_connection, static_cast<unsigned short>(id), &value);
   return CheckODBCRetCode(rc) ? static_cast<WLong>(value) : -1;
@@ -212,7 +225,7 @@ WString WODBCTransaction::GetStringOption(WTOptionID id) const {
 }
 
 WBool WODBCTransaction::SetNumericOption(WTOptionID id, const WLong value) {
-  if (!_odbcDriver || !IsODBCOption(id)) return false;
+  if (!_odbcDriver || !IsODBCOption(id) || IsStringOption(id)) return false;
   return CheckODBCRetCode(_odbcDriver->SQLSetConnectOption(
       _connection, static_cast<unsigned short>(id), static_cast<unsigned long>(value)));
 }
@@ -346,10 +359,12 @@ WBool WODBCTransaction::DriverConnect(HWND window) {
   }
   // The completed string did not fit. Ask a second connection, without a
   // prompt, for the whole of it; when that cannot be had the fields stay as the
-  // program gave them.
+  // program gave them. Where the login dialog is always shown (SQL_DRIVER_PROMPT)
+  // the completed string holds what the user entered, which a connection without
+  // the dialog would not complete: the fields stay then too.
   WBool complete = false;
   void* probe = nullptr;
-  if (outLength > 0 && outLength <= kConnectOutMax &&
+  if (_loginPrompt != kAlwaysPrompt && outLength > 0 && outLength <= kConnectOutMax &&
       _odbcDriver->SQLAllocConnect(_environment, &probe) == kSuccess) {
     WString full;
     char* out = full.Lock(static_cast<WULong>(outLength) + 1, WStringTypeAnsi);

@@ -157,6 +157,37 @@ TEST_P(Backend, OptionsByNumberAndName) {
   EXPECT_FALSE(t.GetConnected());
 }
 
+TEST_P(Backend, StringOptionsFromTheDriver) {
+  Database db(GetParam());
+  ODBC_REQUIRE(db);
+  WTransaction t;
+  ASSERT_TRUE(odbctest::Connect(t, db));
+  auto text = [](const WString& s) { return std::string(s.GetAnsiText() ? s.GetAnsiText() : ""); };
+  // No trace file and no translation library: the driver writes an empty text or nothing, and
+  // either way the answer is empty. The PostgreSQL driver answers success for the translation
+  // library and writes bytes it never set (seen: noise, or the last text option read), so only
+  // the SQLite driver's answer is checked there.
+  if (!db.IsPg()) EXPECT_EQ(text(t.GetStringOption(106)), "");  // SQL_TRANSLATE_DLL
+  EXPECT_EQ(text(t.GetStringOption(105)), "");                  // SQL_OPT_TRACEFILE
+  // The current catalog: the PostgreSQL database; the SQLite driver answers none.
+  std::string catalog = db.IsPg() ? db.Scalar("SELECT current_database()") : std::string();
+  EXPECT_EQ(text(t.GetStringOption(109)), catalog);  // SQL_CURRENT_QUALIFIER
+  // A trace file name set (tracing stays off) reads back whole.
+  vxtest::TempFolder folder;
+  std::string file = folder.File("trace-file-of-this-test.log");
+  ASSERT_TRUE(t.SetStringOption(105, WString(file.c_str())));
+  EXPECT_EQ(text(t.GetStringOption(105)), file);
+  // Text options are not numbers: read or set as one they answer a failure and the driver
+  // never writes a text into a number's cell (or reads a number as a text's address).
+  for (WTOptionID id : {105, 106, 109}) {
+    EXPECT_EQ(t.GetNumericOption(id), -1) << id;
+    EXPECT_FALSE(t.SetNumericOption(id, 5)) << id;
+  }
+  EXPECT_EQ(text(t.GetStringOption(105)), file);
+  EXPECT_EQ(text(t.GetStringOption(109)), catalog);
+  EXPECT_TRUE(t.Disconnect());
+}
+
 TEST_P(Backend, CommitKeepsAndRollbackUndoesRows) {
   Database db(GetParam());
   ODBC_REQUIRE(db);

@@ -337,6 +337,67 @@ TEST_P(Query, NarrowTypesUseWholeCells) {
   }
 }
 
+TEST_P(Query, UnsignedNarrowTypesReadBack) {
+  // Values past the signed ranges of the narrow types: a cell read with the wrong width or
+  // sign shows them wrong.
+  std::string table = db->Table("unsigned");
+  ASSERT_TRUE(
+      db->Run({"DROP TABLE IF EXISTS " + table,
+               "CREATE TABLE " + table + " (id INTEGER, u16 INTEGER, u8 INTEGER, b INTEGER)",
+               "INSERT INTO " + table + " VALUES (1, 40000, 200, 1)",
+               "INSERT INTO " + table + " VALUES (2, 65535, 255, 0)",
+               "INSERT INTO " + table + " VALUES (3, 1, 0, 1)"}));
+  const struct {
+    UWORD u16;
+    UCHAR u8;
+    UCHAR bit;
+  } rows[] = {{40000, 200, 1}, {65535, 255, 0}, {1, 0, 1}};
+  const WNativeDataType types[] = {-17, -28, -7};  // SQL_C_USHORT, SQL_C_UTINYINT, SQL_C_BIT
+  auto check = [&](int row, bool bound) {
+    WDataValue u16 = q.GetValue(2, bound ? 99 : -17);
+    WDataValue u8 = q.GetValue(3, bound ? 99 : -28);
+    WDataValue bit = q.GetValue(4, bound ? 99 : -7);
+    EXPECT_EQ(u16.GetType(), -17);
+    EXPECT_EQ(u8.GetType(), -28);
+    EXPECT_EQ(bit.GetType(), -7);
+    UWORD a = 0;
+    UCHAR b = 0, c = 0;
+    EXPECT_TRUE(u16.GetUSHORT(a));
+    EXPECT_TRUE(u8.GetUTINYINT(b));
+    EXPECT_TRUE(bit.GetBIT(c));
+    EXPECT_EQ(a, rows[row].u16) << "row " << row << (bound ? " bound" : " unbound");
+    EXPECT_EQ(b, rows[row].u8) << "row " << row << (bound ? " bound" : " unbound");
+    EXPECT_EQ(c, rows[row].bit) << "row " << row << (bound ? " bound" : " unbound");
+  };
+  const std::string sql = "SELECT id, u16, u8, b FROM " + table + " ORDER BY id";
+  // Bound into 32-bit cells (SQL_C_ULONG), in a rowset of ten.
+  q.SetSQL(WString(sql.c_str()));
+  q.SetRowsetSize(10);
+  q.SetBindPolicy(2);
+  ASSERT_TRUE(q.Open());
+  for (int col = 2; col <= 4; ++col) {
+    ASSERT_TRUE(q.BindColumn(static_cast<WShort>(col), types[col - 2], nullptr, 0, nullptr));
+    WNativeDataType type = 0;
+    WLong size = 0;
+    ASSERT_TRUE(q.QueryColumnBinding(static_cast<WShort>(col), &type, nullptr, &size, nullptr));
+    EXPECT_EQ(type, -18);
+    EXPECT_EQ(size, 4);
+  }
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_TRUE(q.Move(0, false, kNext));
+    check(row, true);
+  }
+  EXPECT_TRUE(q.Close());
+  // Unbound, read with SQLGetData in their own C types.
+  q.SetRowsetSize(1);
+  q.SetSQL(WString(sql.c_str()));
+  ASSERT_TRUE(q.Open());
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_TRUE(q.Move(0, false, kNext));
+    check(row, false);
+  }
+}
+
 TEST_P(Query, NullsBoundAndUnbound) {
   struct Case {
     WQueryBindPolicy policy;
@@ -486,6 +547,29 @@ TEST_P(Query, Bookmarks) {
   WULong column0 = 0;
   EXPECT_TRUE(q.GetValue(0, 99).GetULONG(column0));
   EXPECT_EQ(column0, mark);
+}
+
+TEST_P(Query, BookmarksAskedForOnceAreOnFromTheNextRun) {
+  if (!db->IsPg()) GTEST_SKIP() << "the SQLite driver has no bookmarks for SQLExtendedFetch";
+  // The statement ran without bookmarks: the first one asked for cannot be had, and the
+  // query goes on.
+  ASSERT_TRUE(OpenItems(1, 0));
+  ASSERT_TRUE(q.Move(3, false, kAbsolute));
+  EXPECT_EQ(q.GetBookmark(), 0UL);
+  EXPECT_EQ(q.GetValue(0, 99).GetType(), 0);
+  EXPECT_EQ(Cell(q, 1), "3");
+  ASSERT_TRUE(q.Move(0, false, kNext));
+  EXPECT_EQ(Cell(q, 1), "4");
+  // From the next run on the statement asks for them itself.
+  ASSERT_TRUE(q.Close());
+  ASSERT_TRUE(q.Open());
+  EXPECT_EQ(q.GetNumericOption(12), 1);  // SQL_USE_BOOKMARKS
+  ASSERT_TRUE(q.Move(7, false, kAbsolute));
+  WULong mark = q.GetBookmark();
+  EXPECT_NE(mark, 0UL);
+  ASSERT_TRUE(q.Move(0, false, kFirst));
+  ASSERT_TRUE(q.Move(static_cast<WLong>(mark), false, kBookmark));
+  EXPECT_EQ(Cell(q, 1), "7");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Query, ::testing::Values("sqlite", "pg"));

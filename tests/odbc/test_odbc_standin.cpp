@@ -142,14 +142,197 @@ VXTEST_CHILD(StandInLongCompletedString) {
   return 0;
 }
 
+// Fills stack the next call may take with text.
+__attribute__((noinline)) void SpoilStack() {
+  volatile char junk[4096];
+  for (size_t i = 0; i < sizeof(junk); ++i) junk[i] = 'x';
+}
+
+// A text option the driver answers with success without writing it: an empty text, not what
+// the buffer held before.
+VXTEST_CHILD(StandInTextOptionUnwritten) {
+  WTransaction t;
+  if (int line = Connected(t)) return line;
+  for (WTOptionID id : {105, 106, 109}) {
+    SpoilStack();
+    WString value = t.GetStringOption(id);
+    STANDIN_CHECK(!value.GetNull());
+    STANDIN_CHECK(S(value).empty());
+  }
+  return 0;
+}
+
+// The number of SQLDriverConnect calls the scripted driver manager has answered.
+int Connects() {
+  typedef int(WINAPI * Count)();
+  Count count =
+      reinterpret_cast<Count>(GetProcAddress(GetModuleHandleA("odbc32"), "StandInConnects"));
+  return count ? count() : -1;
+}
+
+// A completed string too long for the first buffer whose whole form cannot be had (the second
+// connection fails, or completes a longer string): the fields stay as the program gave them.
+VXTEST_CHILD(StandInLongStringNotHad) {
+  WTransaction t;
+  t.SetDBMSName(WString("ODBC"));
+  t.SetDataSource(WString("standin"));
+  t.SetUserid(WString("me"));
+  t.SetConnectParams(WString("Extra=1;"));
+  STANDIN_CHECK(t.Connect());
+  STANDIN_CHECK(UsingStandIn());
+  STANDIN_CHECK(t.GetConnected());
+  STANDIN_CHECK(Connects() == 2);
+  STANDIN_CHECK(S(t.GetUserid()) == "me");
+  STANDIN_CHECK(S(t.GetDataSource()) == "standin");
+  STANDIN_CHECK(S(t.GetConnectParams()) == "Extra=1;");
+  return 0;
+}
+
+// Where the driver manager always shows its login dialog, a connection without it would
+// complete another string than the one the user made: no second connection is made.
+VXTEST_CHILD(StandInLongStringAfterDialog) {
+  WTransaction t;
+  t.SetDBMSName(WString("ODBC"));
+  t.SetDataSource(WString("standin"));
+  t.SetUserid(WString("me"));
+  STANDIN_CHECK(t.SetLoginPrompt(2));  // SQL_DRIVER_PROMPT
+  STANDIN_CHECK(t.Connect());
+  STANDIN_CHECK(UsingStandIn());
+  STANDIN_CHECK(Connects() == 1);
+  STANDIN_CHECK(S(t.GetUserid()) == "me");
+  STANDIN_CHECK(S(t.GetDataSource()) == "standin");
+  return 0;
+}
+
+// Display sizes and rowsets whose buffers a driver could not be given: automatic and explicit
+// binding refuse them, where 32-bit arithmetic would wrap to a small buffer.
+VXTEST_CHILD(StandInHugeColumns) {
+  WTransaction t;
+  if (int line = Connected(t)) return line;
+  struct Case {
+    const char* display;
+    WULong rowset;
+    bool binds;
+    WLong size;
+  } cases[] = {
+      {"16777215", 1, true, 16777216},  // one row of 16 MB: the largest buffer
+      {"16777215", 2, false, 0},        // two such rows
+      {"16777216", 1, false, 0},        // one byte more
+      {"4294967295", 1, false, 0},      // display size + 1 wraps to 0
+      {"4096", 0x100000, false, 0},     // rows x 4097 wraps to 1 MB
+      {"10", 0x100000, true, 11},       // 11 MB in all
+  };
+  for (const Case& c : cases) {
+    SetEnvironmentVariableA("VEXMOL_STANDIN_DISPLAY", c.display);
+    for (int explicitly = 0; explicitly < 2; ++explicitly) {
+      WODBCQuery q(nullptr);
+      STANDIN_CHECK(q.SetTransactionObject(&t));
+      STANDIN_CHECK(q.SetRowsetSize(c.rowset));
+      STANDIN_CHECK(q.GetRowsetSize() == c.rowset);
+      STANDIN_CHECK(q.SetBindPolicy(explicitly ? 2 : 0));
+      q.SetSQL(WString("SELECT n FROM t"));
+      STANDIN_CHECK(q.Open());
+      STANDIN_CHECK(q.GetColumnCount() == 1);  // describes, and binds automatically
+      if (explicitly) STANDIN_CHECK(q.BindColumn(1, 1, nullptr, 0, nullptr) == c.binds);
+      WNativeDataType type = 0;
+      WLong size = 0;
+      void* buffer = nullptr;
+      bool bound = q.QueryColumnBinding(1, &type, &buffer, &size, nullptr) != 0;
+      if (bound != c.binds) {
+        printf("display %s, rowset %lu, %s: bound %d\n", c.display, c.rowset,
+               explicitly ? "explicit" : "automatic", bound);
+        return __LINE__;
+      }
+      if (c.binds) {
+        STANDIN_CHECK(type == 1);
+        STANDIN_CHECK(size == c.size);
+        STANDIN_CHECK(buffer != nullptr);
+      }
+      STANDIN_CHECK(q.Close());
+    }
+  }
+  SetEnvironmentVariableA("VEXMOL_STANDIN_DISPLAY", nullptr);
+  return 0;
+}
+
+// The scripted driver manager with a scrollable result of the integers 1 to 25, which
+// reports every row number as unknown (-2): moves keep their rows all the same.
+VXTEST_CHILD(StandInUnknownRowNumbers) {
+  std::string path = vxtest::SelfFolder() + "odbc-standin-fetch\\odbc32.dll";
+  HMODULE fetching = LoadLibraryA(path.c_str());
+  STANDIN_CHECK(fetching != nullptr);
+  STANDIN_CHECK(GetProcAddress(fetching, "SQLExtendedFetch") != nullptr);
+  WTransaction t;
+  t.SetDBMSName(WString("ODBC"));
+  t.SetDataSource(WString("standin"));
+  STANDIN_CHECK(t.Connect());
+  STANDIN_CHECK(GetModuleHandleA("odbc32") == fetching);
+  enum { kNext = 1, kFirst = 2, kLast = 3, kPrior = 4, kAbsolute = 5, kRelative = 6 };
+  // The row after each move with rowsets of 1 and 10 (0: the move fails).
+  struct Step {
+    int type;
+    long n;
+    long row1, row10;
+    bool bof, eof;
+  } steps[] = {
+      {kNext, 0, 1, 1, false, false},      {kNext, 0, 2, 2, false, false},
+      {kAbsolute, 5, 5, 5, false, false},  {kRelative, 3, 8, 8, false, false},
+      {kRelative, -2, 6, 6, false, false}, {kPrior, 0, 5, 5, false, false},
+      {kFirst, 0, 1, 1, false, false},     {kLast, 0, 25, 16, false, false},
+      {kPrior, 0, 24, 6, false, false},    {kAbsolute, 12, 12, 12, false, false},
+      {kNext, 0, 13, 13, false, false},    {kFirst, 0, 1, 1, false, false},
+      {kPrior, 0, 0, 0, true, false},      {kNext, 0, 1, 1, false, false},
+      {kAbsolute, 26, 0, 0, false, true},  {kAbsolute, 3, 3, 3, false, false},
+  };
+  // Bound (policy 0) and read with SQLGetData (policy 2).
+  for (WQueryBindPolicy policy : {0, 2})
+    for (WULong rowset : {1UL, 10UL}) {
+      WQuery q;
+      STANDIN_CHECK(q.SetTransactionObject(&t));
+      STANDIN_CHECK(q.SetRowsetSize(rowset));
+      STANDIN_CHECK(q.SetBindPolicy(policy));
+      q.SetSQL(WString("SELECT n FROM t"));
+      STANDIN_CHECK(q.Open());
+      int i = 0;
+      for (const Step& s : steps) {
+        long expected = rowset == 1 ? s.row1 : s.row10;
+        WBool moved = q.Move(s.n, false, s.type);
+        SDWORD bound = 0;
+        WString text;
+        bool right = moved == (expected != 0) && q.GetBOF() == s.bof && q.GetEOF() == s.eof;
+        if (right && expected) {
+          right = q.GetValue(1, 99).GetSLONG(bound) && bound == expected &&
+                  q.GetValue(1, 1).GetCHAR(text) && S(text) == std::to_string(expected);
+        }
+        if (!right) {
+          printf("policy %ld rowset %lu step %d: moved %d bof %d eof %d row %ld text %s\n",
+                 static_cast<long>(policy), rowset, i, moved, q.GetBOF(), q.GetEOF(),
+                 static_cast<long>(bound), S(text).c_str());
+          return __LINE__;
+        }
+        ++i;
+      }
+      // Walking forward from row 3 visits each remaining row once and ends at EOF.
+      int visited = 0;
+      while (q.Move(0, false, kNext)) ++visited;
+      STANDIN_CHECK(visited == 22);
+      STANDIN_CHECK(q.GetEOF());
+      STANDIN_CHECK(q.Close());
+    }
+  return 0;
+}
+
 TEST(ODBCStandIn, RareReturnCodes) {
   struct Case {
     const char* scenario;
     const char* child;
   } cases[] = {
-      {"errors", "StandInConnectErrors"},     {"stmterrors", "StandInStatementErrors"},
-      {"needdata", "StandInNeedData"},        {"plain", "StandInWithoutExtendedFetch"},
-      {"long", "StandInLongCompletedString"},
+      {"errors", "StandInConnectErrors"},       {"stmterrors", "StandInStatementErrors"},
+      {"needdata", "StandInNeedData"},          {"plain", "StandInWithoutExtendedFetch"},
+      {"long", "StandInLongCompletedString"},   {"longfails", "StandInLongStringNotHad"},
+      {"longgrows", "StandInLongStringNotHad"}, {"longprompt", "StandInLongStringAfterDialog"},
+      {"plain", "StandInHugeColumns"},          {"plain", "StandInTextOptionUnwritten"},
+      {"plain", "StandInUnknownRowNumbers"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunStandIn(c.scenario, c.child), 0UL) << c.child;
 }
