@@ -282,6 +282,7 @@ struct ModalRun {
   bool inModal = false;
   int timersSeenInModal = 0;
   bool menu = false;
+  bool answeredInModal = false;  // the timer ended the modal loop from inside it
 };
 ModalRun* g_modal = nullptr;
 
@@ -301,6 +302,7 @@ BOOL CALLBACK CloseBox(HWND h, LPARAM) {
 
 void CALLBACK AnswerModal(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
+  if (g_modal->inModal) g_modal->answeredInModal = true;
   if (g_modal->menu)
     EndMenu();
   else
@@ -308,19 +310,24 @@ void CALLBACK AnswerModal(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 // A message box or a tracked menu, ended by a timer (its watchdog); false when no timer.
+// A run whose menu or box ended before its timer came says nothing about the filters and is
+// made again, up to three times; a timer that ended the loop from inside must have been seen.
 bool RunModal(ModalRun& run, HWND owner) {
-  run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
-  if (!run.timer) return false;
-  run.inModal = true;
-  if (run.menu) {
-    HMENU popup = CreatePopupMenu();
-    AppendMenuA(popup, MF_STRING, 100, "Item");
-    TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
-    DestroyMenu(popup);
-  } else {
-    MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
+  for (int attempt = 0; attempt < 3 && !run.answeredInModal; ++attempt) {
+    run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
+    if (!run.timer) return false;
+    run.inModal = true;
+    if (run.menu) {
+      HMENU popup = CreatePopupMenu();
+      AppendMenuA(popup, MF_STRING, 100, "Item");
+      TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
+      DestroyMenu(popup);
+    } else {
+      MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
+    }
+    run.inModal = false;
+    if (!run.answeredInModal) KillTimer(nullptr, run.timer);
   }
-  run.inModal = false;
   return true;
 }
 }  // namespace
