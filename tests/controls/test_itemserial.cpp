@@ -30,6 +30,12 @@ using inputtest::Press;
 
 namespace {
 
+// The rectangle of a tree item's label, in the tree's client coordinates.
+bool LabelRect(const WTreeView& tree, WTreeViewItemHandle item, RECT& rect) {
+  *reinterpret_cast<HTREEITEM*>(&rect) = reinterpret_cast<HTREEITEM>(item);
+  return SendMessageA(tree.GetHandle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+}
+
 int g_dragTicks = 0;
 
 void CALLBACK DragTick(HWND, UINT, UINT_PTR, DWORD) {
@@ -179,9 +185,7 @@ TEST(TreeViewSerial, ClickNamesTheItemAndARightClickIsOneContextMenu) {
     return true;
   });
   RECT rect = {};
-  *reinterpret_cast<HTREEITEM*>(&rect) = reinterpret_cast<HTREEITEM>(second);
-  ASSERT_TRUE(
-      SendMessageA(tree.GetHandle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+  ASSERT_TRUE(LabelRect(tree, second, rect));
   POINT on = Middle(rect);
   ASSERT_TRUE(ClickAt(tree.GetHandle(), on));
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) == 1; }, 5000));
@@ -238,8 +242,7 @@ TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
     // Clear of the last click, so that this one is no double click.
     vxtest::PumpUntil([] { return false; }, GetDoubleClickTime() + 100);
     RECT label = {};
-    *reinterpret_cast<HTREEITEM*>(&label) = reinterpret_cast<HTREEITEM>(item);
-    ASSERT_TRUE(SendMessageA(handle, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    ASSERT_TRUE(LabelRect(tree, item, label));
     ASSERT_TRUE(ClickAt(handle, Middle(label)));
     ASSERT_TRUE(vxtest::PumpUntil(
         [&] {
