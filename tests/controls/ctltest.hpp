@@ -31,6 +31,16 @@ inline bool MakeTopLevel(WWindow& window, WLong width = 400, WLong height = 300)
                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0);
 }
 
+// A shown, foreground top-level library window, for the tests of real input.
+inline bool MakeShown(WWindow& window) {
+  if (!window.Create(nullptr, Rect(40, 40, 480, 360), "input",
+                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0))
+    return false;
+  SetForegroundWindow(window.GetHandle());
+  UpdateWindow(window.GetHandle());
+  return true;
+}
+
 // Records every event it is attached to; the reaction for an event decides the answer.
 class Recorder : public WObject {
  public:

@@ -9,6 +9,9 @@
 #include <commctrl.h>
 #include <vfw.h>
 
+#include <string>
+#include <vector>
+
 #include "avi_support.hpp"
 #include "ctltest.hpp"
 
@@ -231,4 +234,108 @@ TEST(MediaPlayer, OpensAndPlaysAGeneratedClip) {
   EXPECT_EQ(f.player.Stop(), SendMessageA(raw, MCI_STOP, 0, 0) == 0);
   DestroyWindow(raw);
   f.player.Close();
+}
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+// What Wine's MCI window decides for a video clip: the device cannot eject, record or save;
+// speed, volume, repeat, record, eject, save and new are answered 0, which reads as success,
+// and change nothing (the speed and volume read 0, the repeat flag stays off, no file is
+// written, the clip stays open). The zoom is the window's own and is kept.
+TEST(MediaPlayer, WinesAnswersForAVideoClip) {
+  vxtest::TempFolder folder;
+  std::string clip = folder.File("clip.avi");
+  ASSERT_TRUE(avitest::WriteClip(clip, 32, 24, 20));
+  PlayerForm f;
+  ASSERT_TRUE(f.player.Open(WFilePath(clip.c_str()), false));
+  EXPECT_TRUE(f.player.GetCanPlay());
+  EXPECT_FALSE(f.player.GetCanEject());
+  EXPECT_FALSE(f.player.GetCanRecord());
+  EXPECT_FALSE(f.player.GetCanSave());
+
+  EXPECT_TRUE(f.player.SetSpeed(500));
+  EXPECT_EQ(f.player.GetSpeed(), 0u);
+  EXPECT_TRUE(f.player.SetVolume(300));
+  EXPECT_EQ(f.player.GetVolume(), 0u);
+  EXPECT_TRUE(f.player.SetRepeat(true));
+  EXPECT_FALSE(f.player.GetRepeat());
+  EXPECT_TRUE(f.player.Record());
+  EXPECT_TRUE(f.player.Eject());
+  std::string saved = folder.File("saved.avi");
+  EXPECT_TRUE(f.player.Save(WFilePath(saved.c_str())));
+  EXPECT_FALSE(FileExists(saved));
+  EXPECT_TRUE(f.player.New(WFilePath("avivideo")));
+  EXPECT_TRUE(f.player.GetCanPlay());
+  EXPECT_TRUE(f.player.SetPosition(7));
+  EXPECT_EQ(f.player.GetPosition(), 7);
+
+  EXPECT_EQ(f.player.GetZoom(), 100u);
+  EXPECT_TRUE(f.player.SetZoom(200));
+  EXPECT_EQ(f.player.GetZoom(), 200u);
+  f.player.Close();
+  EXPECT_FALSE(f.player.GetCanPlay());
+  // Without a device there is nothing to seek.
+  EXPECT_FALSE(f.player.SetPosition(3));
+}
+
+// A pause halts the playing clip: the mode notification leaves play and the position stands
+// still. (Wine's device reports itself stopped soon after the pause, and its resume then
+// starts nothing: the test asserts no more than that the resume is answered.)
+TEST(MediaPlayer, PauseHaltsThePlayingClip) {
+  vxtest::TempFolder folder;
+  std::string clip = folder.File("long.avi");
+  ASSERT_TRUE(avitest::WriteClip(clip, 32, 24, 100));  // ten seconds
+  PlayerForm f;
+  std::vector<WULong> modes;
+  ctltest::Recorder recorder;
+  recorder.Listen(f.player, MediaNotifyModeEvent, [&](WEventData* data) {
+    modes.push_back(static_cast<WMediaNotifyEventData*>(data)->value);
+    return false;
+  });
+  ASSERT_TRUE(f.player.Open(WFilePath(clip.c_str()), false));
+  ASSERT_TRUE(f.player.Play(0, -2));
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return !modes.empty() && modes.back() == MCI_MODE_PLAY; }));
+  modes.clear();
+  ASSERT_TRUE(f.player.Pause());
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return !modes.empty(); }));
+  for (WULong mode : modes) EXPECT_TRUE(mode == MCI_MODE_PAUSE || mode == MCI_MODE_STOP) << mode;
+  WLong halted = f.player.GetPosition();
+  EXPECT_LT(halted, 100);
+  vxtest::PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(f.player.GetPosition(), halted);
+  EXPECT_TRUE(f.player.Resume());
+  f.player.Close();
+}
+
+// Re-creation keeps the zoom; the media is not opened again (the new window has no device, so
+// the position cannot be set back), and speed, volume and repeat read as Wine answers them.
+TEST(MediaPlayer, CloneWindowKeepsTheZoomAndOpensNothing) {
+  vxtest::TempFolder folder;
+  std::string clip = folder.File("clip.avi");
+  ASSERT_TRUE(avitest::WriteClip(clip, 32, 24, 20));
+  PlayerForm f;
+  EXPECT_FALSE(WMediaPlayer().CloneWindow(0, 0, nullptr));  // no window
+  ASSERT_TRUE(f.player.Open(WFilePath(clip.c_str()), false));
+  ASSERT_TRUE(f.player.SetZoom(200));
+  ASSERT_TRUE(f.player.SetPosition(5));
+  HWND old = f.player.GetHandle();
+  ASSERT_TRUE(f.player.CloneWindow(f.player.GetStyle(), f.player.GetExtendedStyle(), nullptr));
+  EXPECT_NE(f.player.GetHandle(), old);
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_EQ(f.player.GetZoom(), 200u);
+  EXPECT_FALSE(f.player.GetCanPlay());
+  EXPECT_EQ(f.player.GetPosition(), 0);
+  EXPECT_EQ(f.player.GetSpeed(), 0u);
+  EXPECT_EQ(f.player.GetVolume(), 0u);
+  EXPECT_FALSE(f.player.GetRepeat());
+  // The new window takes media as the first did.
+  ASSERT_TRUE(f.player.Open(WFilePath(clip.c_str()), false));
+  EXPECT_TRUE(f.player.GetCanPlay());
+  EXPECT_EQ(f.player.GetZoom(), 200u);
 }

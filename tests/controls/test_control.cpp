@@ -2,12 +2,14 @@
 // takes, class identity, button notifications as events and the button roles.
 #include <gtest/gtest.h>
 #include <vexmol/wbutton.hpp>
+#include <vexmol/wcheckbox.hpp>
 #include <vexmol/wdialog.hpp>
 #include <vexmol/werror.hpp>
 #include <vexmol/wfont.hpp>
 #include <vexmol/wlabel.hpp>
 
 #include "ctltest.hpp"
+#include "input_support.hpp"
 
 using ctltest::ListingParent;
 using ctltest::MakeTopLevel;
@@ -162,17 +164,65 @@ TEST(Button, CommandFromTheButtonEndsWithResultZeroWhenHandled) {
   EXPECT_EQ(sender, &button);
 }
 
+// Real clicks of the mouse on each kind of button: the button's own notification reaches
+// its ClickEvent, and the automatic kinds change their check as the click does.
 TEST(ButtonSerial, ClickOnARealButtonReachesItsClickEvent) {
   WWindow parent;
-  ASSERT_TRUE(MakeTopLevel(parent));
-  ShowWindow(parent.GetHandle(), SW_SHOW);
+  ASSERT_TRUE(ctltest::MakeShown(parent));
+  WCommandButton push;
+  WCheckBox check;
+  WOptionButton option;
+  struct Case {
+    WButton* button;
+    const char* text;
+    WButtonState afterFirst;   // BM_GETCHECK after one click
+    WButtonState afterSecond;  // and after another
+  } cases[] = {{&push, "Press", WBSUnchecked, WBSUnchecked},
+               {&check, "Check", WBSChecked, WBSUnchecked},
+               {&option, "Option", WBSChecked, WBSChecked}};
+  int y = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(c.button->Create(&parent, Rect(10, y, 100, 24), c.text));
+    y += 40;
+    HWND handle = c.button->GetHandle();
+    Recorder recorder;
+    WObject* sender = nullptr;
+    recorder.Listen(*c.button, ClickEvent, [&](WEventData* data) {
+      sender = data->sender;
+      return true;
+    });
+    RECT client;
+    GetClientRect(handle, &client);
+    ASSERT_TRUE(inputtest::ClickAt(handle, inputtest::Middle(client)));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) == 1; }, 5000));
+    EXPECT_EQ(sender, c.button);
+    EXPECT_EQ(SendMessageA(handle, BM_GETCHECK, 0, 0), static_cast<LRESULT>(c.afterFirst));
+    // Well after the first, so that the system sees no double click.
+    vxtest::PumpUntil([] { return false; }, GetDoubleClickTime() + 100);
+    ASSERT_TRUE(inputtest::ClickAt(handle, inputtest::Middle(client)));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) == 2; }, 5000));
+    EXPECT_EQ(SendMessageA(handle, BM_GETCHECK, 0, 0), static_cast<LRESULT>(c.afterSecond));
+    EXPECT_EQ(recorder.Count(DoubleClickEvent), 0);
+  }
+}
+
+// A push button that asks for notifications reports a real double click as such.
+TEST(ButtonSerial, ARealDoubleClickReachesDoubleClickEvent) {
+  WWindow parent;
+  ASSERT_TRUE(ctltest::MakeShown(parent));
   WCommandButton button;
-  ASSERT_TRUE(button.Create(&parent, Rect(10, 10, 80, 24), "Press"));
+  ASSERT_TRUE(button.Create(&parent, Rect(10, 10, 100, 24), "Twice",
+                            WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_NOTIFY, 0));
   Recorder recorder;
-  recorder.Listen(button, ClickEvent, Recorder::Answer(true));
-  SendMessageA(button.GetHandle(), BM_CLICK, 0, 0);
-  EXPECT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) > 0; }, 5000));
-  EXPECT_EQ(recorder.Count(ClickEvent), 1);
+  recorder.Listen(button, ClickEvent);
+  recorder.Listen(button, DoubleClickEvent, Recorder::Answer(true));
+  RECT client;
+  GetClientRect(button.GetHandle(), &client);
+  ASSERT_TRUE(inputtest::ClickAt(button.GetHandle(), inputtest::Middle(client)));
+  ASSERT_TRUE(inputtest::ClickAt(button.GetHandle(), inputtest::Middle(client)));
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(DoubleClickEvent) == 1; }, 5000));
+  EXPECT_GE(recorder.Count(ClickEvent), 1);
 }
 
 TEST(Button, DragsNeverStartWithTheLeftButton) {

@@ -55,8 +55,8 @@ class BindingTest : public ::testing::Test {
     source.AddColumn("active");
     source.AddColumn("size");
     source.AddColumn("picture");
-    source.AddRow({"Ada", "yes", "S", "ada.bmp"});
-    source.AddRow({"Grace", "no", "L", "missing.bmp"});
+    source.AddRow({"Alder", "yes", "S", "alder.bmp"});
+    source.AddRow({"Birch", "no", "L", "missing.bmp"});
     ASSERT_TRUE(form.Create(nullptr, Rect(40, 40, 400, 300), "bound",
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0));
     ASSERT_TRUE(text.Create(&form, Rect(10, 10, 150, 24), ""));
@@ -100,7 +100,7 @@ TEST_F(BindingTest, ControlsShowTheCurrentRowAndEmptyOnClose) {
   EXPECT_STREQ(label.GetText().GetAnsiText(), "");  // open empties the shown value
   for (WULong row : {0UL, 1UL, 0UL}) {
     Show(row);
-    const char* name = row == 0 ? "Ada" : "Grace";
+    const char* name = row == 0 ? "Alder" : "Birch";
     EXPECT_STREQ(text.GetText().GetAnsiText(), name) << row;
     EXPECT_STREQ(label.GetText().GetAnsiText(), name);
     EXPECT_EQ(check.GetChecked(), row == 0);
@@ -110,7 +110,7 @@ TEST_F(BindingTest, ControlsShowTheCurrentRowAndEmptyOnClose) {
   // A move of the source that carries no row leaves the controls alone.
   source.MoveTo(1);
   source.DataAvailable(1, 0, 2, -1, nullptr);
-  EXPECT_STREQ(text.GetText().GetAnsiText(), "Ada");
+  EXPECT_STREQ(text.GetText().GetAnsiText(), "Alder");
   ASSERT_TRUE(source.DataClose());
   EXPECT_STREQ(text.GetText().GetAnsiText(), "");
   EXPECT_STREQ(label.GetText().GetAnsiText(), "");
@@ -128,13 +128,13 @@ TEST_F(BindingTest, EditedValuesAreWrittenBackAtARequest) {
   EXPECT_TRUE(source.writes.empty());
 
   // The user types into the text box, clears the check and chooses the other option.
-  SendMessageA(text.GetHandle(), EM_SETSEL, 3, 3);
+  SendMessageA(text.GetHandle(), EM_SETSEL, 5, 5);
   SendMessageA(text.GetHandle(), WM_CHAR, '!', 0);
   SendMessageA(check.GetHandle(), BM_CLICK, 0, 0);
   SendMessageA(large.GetHandle(), BM_CLICK, 0, 0);
   EXPECT_TRUE(source.GetRowChanged());
   source.DataRequest(0, 0);
-  EXPECT_EQ(Text(source.Cell(0, 1)), "Ada!");
+  EXPECT_EQ(Text(source.Cell(0, 1)), "Alder!");
   EXPECT_EQ(Text(source.Cell(0, 2)), "no");
   EXPECT_EQ(Text(source.Cell(0, 3)), "L");
   // The unchecked option wrote nothing: only one write to the column.
@@ -146,13 +146,13 @@ TEST_F(BindingTest, EditedValuesAreWrittenBackAtARequest) {
 TEST_F(BindingTest, LabelsAndTextBoxesWriteAtEveryRequestTheyGet) {
   ASSERT_TRUE(source.DataOpen());
   Show(1);
-  label.SetText("Hopper");
+  label.SetText("Cedar");
   WDataRequestEventData request;
   request.dataSource = &source;
   EXPECT_TRUE(label.CallEventHandler(DataRequestEvent, &label, &request));
-  EXPECT_EQ(Text(source.Cell(1, 1)), "Hopper");
+  EXPECT_EQ(Text(source.Cell(1, 1)), "Cedar");
   EXPECT_TRUE(text.CallEventHandler(DataRequestEvent, &text, &request));
-  EXPECT_EQ(Text(source.Cell(1, 1)), "Grace");  // unchanged text is written all the same
+  EXPECT_EQ(Text(source.Cell(1, 1)), "Birch");  // unchanged text is written all the same
 }
 
 TEST_F(BindingTest, UnknownColumnsLeaveTheControlUnbound) {
@@ -173,7 +173,7 @@ TEST_F(BindingTest, UnknownColumnsLeaveTheControlUnbound) {
 
 TEST_F(BindingTest, APictureBoxLoadsTheBitmapFileNamedByTheColumn) {
   vxtest::TempFolder folder;
-  ASSERT_TRUE(WriteBitmapFile(folder.File("ada.bmp"), 24, 16));
+  ASSERT_TRUE(WriteBitmapFile(folder.File("alder.bmp"), 24, 16));
   // A bare file name is found along the search path, which starts at the current folder.
   char previous[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, previous);

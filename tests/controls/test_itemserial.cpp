@@ -19,47 +19,21 @@
 #include "ctltest.hpp"
 #include "input_support.hpp"
 
+using ctltest::MakeShown;
 using ctltest::Recorder;
 using ctltest::Rect;
+using inputtest::ClickAt;
+using inputtest::Middle;
 using inputtest::Mouse;
+using inputtest::MoveTo;
+using inputtest::Press;
 
 namespace {
 
-// A shown, foreground top-level library window.
-bool MakeShown(WWindow& window) {
-  if (!window.Create(nullptr, Rect(40, 40, 480, 360), "input",
-                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0))
-    return false;
-  SetForegroundWindow(window.GetHandle());
-  UpdateWindow(window.GetHandle());
-  return true;
-}
-
-bool MoveTo(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
-  return vxtest::PumpUntil(
-      [&] {
-        POINT p;
-        return GetCursorPos(&p) && p.x == screen.x && p.y == screen.y;
-      },
-      5000);
-}
-
-// A press and release at a client point of the window.
-bool ClickAt(HWND window, POINT client, bool right = false) {
-  ClientToScreen(window, &client);
-  if (!MoveTo(client)) return false;
-  Mouse(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
-  Mouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
-  return true;
-}
-
-void Key(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
+// The rectangle of a tree item's label, in the tree's client coordinates.
+bool LabelRect(const WTreeView& tree, WTreeViewItemHandle item, RECT& rect) {
+  *reinterpret_cast<HTREEITEM*>(&rect) = reinterpret_cast<HTREEITEM>(item);
+  return SendMessageA(tree.GetHandle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
 }
 
 int g_dragTicks = 0;
@@ -67,12 +41,7 @@ int g_dragTicks = 0;
 void CALLBACK DragTick(HWND, UINT, UINT_PTR, DWORD) {
   ++g_dragTicks;
   if (g_dragTicks == 2) Mouse(MOUSEEVENTF_LEFTUP);
-  if (g_dragTicks == 6) Key(VK_ESCAPE);
-}
-
-POINT Middle(const RECT& r) {
-  POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  return p;
+  if (g_dragTicks == 6) Press(VK_ESCAPE);
 }
 
 }  // namespace
@@ -131,7 +100,7 @@ TEST(ListViewSerial, ClicksAndReturnNameTheirItem) {
   list.SetState(1, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
   SetFocus(list.GetHandle());
   item = -5;
-  Key(VK_RETURN);
+  Press(VK_RETURN);
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(DoubleClickEvent) == 2; }, 5000));
   EXPECT_EQ(item, 1);
 }
@@ -153,9 +122,9 @@ TEST(ListViewSerial, ATypedLabelIsStored) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(recorder.Count(BeginLabelEditEvent), 1);
   SendMessageA(edit, EM_SETSEL, 0, -1);
-  for (WORD key : {'N', 'E', 'W'}) Key(key);
+  for (WORD key : {'N', 'E', 'W'}) Press(key);
   ASSERT_TRUE(vxtest::PumpUntil([&] { return GetWindowTextLengthA(edit) == 3; }, 5000));
-  Key(VK_RETURN);
+  Press(VK_RETURN);
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(EndLabelEditEvent) == 1; }, 5000));
   EXPECT_EQ(std::string(list.GetText(0, 0).GetAnsiText()), "new");
 }
@@ -216,9 +185,7 @@ TEST(TreeViewSerial, ClickNamesTheItemAndARightClickIsOneContextMenu) {
     return true;
   });
   RECT rect = {};
-  *reinterpret_cast<HTREEITEM*>(&rect) = reinterpret_cast<HTREEITEM>(second);
-  ASSERT_TRUE(
-      SendMessageA(tree.GetHandle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+  ASSERT_TRUE(LabelRect(tree, second, rect));
   POINT on = Middle(rect);
   ASSERT_TRUE(ClickAt(tree.GetHandle(), on));
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ClickEvent) == 1; }, 5000));
@@ -236,6 +203,65 @@ TEST(TreeViewSerial, ClickNamesTheItemAndARightClickIsOneContextMenu) {
                MAKELPARAM(screen.x, screen.y));
   vxtest::PumpUntil([] { return false; }, 200);
   EXPECT_EQ(recorder.Count(ContextMenuEvent), 1);
+}
+
+// A label edit by real input: Wine's tree view starts none on F2, but a click on the label of
+// the selected item does once the double-click time has passed. EndLabelEditEvent carries no
+// record of the tree view's own, and the notification answers 0: the control keeps the typed
+// label only when a handler stores it.
+TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
+  WWindow parent;
+  ASSERT_TRUE(MakeShown(parent));
+  WTreeView tree;
+  tree.SetWindowID(2610);
+  ASSERT_TRUE(tree.Create(&parent, Rect(10, 10, 250, 250), nullptr,
+                          tree.GetDefaultStyle() | TVS_EDITLABELS, 0));
+  HWND handle = tree.GetHandle();
+  tree.Add("first");
+  WTreeViewItemHandle item = tree.Add("old");
+  ASSERT_TRUE(tree.SetSelectedItem(item));
+  SetFocus(handle);
+  struct Case {
+    WORD finish;
+    bool store;  // the end handler stores the edit control's text
+    const char* label;
+  } cases[] = {{VK_RETURN, false, "old"}, {VK_ESCAPE, false, "old"}, {VK_RETURN, true, "new"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.finish == VK_RETURN ? "Enter" : "Esc") +
+                 (c.store ? ", stored" : ""));
+    Recorder recorder;
+    std::string typed;
+    recorder.Listen(tree, BeginLabelEditEvent);
+    recorder.Listen(tree, EndLabelEditEvent, [&](WEventData*) {
+      HWND edit = reinterpret_cast<HWND>(SendMessageA(handle, TVM_GETEDITCONTROL, 0, 0));
+      typed = edit ? ctltest::WindowText(edit) : "";
+      if (c.store) tree.SetText(item, typed.c_str());
+      return c.store;
+    });
+    HWND edit = nullptr;
+    // Clear of the last click, so that this one is no double click.
+    vxtest::PumpUntil([] { return false; }, GetDoubleClickTime() + 100);
+    RECT label = {};
+    ASSERT_TRUE(LabelRect(tree, item, label));
+    ASSERT_TRUE(ClickAt(handle, Middle(label)));
+    ASSERT_TRUE(vxtest::PumpUntil(
+        [&] {
+          edit = reinterpret_cast<HWND>(SendMessageA(handle, TVM_GETEDITCONTROL, 0, 0));
+          return edit && GetFocus() == edit;
+        },
+        5000));
+    EXPECT_EQ(recorder.Count(BeginLabelEditEvent), 1);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (WORD key : {'N', 'E', 'W'}) Press(key);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return ctltest::WindowText(edit) == "new"; }, 5000));
+    Press(c.finish);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(EndLabelEditEvent) == 1; }, 5000));
+    EXPECT_EQ(typed, "new");
+    EXPECT_EQ(std::string(tree.GetText(item).GetAnsiText()), c.label);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !IsWindow(edit); }, 5000));
+    tree.RemoveEventHandler(BeginLabelEditEvent);
+    tree.RemoveEventHandler(EndLabelEditEvent);
+  }
 }
 
 TEST(HeaderSerial, ClickingAndDraggingADividerNameTheHeading) {
@@ -342,7 +368,7 @@ TEST(ComboBoxSerial, TypingInTheEditFieldRaisesChange) {
   POINT inside = {5, 5};
   HWND edit = ChildWindowFromPoint(combo.GetHandle(), inside);
   SetFocus(edit);
-  Key('Q');
+  Press('Q');
   ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(ChangeEvent) > 0; }, 5000));
   EXPECT_EQ(ctltest::WindowText(combo.GetHandle()), "q");
 }

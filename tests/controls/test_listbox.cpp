@@ -169,6 +169,44 @@ TEST_F(ListBoxTest, IndirectUserDataKeepsPointersInCellsAndFreesThemWithTheirIte
   EXPECT_EQ(box.GetCount(), 2);
 }
 
+// An object that goes while its window stays (attached without owning it) leaves every item
+// with the program's own pointer in place of its cell: the items and their data stay, and the
+// pointers are the program's, never freed.
+TEST(ListBox, AnObjectDeletedBeforeItsWindowHandsTheItemsTheirPointersBack) {
+  WWindow parent;
+  ASSERT_TRUE(MakeTopLevel(parent));
+  HWND window =
+      CreateWindowExA(0, "LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_HASSTRINGS, 5,
+                      5, 200, 150, parent.GetHandle(), nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  int first = 1, second = 2;
+  {
+    WListBox box;
+    ASSERT_TRUE(box.AttachToWindow(window, false, true));
+    ASSERT_TRUE(box.IndirectUserData(true));
+    box.Add("first", -1, &first);
+    box.Add("none");
+    box.Add("second", -1, &second);
+    ASSERT_EQ(box.GetUserData(2), &second);
+    ASSERT_NE(box.GetRealUserData(0), &first);  // a cell stands in the item
+  }
+  ASSERT_TRUE(IsWindow(window));
+  ASSERT_EQ(SendMessageA(window, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(window, LB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(&first));
+  EXPECT_EQ(SendMessageA(window, LB_GETITEMDATA, 1, 0), 0);
+  EXPECT_EQ(SendMessageA(window, LB_GETITEMDATA, 2, 0), reinterpret_cast<LRESULT>(&second));
+  char text[16] = {};
+  SendMessageA(window, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "second");
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  // A new object takes the window over and reads the pointers directly.
+  WListBox again;
+  ASSERT_TRUE(again.AttachToWindow(window, true, true));
+  EXPECT_EQ(again.GetUserData(0), &first);
+  EXPECT_EQ(again.GetUserData(2), &second);
+}
+
 TEST_F(ListBoxTest, CloneWindowKeepsItemsStatesAndSettings) {
   box.Destroy();
   box.SetWindowID(2001);

@@ -333,3 +333,187 @@ TEST(ScrollBarSerial, RealThumbDragReportsPositionsPastSixteenBits) {
   EXPECT_GT(*std::max_element(tracked.begin(), tracked.end()), 65535);
   EXPECT_GT(f.bar.GetScrollPosition(), 65535);
 }
+
+namespace {
+
+// A scroll bar that steps 1 a line and 10 a page.
+class SteppedBar : public WHScrollBar {
+ public:
+  SteppedBar() {
+    _lineStep = 1;
+    _pageStep = 10;
+  }
+};
+
+struct Seen {
+  WLong code;
+  WLong position;
+};
+
+// Records the code and the position of every scroll event, as the handlers get them.
+template <class Record>
+void RecordScrolls(ctltest::Recorder& recorder, WEventGenerator& control, std::vector<Seen>& seen) {
+  recorder.Listen(control, ScrollEvent, [&seen](WEventData* data) {
+    Record* record = static_cast<Record*>(data);
+    seen.push_back({static_cast<WLong>(record->code), record->position});
+    return false;
+  });
+}
+
+bool EndedWithEndScroll(const std::vector<Seen>& seen) {
+  return !seen.empty() && seen.back().code == WSCEndScroll;
+}
+
+// The events of a gesture before its end. Wine's slider reports the end of a mouse gesture
+// twice: at the button's release and again when it lets the capture go.
+WLong StepsBeforeTheEnd(const std::vector<Seen>& seen) {
+  WLong steps = 0;
+  while (steps < static_cast<WLong>(seen.size()) && seen[steps].code != WSCEndScroll) ++steps;
+  for (size_t i = static_cast<size_t>(steps); i < seen.size(); ++i)
+    EXPECT_EQ(seen[i].code, WSCEndScroll) << i;
+  return steps;
+}
+
+}  // namespace
+
+// Real clicks on the arrows and on the shaft either side of the thumb: the bar's own
+// notifications arrive as the line and page codes, then the end of the scroll. The bar's
+// timer may repeat a step while the button is down: each step moves the bar once.
+TEST(ScrollBarSerial, RealClicksOnArrowsAndShaftRaiseLineAndPageCodes) {
+  WForm form;
+  ASSERT_TRUE(ctltest::MakeShown(form));
+  SteppedBar bar;
+  ASSERT_TRUE(bar.Create(&form, Rect(10, 10, 300, 20), ""));
+  bar.SetScrollRange(Range(0, 100));
+  std::vector<Seen> seen;
+  ctltest::Recorder recorder;
+  RecordScrolls<WScrollBarEventData>(recorder, bar, seen);
+  enum Place { kLeftArrow, kRightArrow, kBeforeThumb, kAfterThumb };
+  struct Case {
+    Place place;
+    WLong code;
+    WLong step;
+  } cases[] = {{kRightArrow, WSCLineForward, 1},
+               {kLeftArrow, WSCLineBack, -1},
+               {kAfterThumb, WSCPageForward, 10},
+               {kBeforeThumb, WSCPageBack, -10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    bar.SetScrollPosition(50);
+    SCROLLBARINFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetScrollBarInfo(bar.GetHandle(), OBJID_CLIENT, &info));
+    int width = info.rcScrollBar.right - info.rcScrollBar.left;
+    int arrow = info.dxyLineButton;
+    int x = c.place == kLeftArrow     ? arrow / 2
+            : c.place == kRightArrow  ? width - arrow / 2
+            : c.place == kBeforeThumb ? (arrow + info.xyThumbTop) / 2
+                                      : (info.xyThumbBottom + width - arrow) / 2;
+    POINT at = {x, (info.rcScrollBar.bottom - info.rcScrollBar.top) / 2};
+    seen.clear();
+    ASSERT_TRUE(ClickAt(bar.GetHandle(), at));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return EndedWithEndScroll(seen); }, 5000));
+    WLong steps = StepsBeforeTheEnd(seen);
+    ASSERT_GE(steps, 1);
+    EXPECT_EQ(seen.front().position, 50);
+    for (WLong i = 0; i < steps; ++i) EXPECT_EQ(seen[i].code, c.code) << i;
+    EXPECT_EQ(bar.GetScrollPosition(), 50 + c.step * steps);
+  }
+}
+
+// Real input on a slider: clicks on the channel either side of the thumb page towards the
+// click, a drag of the thumb tracks it, and the keys step, page and jump; each gesture ends
+// with the end of the scroll (once for a key). The positions are the slider's own after each
+// step.
+TEST(SliderSerial, RealClicksDragsAndKeysRaiseTheirScrollCodes) {
+  WForm form;
+  ASSERT_TRUE(ctltest::MakeShown(form));
+  WSlider slider;
+  ASSERT_TRUE(slider.Create(&form, Rect(10, 10, 300, 40), ""));
+  slider.SetRange(Range(0, 100), true);
+  slider.SetLineSize(1);
+  slider.SetPageSize(10);
+  HWND handle = slider.GetHandle();
+  std::vector<Seen> seen;
+  ctltest::Recorder recorder;
+  RecordScrolls<WSliderEventData>(recorder, slider, seen);
+
+  // Clicks on the channel; the slider's timer may page again while the button is down.
+  struct ClickCase {
+    bool after;
+    WLong code;
+    WLong step;
+  } clicks[] = {{true, WSCPageForward, 10}, {false, WSCPageBack, -10}};
+  for (const ClickCase& c : clicks) {
+    SCOPED_TRACE(c.after ? "after the thumb" : "before the thumb");
+    slider.SetPosition(50);
+    WRect thumb = slider.GetThumbRectangle();
+    WRect channel = slider.GetChannelRectangle();
+    int x = c.after ? (thumb.x + thumb.width + channel.x + channel.width) / 2
+                    : (channel.x + thumb.x) / 2;
+    POINT at = {x, thumb.y + thumb.height / 2};
+    seen.clear();
+    ASSERT_TRUE(ClickAt(handle, at));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return EndedWithEndScroll(seen); }, 5000));
+    WLong steps = StepsBeforeTheEnd(seen);
+    ASSERT_GE(steps, 1);
+    for (WLong i = 0; i < steps; ++i) {
+      EXPECT_EQ(seen[i].code, c.code) << i;
+      EXPECT_EQ(seen[i].position, 50 + c.step * (i + 1)) << i;
+    }
+    EXPECT_EQ(slider.GetPosition(), 50 + c.step * steps);
+  }
+
+  // A drag of the thumb to the right: tracking positions that grow, the final position, the end.
+  slider.SetPosition(20);
+  WRect thumb = slider.GetThumbRectangle();
+  POINT grip = {thumb.x + thumb.width / 2, thumb.y + thumb.height / 2};
+  ClientToScreen(handle, &grip);
+  seen.clear();
+  ASSERT_TRUE(MoveTo(grip));
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return GetCapture() == handle; }, 5000));
+  for (int step = 1; step <= 4; ++step) {
+    size_t before = seen.size();
+    POINT to = {grip.x + 25 * step, grip.y};
+    ASSERT_TRUE(MoveTo(to));
+    Mouse(MOUSEEVENTF_MOVE);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return seen.size() > before; }, 5000)) << step;
+  }
+  Mouse(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return EndedWithEndScroll(seen); }, 5000));
+  WLong steps = StepsBeforeTheEnd(seen);
+  ASSERT_GE(steps, 2);
+  WLong tracks = steps - 1;
+  WLong last = 20;
+  for (WLong i = 0; i < tracks; ++i) {
+    EXPECT_EQ(seen[i].code, WSCThumbTrack) << i;
+    EXPECT_GT(seen[i].position, last) << i;
+    last = seen[i].position;
+  }
+  EXPECT_EQ(seen[tracks].code, WSCThumbPosition);
+  EXPECT_EQ(seen[tracks].position, last);
+  EXPECT_EQ(slider.GetPosition(), last);
+
+  // Keys on the focused slider.
+  SetFocus(handle);
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == handle; }, 5000));
+  struct KeyCase {
+    WORD key;
+    WLong code;
+    WLong position;
+  } keys[] = {{VK_RIGHT, WSCLineForward, 51}, {VK_LEFT, WSCLineBack, 49},
+              {VK_NEXT, WSCPageForward, 60},  {VK_PRIOR, WSCPageBack, 40},
+              {VK_END, WSCEnd, 100},          {VK_HOME, WSCStart, 0}};
+  for (const KeyCase& c : keys) {
+    SCOPED_TRACE(c.key);
+    slider.SetPosition(50);
+    seen.clear();
+    Press(c.key);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return EndedWithEndScroll(seen); }, 5000));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, c.code);
+    EXPECT_EQ(seen[0].position, c.position);
+    EXPECT_EQ(slider.GetPosition(), c.position);
+  }
+}
