@@ -747,21 +747,6 @@ TEST(Thread, StartFailsUnderWin32s) {
 
 namespace {
 
-// Busy blocks of every heap of the process.
-size_t BusyHeapBlocks() {
-  HANDLE heaps[64];
-  DWORD count = GetProcessHeaps(64, heaps);
-  size_t busy = 0;
-  for (DWORD i = 0; i < count && i < 64; ++i) {
-    if (!HeapLock(heaps[i])) continue;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(heaps[i], &entry))
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++busy;
-    HeapUnlock(heaps[i]);
-  }
-  return busy;
-}
-
 unsigned long TouchTheTraceRecord(void*) { return WTrace::GetThreadData() ? 0 : 1; }
 
 DWORD WINAPI RawTouchTheTraceRecord(void*) { return TouchTheTraceRecord(nullptr); }
@@ -790,9 +775,9 @@ TEST(Thread, EndedThreadsLeaveNoTraceRecordsBehind) {
       }
     };
     for (int i = 0; i < 10; ++i) runOne();  // the first threads may set up shared state
-    size_t before = BusyHeapBlocks();
+    size_t before = vxtest::BusyHeapBlocks();
     for (int i = 0; i < kThreads; ++i) runOne();
-    size_t after = BusyHeapBlocks();
+    size_t after = vxtest::BusyHeapBlocks();
     EXPECT_LT(after, before + kThreads / 4) << kind.name << ": " << before << " -> " << after;
   }
 }

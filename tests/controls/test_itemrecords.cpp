@@ -20,27 +20,13 @@ namespace {
 const int kItems = 120;
 const int kRounds = 4;
 
-size_t BusyHeapBlocks() {
-  HANDLE heaps[64];
-  DWORD count = GetProcessHeaps(64, heaps);
-  size_t busy = 0;
-  for (DWORD i = 0; i < count && i < 64; ++i) {
-    if (!HeapLock(heaps[i])) continue;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(heaps[i], &entry))
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++busy;
-    HeapUnlock(heaps[i]);
-  }
-  return busy;
-}
-
 // The busy blocks that kRounds rounds leave behind, after a first round that brings the
 // heaps and the controls' own tables to their working size.
 long Growth(const std::function<void()>& round) {
   round();
-  size_t start = BusyHeapBlocks();
+  size_t start = vxtest::BusyHeapBlocks();
   for (int i = 0; i < kRounds; ++i) round();
-  return static_cast<long>(BusyHeapBlocks()) - static_cast<long>(start);
+  return static_cast<long>(vxtest::BusyHeapBlocks()) - static_cast<long>(start);
 }
 
 // Far below one block an item a round: what a leak of the records would leave.
