@@ -446,7 +446,9 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
         return false;
       }
       if (row->paramCount > 0) {
-        unsigned total = named + row->paramCount;
+        // Named values first, then the positional ones, last first. A slot for every
+        // parameter would count more arguments than the member takes (DISP_E_BADPARAMCOUNT).
+        unsigned total = named + positional;
         DISPID* ids = named ? new (std::nothrow) DISPID[named] : nullptr;
         VARIANTARG* args = NewArguments(total);
         if ((named && !ids) || !args) {

@@ -1,0 +1,90 @@
+#include "oletest.hpp"
+
+#include <initguid.h>
+
+namespace oletest {
+
+TaskMemoryCount::TaskMemoryCount() : _live(0), _registered(false) {
+  _registered = SUCCEEDED(CoRegisterMallocSpy(this));
+}
+
+TaskMemoryCount::~TaskMemoryCount() {
+  if (_registered) CoRevokeMallocSpy();
+}
+
+HRESULT TaskMemoryCount::QueryInterface(REFIID iid, void** out) {
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMallocSpy)) {
+    *out = static_cast<IMallocSpy*>(this);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+CalcServer::CalcServer()
+    : _module(nullptr), _registered(false), _live(nullptr), _locks(nullptr), _lastCall(nullptr) {
+  _path = vxtest::SelfFolder() + "vxcalc.dll";
+  _module = LoadLibraryA(_path.c_str());
+  if (!_module) return;
+  typedef HRESULT(WINAPI * RegisterFn)();
+  auto reg = reinterpret_cast<RegisterFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "DllRegisterServer")));
+  _live = reinterpret_cast<VxCalcCountFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcLiveObjects")));
+  _locks = reinterpret_cast<VxCalcCountFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcServerLocks")));
+  _lastCall = reinterpret_cast<VxCalcLastCallFn>(
+      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcLastCall")));
+  _registered = reg && SUCCEEDED(reg());
+}
+
+CalcServer::~CalcServer() {
+  if (_registered) {
+    typedef HRESULT(WINAPI * RegisterFn)();
+    auto unreg = reinterpret_cast<RegisterFn>(
+        reinterpret_cast<void*>(GetProcAddress(_module, "DllUnregisterServer")));
+    if (unreg) unreg();
+  }
+  // COM holds its own reference to the module while it is loaded there.
+  if (_module) FreeLibrary(_module);
+}
+
+VxCalcCall CalcServer::LastCall() const {
+  VxCalcCall call = {};
+  if (_lastCall) _lastCall(&call);
+  return call;
+}
+
+IDispatch* CalcServer::Create() const {
+  IDispatch* d = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_VxCalc, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                              reinterpret_cast<void**>(&d))))
+    return nullptr;
+  return d;
+}
+
+void CalcTest::SetUp() {
+  memory = new TaskMemoryCount();
+  ole = new OleScope();
+  ASSERT_TRUE(ole->ok);
+  server = new CalcServer();
+  ASSERT_TRUE(server->Ready()) << "the test server could not be registered";
+  // A first call loads and caches what OLE keeps for the process (type library, proxies).
+  IDispatch* warm = server->Create();
+  ASSERT_NE(warm, nullptr);
+  warm->Release();
+  memoryAtStart = memory->Live();
+}
+
+void CalcTest::TearDown() {
+  if (server) {
+    EXPECT_EQ(server->LiveObjects(), 0) << "objects of the server are still alive";
+    EXPECT_EQ(server->ServerLocks(), 0);
+    EXPECT_EQ(memory->Live(), memoryAtStart) << "task-memory blocks (BSTRs) leaked or freed twice";
+  }
+  delete server;
+  delete ole;
+  delete memory;
+}
+
+}  // namespace oletest

@@ -1,0 +1,97 @@
+// Helpers of the OLE tests: OLE on the test thread, the tests' automation server registered
+// in the prefix, live-object and task-memory counts.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <vexmol/woleapp.hpp>
+#include <vexmol/woleauto.hpp>
+
+#include "vxcalc.hpp"
+#include "vxtest.hpp"
+
+namespace oletest {
+
+// OLE started on the calling thread for the scope.
+struct OleScope {
+  OleScope() : ok(WOleInitialize()) {}
+  ~OleScope() {
+    if (ok) WOleUnInitialize();
+  }
+  WBool ok;
+};
+
+// Counts the task-memory blocks alive (BSTRs included: the tests run with the BSTR cache off,
+// OANOCACHE=1, so every string comes from and goes back to the task allocator).
+class TaskMemoryCount : public IMallocSpy {
+ public:
+  TaskMemoryCount();
+  ~TaskMemoryCount();
+  LONG Live() const { return _live; }
+  WBool Registered() const { return _registered; }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP_(SIZE_T) PreAlloc(SIZE_T size) override { return size; }
+  STDMETHODIMP_(void*) PostAlloc(void* p) override {
+    if (p) InterlockedIncrement(&_live);
+    return p;
+  }
+  STDMETHODIMP_(void*) PreFree(void* p, BOOL spyed) override {
+    if (p && spyed) InterlockedDecrement(&_live);
+    return p;
+  }
+  STDMETHODIMP_(void) PostFree(BOOL) override {}
+  STDMETHODIMP_(SIZE_T) PreRealloc(void* p, SIZE_T size, void** out, BOOL) override {
+    *out = p;
+    return size;
+  }
+  STDMETHODIMP_(void*) PostRealloc(void* p, BOOL) override { return p; }
+  STDMETHODIMP_(void*) PreGetSize(void* p, BOOL) override { return p; }
+  STDMETHODIMP_(SIZE_T) PostGetSize(SIZE_T size, BOOL) override { return size; }
+  STDMETHODIMP_(void*) PreDidAlloc(void* p, BOOL) override { return p; }
+  STDMETHODIMP_(int) PostDidAlloc(void*, BOOL, int actual) override { return actual; }
+  STDMETHODIMP_(void) PreHeapMinimize() override {}
+  STDMETHODIMP_(void) PostHeapMinimize() override {}
+
+ private:
+  volatile LONG _live;
+  WBool _registered;
+};
+
+// The tests' server, registered in the prefix for the test's life and removed afterwards.
+class CalcServer {
+ public:
+  CalcServer();
+  ~CalcServer();
+  WBool Ready() const { return _registered; }
+  LONG LiveObjects() const { return _live ? _live() : -1; }
+  LONG ServerLocks() const { return _locks ? _locks() : -1; }
+  VxCalcCall LastCall() const;
+  // A new object of the server (one reference), made through COM.
+  IDispatch* Create() const;
+  std::string Path() const { return _path; }
+
+ private:
+  HMODULE _module;
+  std::string _path;
+  WBool _registered;
+  VxCalcCountFn _live;
+  VxCalcCountFn _locks;
+  VxCalcLastCallFn _lastCall;
+};
+
+// OLE, the server and the counts for one test: the objects and task-memory blocks made during
+// the test are all gone at its end.
+class CalcTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  OleScope* ole = nullptr;
+  CalcServer* server = nullptr;
+  TaskMemoryCount* memory = nullptr;
+  LONG memoryAtStart = 0;
+};
+
+}  // namespace oletest

@@ -1,0 +1,268 @@
+// Driving the tests' automation server through WOleDispatchHelper: by name and by id, typed
+// argument lists and parameter lists, properties, results and their lifetime.
+#include "oletest.hpp"
+
+using oletest::CalcTest;
+
+namespace {
+
+// A helper on a new object of the server; the helper holds the only reference.
+struct Calc {
+  explicit Calc(const oletest::CalcServer& server) : helper() {
+    IDispatch* d = server.Create();
+    if (d) helper.Create(d, true, false);
+  }
+  WOleDispatchHelper helper;
+};
+
+WMemberID IdOf(WOleDispatchHelper& h, const char* name) {
+  WMemberID id = DISPID_UNKNOWN;
+  EXPECT_TRUE(h.IDofName(WString(name), id)) << name;
+  return id;
+}
+
+}  // namespace
+
+TEST_F(CalcTest, MembersResolveByNameWithoutRegardToCase) {
+  Calc calc(*server);
+  struct {
+    const char* name;
+    WMemberID id;
+  } cases[] = {{"Add", VXCALC_ADD},
+               {"ADD", VXCALC_ADD},
+               {"concat", VXCALC_CONCAT},
+               {"Item", VXCALC_ITEM},
+               {"NAME", VXCALC_NAME}};
+  for (const auto& c : cases) EXPECT_EQ(IdOf(calc.helper, c.name), c.id) << c.name;
+  WMemberID id = 1234;
+  EXPECT_FALSE(calc.helper.IDofName(WString("NoSuchMember"), id));
+  EXPECT_EQ(id, 1234);
+  // A failed look-up leaves no error record.
+  EXPECT_EQ(calc.helper.GetErrorInfo().errorKind, 2);
+}
+
+TEST_F(CalcTest, MethodWithTypedValuesAnswersTheResultAsAsked) {
+  Calc calc(*server);
+  WMemberID add = IdOf(calc.helper, "Add");
+  WVarType types[2] = {VT_I4, VT_I4};
+  long sum = 0;
+  ASSERT_TRUE(calc.helper.Method(add, 2, types, VT_I4, &sum, 40L, 2L));
+  EXPECT_EQ(sum, 42);
+  VxCalcCall call = server->LastCall();
+  EXPECT_EQ(call.flags, DISPATCH_METHOD);
+  EXPECT_EQ(call.args, 2u);
+  EXPECT_EQ(call.namedArgs, 0u);
+
+  // The result converted to the asked type: a number as text, a text as a number.
+  WString text;
+  ASSERT_TRUE(calc.helper.Method(add, 2, types, VT_BSTR, &text, 7L, 5L));
+  EXPECT_STREQ(text.GetAnsiText(), "12");
+  WString digits("12"), empty("");
+  WVarType texts[2] = {VT_BSTR, VT_BSTR};
+  long number = 0;
+  ASSERT_TRUE(
+      calc.helper.Method(IdOf(calc.helper, "Concat"), 2, texts, VT_I4, &number, &digits, &empty));
+  EXPECT_EQ(number, 12);
+  EXPECT_EQ(calc.helper.GetLastResultType(), VT_I4);
+}
+
+TEST_F(CalcTest, ValuesArriveLastFirstAndALimitLeavesSlotsMissing) {
+  Calc calc(*server);
+  WVarType types[3] = {VT_R8, VT_I4, VT_I4};
+  double r = 0;
+  ASSERT_TRUE(calc.helper.Method(VXCALC_SCALE, 3, types, VT_R8, &r, 1.5, 4L, 3L));
+  EXPECT_DOUBLE_EQ(r, 9.0);
+  VxCalcCall call = server->LastCall();
+  ASSERT_EQ(call.args, 3u);
+  EXPECT_EQ(call.types[0], VT_I4);  // the last value
+  EXPECT_EQ(call.types[2], VT_R8);  // the first value
+
+  // Values left out are passed as missing: the server's defaults (factor 2, offset 0) apply.
+  WVariant last;
+  ASSERT_TRUE(calc.helper.Invoke(VXCALC_SCALE, WDispatchMethod, 1, types, VT_R8, &r, 5.0));
+  EXPECT_DOUBLE_EQ(r, 10.0);
+}
+
+TEST_F(CalcTest, PropertiesGetPutAndIndexedProperties) {
+  Calc calc(*server);
+  WMemberID value = IdOf(calc.helper, "Value");
+  ASSERT_TRUE(calc.helper.PropertyPut(value, VT_I4, 99L));
+  VxCalcCall put = server->LastCall();
+  EXPECT_EQ(put.flags, DISPATCH_PROPERTYPUT);
+  EXPECT_EQ(put.args, 1u);
+  ASSERT_EQ(put.namedArgs, 1u);
+  EXPECT_EQ(put.namedIds[0], DISPID_PROPERTYPUT);
+  long v = 0;
+  ASSERT_TRUE(calc.helper.PropertyGet(value, VT_I4, &v));
+  EXPECT_EQ(v, 99);
+  EXPECT_EQ(server->LastCall().flags, DISPATCH_PROPERTYGET);
+
+  // Indexed: the index first, the value last.
+  WMemberID item = IdOf(calc.helper, "Item");
+  WString word("second");
+  WVarType putTypes[2] = {VT_I4, VT_BSTR};
+  ASSERT_TRUE(
+      calc.helper.Invoke(item, WDispatchPropertyPut, 2, putTypes, VT_EMPTY, nullptr, 1L, &word));
+  put = server->LastCall();
+  EXPECT_EQ(put.flags, DISPATCH_PROPERTYPUT);
+  EXPECT_EQ(put.args, 2u);
+  ASSERT_EQ(put.namedArgs, 1u);
+  EXPECT_EQ(put.namedIds[0], DISPID_PROPERTYPUT);
+  EXPECT_EQ(put.types[0], VT_BSTR);
+
+  WVarType getTypes[1] = {VT_I4};
+  WString read;
+  ASSERT_TRUE(calc.helper.Invoke(item, WDispatchPropertyGet, 1, getTypes, VT_BSTR, &read, 1L));
+  EXPECT_STREQ(read.GetAnsiText(), "second");
+  VxCalcCall get = server->LastCall();
+  EXPECT_EQ(get.flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+  EXPECT_EQ(get.args, 1u);
+}
+
+TEST_F(CalcTest, ByReferenceArgumentsComeBackChanged) {
+  Calc calc(*server);
+  long a = 3, b = 8;
+  WVarType types[2] = {VT_BYREF | VT_I4, VT_BYREF | VT_I4};
+  ASSERT_TRUE(calc.helper.Method(VXCALC_SWAP, 2, types, VT_EMPTY, nullptr, &a, &b));
+  EXPECT_EQ(a, 8);
+  EXPECT_EQ(b, 3);
+}
+
+TEST_F(CalcTest, ParameterListsPositionalAndNamed) {
+  Calc calc(*server);
+  WMemberID concat = IdOf(calc.helper, "Concat");
+  {
+    // Named values matched to the type information without regard to case.
+    WOleParmList parms;
+    parms.Add(WString("SECOND"), WVariant("world"));
+    parms.Add(WString("first"), WVariant("hello "));
+    WString joined;
+    ASSERT_TRUE(calc.helper.Invoke(concat, WDispatchMethod, VT_BSTR, &joined, parms));
+    EXPECT_STREQ(joined.GetAnsiText(), "hello world");
+    VxCalcCall call = server->LastCall();
+    EXPECT_EQ(call.namedArgs, 2u);
+    EXPECT_EQ(call.args, 2u);
+  }
+  {
+    // Positional values with a parameter count need no type information.
+    WOleParmList parms;
+    parms.SetParmCount(2);  // first: it resets the last slot to missing
+    parms.Add(0, WVariant("left"));
+    parms.Add(1, WVariant("+right"));
+    WString joined;
+    ASSERT_TRUE(calc.helper.Invoke(concat, WDispatchMethod, VT_BSTR, &joined, parms));
+    EXPECT_STREQ(joined.GetAnsiText(), "left+right");
+  }
+  {
+    // A positional value and a named one; the parameter between stays missing (default 2).
+    WOleParmList parms;
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_R8;
+    x.dblVal = 2.5;
+    parms.Add(0, WVariant(x));
+    VARIANT off;
+    VariantInit(&off);
+    off.vt = VT_I4;
+    off.lVal = 1;
+    parms.Add(WString("Offset"), WVariant(off));
+    double r = 0;
+    ASSERT_TRUE(calc.helper.Invoke(VXCALC_SCALE, WDispatchMethod, VT_R8, &r, parms));
+    EXPECT_DOUBLE_EQ(r, 6.0);
+  }
+  {
+    WOleParmList parms;
+    parms.Add(WString("nosuch"), WVariant("x"));
+    EXPECT_FALSE(calc.helper.Invoke(concat, WDispatchMethod, VT_BSTR, nullptr, parms));
+    EXPECT_EQ(calc.helper.GetErrorInfo().errorKind, 6);
+  }
+  {
+    WOleParmList parms;
+    for (unsigned i = 0; i < 3; ++i) parms.Add(i, WVariant("x"));
+    parms.Add(WString("first"), WVariant("y"));
+    EXPECT_FALSE(calc.helper.Invoke(concat, WDispatchMethod, VT_BSTR, nullptr, parms));
+    EXPECT_EQ(calc.helper.GetErrorInfo().errorKind, 5);
+  }
+}
+
+TEST_F(CalcTest, ParameterListPropertiesThroughTypeInformation) {
+  Calc calc(*server);
+  WMemberID value = IdOf(calc.helper, "Value");
+  WOleParmList put;
+  VARIANT seven;
+  VariantInit(&seven);
+  seven.vt = VT_I4;
+  seven.lVal = 7;
+  put.Add(0, WVariant(seven));
+  ASSERT_TRUE(calc.helper.Invoke(value, WDispatchPropertyPut, VT_EMPTY, nullptr, put));
+  WOleParmList none;
+  WVariant got;
+  ASSERT_TRUE(calc.helper.Invoke(value, WDispatchPropertyGet, VT_VARIANT, &got, none));
+  EXPECT_EQ(got.GetType(), VT_I4);
+  EXPECT_EQ(static_cast<long>(got), 7);
+
+  WOleParmList empty;
+  EXPECT_FALSE(calc.helper.Invoke(value, WDispatchPropertyPut, VT_EMPTY, nullptr, empty));
+  EXPECT_EQ(calc.helper.GetErrorInfo().errorKind, 13);
+  WOleParmList unknown;
+  EXPECT_FALSE(calc.helper.Invoke(4321, WDispatchPropertyGet, VT_I4, nullptr, unknown));
+  EXPECT_EQ(calc.helper.GetErrorInfo().errorKind, 11);
+}
+
+TEST_F(CalcTest, ReturnedObjectOutlivesTheNextCall) {
+  LONG before = server->LiveObjects();
+  {
+    Calc calc(*server);
+    WString name("kid");
+    WVarType types[1] = {VT_BSTR};
+    ASSERT_TRUE(calc.helper.Method(VXCALC_CHILD, 1, types, VT_DISPATCH, nullptr, &name));
+    WVariant child = calc.helper.GetLastResult();
+    ASSERT_EQ(child.GetType(), VT_DISPATCH);
+    EXPECT_EQ(server->LiveObjects(), before + 2);
+    // The next call clears the engine's result; the variant keeps its own reference.
+    long sum = 0;
+    WVarType two[2] = {VT_I4, VT_I4};
+    ASSERT_TRUE(calc.helper.Method(VXCALC_ADD, 2, two, VT_I4, &sum, 1L, 1L));
+    EXPECT_EQ(server->LiveObjects(), before + 2);
+    WVariant copy = child;
+    WOleDispatchHelper kid(static_cast<const _wWPIDispatch*>(child), false, false);
+    WString got;
+    ASSERT_TRUE(kid.PropertyGet(VXCALC_NAME, VT_BSTR, &got));
+    EXPECT_STREQ(got.GetAnsiText(), "kid");
+
+    // Through a result pointer the caller gets a reference of its own.
+    IDispatch* raw = nullptr;
+    ASSERT_TRUE(calc.helper.Method(VXCALC_CHILD, 1, types, VT_DISPATCH, &raw, &name));
+    ASSERT_NE(raw, nullptr);
+    ASSERT_TRUE(calc.helper.Method(VXCALC_ADD, 2, two, VT_I4, &sum, 1L, 1L));
+    EXPECT_EQ(server->LiveObjects(), before + 3);
+    raw->Release();
+  }
+  EXPECT_EQ(server->LiveObjects(), before);
+}
+
+TEST_F(CalcTest, VariantsPassThroughUnchanged) {
+  Calc calc(*server);
+  WString text("caf\xe9 cr\xe8me");
+  WVariant in(text);
+  WVarType types[1] = {VT_VARIANT};
+  WVariant out;
+  ASSERT_TRUE(calc.helper.Method(VXCALC_ECHO, 1, types, VT_VARIANT, &out, &in));
+  ASSERT_EQ(out.GetType(), VT_BSTR);
+  EXPECT_STREQ(static_cast<WString>(out).GetAnsiText(), "caf\xe9 cr\xe8me");
+}
+
+TEST_F(CalcTest, AttachingAnotherObjectOfTheSameInterfaceKeepsTheTypeCache) {
+  IDispatch* first = server->Create();
+  IDispatch* second = server->Create();
+  WOleDispatchHelper h(static_cast<const _wWPIDispatch*>(first), true, true);
+  WOleParmList none;
+  long v = -1;
+  ASSERT_TRUE(h.Invoke(VXCALC_VALUE, WDispatchPropertyGet, VT_I4, &v, none));
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(h.Create(second, true, false));
+  ASSERT_TRUE(h.Invoke(VXCALC_VALUE, WDispatchPropertyGet, VT_I4, &v, none));
+  IDispatch* held = h.GetDispatchInterface();
+  EXPECT_EQ(held, second);
+  held->Release();
+}
