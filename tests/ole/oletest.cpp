@@ -1,7 +1,5 @@
 #include "oletest.hpp"
 
-#include <initguid.h>
-
 namespace oletest {
 
 TaskMemoryCount::TaskMemoryCount() : _live(0), _registered(false) {
