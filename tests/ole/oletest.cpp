@@ -86,3 +86,71 @@ void CalcTest::TearDown() {
 }
 
 }  // namespace oletest
+
+namespace oletest {
+
+namespace {
+
+struct FindBox {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindBoxProc(HWND w, LPARAM p) {
+  FindBox* f = reinterpret_cast<FindBox*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[32] = {};
+  GetClassNameA(w, cls, sizeof(cls));
+  if (pid == f->process && lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w)) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BoxAnswerer::BoxAnswerer(int button, DWORD timeoutMs)
+    : _button(button), _timeout(timeoutMs), _thread(nullptr) {
+  _thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+}
+
+BoxAnswerer::~BoxAnswerer() { Wait(); }
+
+DWORD WINAPI BoxAnswerer::Run(LPVOID p) {
+  BoxAnswerer* self = static_cast<BoxAnswerer*>(p);
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < self->_timeout) {
+    FindBox f = {GetCurrentProcessId(), nullptr};
+    EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&f));
+    if (f.found) {
+      char buffer[1024] = {};
+      GetWindowTextA(f.found, buffer, sizeof(buffer));
+      self->_seen.caption = buffer;
+      buffer[0] = 0;
+      GetDlgItemTextA(f.found, 0xFFFF, buffer, sizeof(buffer));
+      self->_seen.text = buffer;
+      self->_seen.hasYes = GetDlgItem(f.found, IDYES) != nullptr;
+      self->_seen.hasOk = GetDlgItem(f.found, IDOK) != nullptr;
+      self->_seen.owner = GetWindow(f.found, GW_OWNER);
+      self->_seen.found = true;
+      PostMessageA(f.found, WM_COMMAND, MAKEWPARAM(self->_button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(f.found, self->_button)));
+      return 0;
+    }
+    WaitForSingleObject(GetCurrentThread(), 20);
+  }
+  return 1;
+}
+
+BoxSeen BoxAnswerer::Wait() {
+  if (_thread) {
+    WaitForSingleObject(_thread, _timeout + 5000);
+    CloseHandle(_thread);
+    _thread = nullptr;
+  }
+  return _seen;
+}
+
+}  // namespace oletest

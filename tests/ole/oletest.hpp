@@ -87,11 +87,50 @@ class CalcTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Runs the work once more after a first run has loaded what OLE keeps for the process
+  // (a server's type library), so that only the second run counts.
+  template <class Work>
+  void CountedSecondRun(Work work) {
+    work();
+    memoryAtStart = memory->Live();
+    work();
+  }
 
   OleScope* ole = nullptr;
   CalcServer* server = nullptr;
   TaskMemoryCount* memory = nullptr;
   LONG memoryAtStart = 0;
+};
+
+}  // namespace oletest
+
+namespace oletest {
+
+// What a message box showed, read by the thread that answered it.
+struct BoxSeen {
+  bool found = false;
+  std::string caption;
+  std::string text;
+  bool hasYes = false;
+  bool hasOk = false;
+  HWND owner = nullptr;
+};
+
+// Answers the next message box of this process with the given button (IDOK, IDNO ...) from a
+// second thread; Wait() gives what it showed (found false when none came within the time).
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(int button, DWORD timeoutMs = 10000);
+  ~BoxAnswerer();
+  BoxSeen Wait();
+
+ private:
+  static DWORD WINAPI Run(LPVOID self);
+  int _button;
+  DWORD _timeout;
+  HANDLE _thread;
+  BoxSeen _seen;
+  vxtest::ExpectDialogs _expect;
 };
 
 }  // namespace oletest
