@@ -25,11 +25,14 @@ OlePro32Table olePro32 = {nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 
+// Bound by every thread's first start-up and counted, so that one thread's shut-down does not
+// unbind the library under another thread.
+static LONG olePro32Binds = 0;
+
 void VxBindOlePro32() {
+  if (olePro32Binds++ > 0 && olePro32.module) return;
   HMODULE module = LoadLibraryA("OLEPRO32.DLL");
   if (!module) return;
-  // A thread's first start-up binds again; keep one module reference in the table.
-  if (olePro32.module) FreeLibrary(olePro32.module);
   olePro32.module = module;
   olePro32.createFont = reinterpret_cast<FontFn>(
       reinterpret_cast<void*>(GetProcAddress(module, "OleCreateFontIndirect")));
@@ -40,6 +43,7 @@ void VxBindOlePro32() {
 }
 
 void VxUnbindOlePro32() {
+  if (olePro32Binds > 0 && --olePro32Binds > 0) return;
   olePro32.createFont = nullptr;
   olePro32.createPicture = nullptr;
   olePro32.loadPicture = nullptr;
