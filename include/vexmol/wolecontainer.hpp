@@ -3,9 +3,17 @@
 #pragma once
 #include <ole2.h>
 
+#include "wobject.hpp"
 #include "wstring.hpp"
 
 class WForm;
+class WCanvas;
+class WMouseEventData;
+class WContextMenuEventData;
+class WCharacterPressEventData;
+class WResizeEventData;
+class WMessageFilterData;
+class WEventData;
 class WOleIContainer;
 class WOleObject;
 
@@ -54,7 +62,46 @@ class VXM_API WOleContainer {
   void AmbientChanged(WLong dispid);
   void AmbientsChanged(WLong* dispids, WInt count);
 
+  // Interaction, data transfer and in-place activation.
+  class VXM_API WOleContainerEventHandler : public WObject {
+    W_CLASS_IDENTITY(WOleContainerEventHandler)
+   public:
+    WOleContainerEventHandler() : container(nullptr), installCount(0) {}
+    ~WOleContainerEventHandler();
+    WBool InstallMsgFilter();
+    void UninstallMsgFilter();
+    WBool Paint(WObject* source, WEventData* data);
+    WBool ContextMenuEvent(WObject* source, WEventData* data);
+    WBool CharPressEvent(WObject* source, WEventData* data);
+    WBool MouseEvent(WObject* source, WEventData* data);
+    WBool FormResizeEventHandler(WObject* source, WEventData* data);
+    bool MessageHookEventHandler(WMessageFilterData* data);
+    WOleContainer* container;
+    WULong installCount;
+  };
+  WOleContainerEventHandler* GetEventHandler() { return &_handler; }
+  WBool QueryPaste();
+  WBool QueryPasteLink();
+  WBool Paste();
+  WBool PasteLink();
+  WBool PasteSpecial(WBool allowLink);
+  WBool SetNegotiateMenus(WBool on);
+  WBool GetNegotiateMenus() const;
+  WBool SetDisableOleDragDrop(WBool on);
+  WBool GetDisableOleDragDrop() const;
+  WBool SetInplaceFrame(WOleContainer* frame);
+  WOleContainer* GetInplaceFrame() const;
+  WBool RenegotiateBorder();
+  WString GetActiveObjectName() const;
+  WBool OlePaint(WCanvas& canvas);
+  WBool OleMouseEvent(WMouseEventData* data);
+  WBool OleContextMenu(WContextMenuEventData* data);
+  WBool OleCharPressEvent(WCharacterPressEventData* data);
+  WBool FormResizeEventHandler(WResizeEventData* data);
+
  private:
+  void InstallHandlers();
+  WOleContainerEventHandler _handler;
   WForm* _form;
   WOleIContainer* _container;
   WULong _locale;

@@ -15,6 +15,12 @@ class WOleInvokeHelper;
 class WOleIContainer;
 class WOleEmbeddedObjectHandler;
 class WForm;
+class WDragInfo;
+class WMenu;
+class WMessageFilterData;
+class WContextMenuEventData;
+class WCharacterPressEventData;
+struct WOlePrivateClipRecord;
 
 inline WSize VxSize(WLong cx, WLong cy) {
   WSize s;
@@ -372,6 +378,14 @@ class VXM_API WOleEmbeddedObject : public IUnknown {
   WBool OnClick(WMouseEventData* data);
   WBool OnDoubleClick(WMouseEventData* data, WBool dragPending);
   WBool RaiseEvent(WEventID event, WEventData* data) const;
+  WBool OnContextMenu(WContextMenuEventData* data);
+
+  // Data transfer.
+  WBool Clip(WBool cut);
+  HGLOBAL BuildPrivateRecord(const POINT* dragOffset) const;
+  IDataObject* CreateDataObject(const POINT* dragOffset);
+  WBool DoDrag(WDragInfo* info);
+  WByte libraryMade = 0;  // the WOleObject came from the library (paste, drop, load)
 
   EventHandler eventHandler;
   IStorage* storage;
@@ -515,6 +529,48 @@ class VXM_API WOleEmbeddedObjectHandler : public IUnknown {
   WOleObject* NewEmbeddedObject();
   void FireNewObject(WOleObject* object);
 
+  // Painting, mouse, context menu and the command window.
+  WBool Paint(HDC dc, const RECT& clip);
+  WOleEmbeddedObject* HitTest(const POINT& point) const;
+  WInt CountOverlaps(const RECT& rect) const;
+  WBool OnMouseEvent(WMouseEventData* data);
+  WBool OnContextMenu(WContextMenuEventData* data);
+  WBool OnCharPress(WCharacterPressEventData* data);
+  WBool ShowContextMenu(WOleEmbeddedObject* object, const POINT& screen);
+  void OnCommand(WUShort id);
+  void DeactivateUI(WOleEmbeddedObject* object);
+  WBool SelectCurrent(WOleEmbeddedObject* object);
+  WBool Owns(const WOleEmbeddedObject* object) const;
+  // Clipboard, paste, drag and drop.
+  WBool ClipSelected(WBool cut);
+  WBool QueryPaste();
+  WBool QueryPasteLink();
+  WBool Paste();
+  WBool PasteLink();
+  WBool PasteSpecial(WBool allowLink);
+  WBool QueryCreateFromData(IDataObject* data, FORMATETC* format, WOleCreationKind* kind);
+  WBool QueryLinkFromData(IDataObject* data, FORMATETC* format, WOleCreationKind* kind);
+  WBool PasteFromData(IDataObject* data, const FORMATETC* format, WOleCreationKind kind,
+                      const WOlePrivateClipRecord* record, HGLOBAL icon, WBool useDescriptor);
+  WBool CreateObjectFromData(WOleCreationKind kind, IDataObject* data, FORMATETC* format,
+                             const WOlePrivateClipRecord* record, HGLOBAL icon);
+  WBool StartDrag(WOleEmbeddedObject* object, WULong argument, WDragInfo* info);
+  WBool CanDropAt(const POINT& point) const;
+  WBool SetDisableOleDragDrop(WBool on);
+  // Deletes the WOleObject of a cut, moved or deleted object when the library made it.
+  void DisposeFront(WOleEmbeddedObject* object);
+
+  WByte dragPending = 0;
+  DWORD dragTime = 0;
+  WOleEmbeddedObject* pendingObject = nullptr;
+  POINT downPoint = {0, 0};
+  WByte dragAttempted = 0;
+  WByte ownDrag = 0;
+  WByte movedInPlace = 0;
+  POINT movedTo = {0, 0};
+  WDragInfo* dragInfo = nullptr;
+  WULong dragArgument = 0;
+
   // Reading the object list; false for a stream that is damaged or does not fit
   // its counts.
   static WBool ReadObjectListHeader(IStream* stream, WOleObjectListHeader& header);
@@ -581,6 +637,18 @@ class VXM_API WOleIContainer : public IUnknown {
   // The container's message filter while objects are in place (counted).
   WBool InstallMsgFilter();
   void UninstallMsgFilter();
+
+  // In-place frame, menu groups and the container's message filter.
+  WBool CreateInPlaceFrame();
+  void DestroyInPlaceFrame();
+  WBool GetNegotiateMenus() const { return (flags & 0x2) != 0; }
+  void BuildMenuGroups();
+  WBool RenegotiateBorder();
+  WString GetActiveObjectName() const;
+  WBool FilterMessage(WMessageFilterData* data);
+  WOleIContainer* FrameContainer() const;
+  class WOleIContainer_IPF* frame = nullptr;
+  WMenu* groups[3] = {nullptr, nullptr, nullptr};
 
   IUnknown* outer;
   LONG refCount;

@@ -14,6 +14,8 @@ class WMenu;
 class WModule;
 class WResourceID;
 class WMouseEventData;
+class WDragInfo;
+class WContextMenuEventData;
 
 typedef DWORD WOleUserType;
 typedef long WOleAutoActivateAction;
@@ -158,6 +160,13 @@ class VXM_API WOleObject : public WEventGenerator {
 
   WBool SetOleEventHandler(WObject* target, WDispIndex index, WDispID dispid,
                            WControlEventHandler handler);
+
+  // Data transfer and the object's context menu.
+  WBool Clip(WBool cut);
+  WBool GetPasteValid() const;
+  WBool StartDrag(unsigned long argument, WDragInfo* dragInfo = nullptr, WBool flag1 = false,
+                  WBool flag2 = false);
+  WBool DoContextMenu(WContextMenuEventData& data);
 
  private:
   WBool InvokeList(WDispIndex index, WMemberID id, WDispatchFlag flags, unsigned count,

@@ -5,6 +5,7 @@
 #include <vexmol/woleapp.hpp>
 #include <vexmol/wolecontainer.hpp>
 #include <vexmol/woleembed.hpp>
+#include <vexmol/woleinplace.hpp>
 
 // ---- WOleIContainer
 // ---------------------------------------------------------------------------
@@ -22,11 +23,17 @@ WOleIContainer::WOleIContainer(IUnknown* o, WOleContainer* f, WForm* fm)
 
 WOleIContainer::~WOleIContainer() {
   if (site) site->Release();
+  DestroyInPlaceFrame();
 }
 
 HRESULT STDMETHODCALLTYPE WOleIContainer::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (IsEqualIID(iid, IID_IOleInPlaceFrame) && frame) {
+    *out = static_cast<IOleInPlaceFrame*>(frame);
+    frame->AddRef();
+    return S_OK;
+  }
   if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
   *out = static_cast<IUnknown*>(this);
   AddRef();
@@ -48,6 +55,7 @@ WBool WOleIContainer::CreateContainerSite() {
 }
 
 WBool WOleIContainer::InitializeContainer(const WString* path) {
+  if (!CreateInPlaceFrame()) return false;
   if (path && !path->GetEmpty() && form) form->SetText(*path);
   if (site || !CreateContainerSite()) return false;
   site->SetAllowInplaceActive(GetAllowInplaceActive());
@@ -55,12 +63,15 @@ WBool WOleIContainer::InitializeContainer(const WString* path) {
 }
 
 WBool WOleIContainer::InstallMsgFilter() {
+  if (!front || !front->GetEventHandler()->InstallMsgFilter()) return false;
   ++filterCount;
   return true;
 }
 
 void WOleIContainer::UninstallMsgFilter() {
-  if (filterCount) --filterCount;
+  if (!filterCount) return;
+  --filterCount;
+  if (front) front->GetEventHandler()->UninstallMsgFilter();
 }
 
 // ---- WOleContainer
@@ -74,7 +85,9 @@ WOleContainer::WOleContainer(WForm* form)
       _userMode(true),
       _uiDead(false),
       _showGrabHandles(true),
-      _showHatching(true) {}
+      _showHatching(true) {
+  InstallHandlers();
+}
 
 WOleContainer::~WOleContainer() {
   if (_container) {

@@ -5,11 +5,17 @@
 #include <vexmol/woleapp.hpp>
 #include <vexmol/wolecontainer.hpp>
 #include <vexmol/woleembed.hpp>
+#include <vexmol/woleinplace.hpp>
+#include <vexmol/wolexfer.hpp>
 #include <vexmol/woleutil.hpp>
 
 const CLSID& VxOleDocumentClass();
 const char* VxOleDocumentUserType();
 FARPROC VxOleDialogEntry(int ordinal);
+LRESULT CALLBACK VxOleCommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND VxOleCreateCommandWindow(WOleEmbeddedObjectHandler* site, const char* className,
+                              HINSTANCE instance);
+HINSTANCE VxLibraryInstance();
 
 namespace {
 
@@ -19,15 +25,6 @@ const DWORD maxPartSize = 0x10000;  // larger header or record sizes are damage
 CLIPFORMAT privateFormat = 0;
 const char* const messageClass = "WOleMsgWinClass";
 ATOM messageClassAtom = 0;
-
-LRESULT CALLBACK CommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER) {
-    HWND form = reinterpret_cast<HWND>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (form && IsWindow(form)) UpdateWindow(form);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 ULONGLONG StreamLeft(IStream* stream) {
   STATSTG stat = {};
@@ -95,6 +92,7 @@ WOleEmbeddedObjectHandler::WOleEmbeddedObjectHandler(WForm* f, WOleIContainer* c
       listReadable(false) {}
 
 WOleEmbeddedObjectHandler::~WOleEmbeddedObjectHandler() {
+  if (commandWindow && IsWindow(commandWindow)) DestroyWindow(commandWindow);
   delete[] _objects;
   delete[] _kept;
 }
@@ -129,19 +127,17 @@ WBool WOleEmbeddedObjectHandler::CreateMessageWindow() {
   if (!messageClassAtom) {
     GetPrivateFormat();
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = CommandWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpfnWndProc = VxOleCommandWindowProc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = VxLibraryInstance();
     wc.lpszClassName = messageClass;
     messageClassAtom = RegisterClassA(&wc);
     if (!messageClassAtom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) messageClassAtom = 1;
     if (!messageClassAtom) return false;
   }
   if (commandWindow) return true;
-  commandWindow = CreateWindowA(messageClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-  if (!commandWindow) return false;
-  SetWindowLongPtrA(commandWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(formWindow));
-  return true;
+  commandWindow = VxOleCreateCommandWindow(this, messageClass, VxLibraryInstance());
+  return commandWindow != nullptr;
 }
 
 void WOleEmbeddedObjectHandler::PostUpdate() {
@@ -155,7 +151,7 @@ void WOleEmbeddedObjectHandler::PostUpdate() {
 // ----------------------------------------------------------------------------
 
 WBool WOleEmbeddedObjectHandler::Initialize(const WString* path) {
-  if (!uiWindow) uiWindow = new WIOleInPlaceUIWindow(this, formWindow);
+  if (!uiWindow) uiWindow = new WOleEmbeddedObjectHandler_IPUIW(this, formWindow);
   embeddedFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Embedded Object"));
   descriptorFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Object Descriptor"));
   linkSourceFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Link Source"));
@@ -204,7 +200,7 @@ WBool WOleEmbeddedObjectHandler::Initialize(const WString* path) {
     return false;
   }
   if (!dropTarget) {
-    dropTarget = new WIDropTarget(this);
+    dropTarget = new WOleEmbeddedObjectHandler_IDT(this);
     dropTarget->AddRef();
     CoLockObjectExternal(dropTarget, TRUE, FALSE);
     if (formWindow) RegisterDragDrop(formWindow, dropTarget);
@@ -631,6 +627,7 @@ WOleObject* WOleEmbeddedObjectHandler::NewEmbeddedObject() {
     delete object;
     return nullptr;
   }
+  object->EObject()->libraryMade = true;
   return object;
 }
 
