@@ -1,0 +1,431 @@
+// A container form driven like a person would: painting on the screen, clicks and drags with real
+// mouse input, the context menu, the clipboard within one process and to another. Uses the
+// desktop's cursor, capture and clipboard, so the suite runs alone.
+#include <vexmol/wolexfer.hpp>
+#include <vexmol/wwinevent.hpp>
+
+#include "olecontainer_fixture.hpp"
+
+using olecont::ContainerTest;
+using olecont::Drain;
+using olecont::LibraryPumpUntil;
+using olecont::Rect;
+
+class ContainerSerial : public ContainerTest {};
+
+namespace {
+
+void Mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  input.mi.dx = dx;
+  input.mi.dy = dy;
+  SendInput(1, &input, sizeof(input));
+}
+
+POINT Cursor() {
+  POINT p = {0, 0};
+  GetCursorPos(&p);
+  return p;
+}
+
+POINT Screen(HWND window, LONG x, LONG y) {
+  POINT p = {x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+// Puts the cursor on a client point of the window with a real move last.
+bool PlaceCursor(HWND window, LONG x, LONG y) {
+  POINT p = Screen(window, x, y);
+  SetCursorPos(p.x - 1, p.y);
+  if (!LibraryPumpUntil([&] { return Cursor().x == p.x - 1; })) return false;
+  Mouse(MOUSEEVENTF_MOVE, 1, 0);
+  return LibraryPumpUntil([&] { return Cursor().x == p.x && Cursor().y == p.y; });
+}
+
+// Real moves of at most 6 pixels (Wine accelerates longer relative moves), each awaited.
+bool MoveBy(LONG dx, LONG dy) {
+  while (dx || dy) {
+    LONG sx = dx > 6 ? 6 : dx < -6 ? -6 : dx;
+    LONG sy = dy > 6 ? 6 : dy < -6 ? -6 : dy;
+    POINT from = Cursor();
+    Mouse(MOUSEEVENTF_MOVE, sx, sy);
+    if (!LibraryPumpUntil([&] {
+          POINT p = Cursor();
+          return p.x == from.x + sx && p.y == from.y + sy;
+        }))
+      return false;
+    dx -= sx;
+    dy -= sy;
+  }
+  return true;
+}
+
+// Counts the messages of one kind the window procedure of a window receives.
+struct MessageCount {
+  UINT message;
+  LONG count = 0;
+};
+
+// Releases buttons and capture whatever a test left.
+struct InputGuard {
+  ~InputGuard() {
+    if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) Mouse(MOUSEEVENTF_LEFTUP);
+    if (GetAsyncKeyState(VK_RBUTTON) & 0x8000) Mouse(MOUSEEVENTF_RIGHTUP);
+    ReleaseCapture();
+    Drain();
+  }
+};
+
+bool Click(HWND window, LONG x, LONG y, DWORD down = MOUSEEVENTF_LEFTDOWN,
+           DWORD up = MOUSEEVENTF_LEFTUP) {
+  if (!PlaceCursor(window, x, y)) return false;
+  Mouse(down);
+  Mouse(up);
+  Drain();
+  return LibraryPumpUntil([] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+}
+
+// A DIB of 8 x 8 red pixels on the clipboard, nothing else.
+bool PutDibOnClipboard(HWND owner) {
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof header;
+  header.biWidth = 8;
+  header.biHeight = 8;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  SIZE_T size = sizeof header + 8 * 8 * 4;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  char* p = static_cast<char*>(GlobalLock(block));
+  CopyMemory(p, &header, sizeof header);
+  DWORD* pixels = reinterpret_cast<DWORD*>(p + sizeof header);
+  for (int i = 0; i < 64; ++i) pixels[i] = 0x00FF0000;
+  GlobalUnlock(block);
+  OleSetClipboard(nullptr);
+  if (!OpenClipboard(owner)) return false;
+  EmptyClipboard();
+  bool ok = SetClipboardData(CF_DIB, block) != nullptr;
+  CloseClipboard();
+  return ok;
+}
+
+CLIPFORMAT Cf(const char* name) { return static_cast<CLIPFORMAT>(RegisterClipboardFormatA(name)); }
+
+class Sink : public WObject {
+ public:
+  WBool OnClick(WObject*, WEventData*) {
+    ++clicks;
+    return false;
+  }
+  WBool OnMove(WObject*, WEventData* d) {
+    WMouseEventData* m = static_cast<WMouseEventData*>(d);
+    printf("move %ld,%ld time %ld\n", m->x, m->y, (long)GetMessageTime());
+    return false;
+  }
+  WBool OnDragStart(WObject*, WEventData*) {
+    ++dragStarts;
+    return false;
+  }
+  WBool OnDragEnd(WObject*, WEventData*) {
+    ++dragEnds;
+    return false;
+  }
+  int clicks = 0;
+  int dragStarts = 0;
+  int dragEnds = 0;
+};
+
+}  // namespace
+
+TEST_F(ContainerSerial, ObjectsArePaintedOnTheForm) {
+  Make(Rect(20, 20, 80, 40));
+  InvalidateRect(form->GetHandle(), nullptr, TRUE);
+  UpdateWindow(form->GetHandle());
+  Drain();
+  EXPECT_EQ(embedtest::PixelAt(form->GetHandle(), 50, 40), VXEMBED_DEFAULT_COLOR);
+  EXPECT_NE(embedtest::PixelAt(form->GetHandle(), 150, 150), VXEMBED_DEFAULT_COLOR);
+}
+
+TEST_F(ContainerSerial, ClicksSelectAndADoubleClickActivates) {
+  InputGuard guard;
+  WOleObject* a = Make(Rect(20, 20, 80, 40));
+  WOleObject* b = Make(Rect(200, 100, 80, 40));
+  Sink sink;
+  a->SetEventHandler(ClickEvent, &sink, W_EVENT_HANDLER(&Sink::OnClick));
+  HWND w = form->GetHandle();
+  struct Case {
+    const char* name;
+    POINT at;
+    WOleObject* current;
+    bool aSelected;
+  } cases[] = {{"on a", {40, 30}, a, true},
+               {"on b", {220, 110}, b, false},
+               // A press on an empty part leaves the object selected.
+               {"beside both", {150, 200}, b, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Click(w, c.at.x, c.at.y));
+    EXPECT_EQ(container->GetCurrentObject(), c.current);
+    EXPECT_EQ(a->GetSelected(), c.aSelected);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+  EXPECT_EQ(sink.clicks, 1);
+
+  VxEmbedState* state = server->State();
+  LONG verbs = state->verbs;
+  ASSERT_TRUE(Click(w, 40, 30));
+  ASSERT_TRUE(Click(w, 40, 30));
+  EXPECT_TRUE(LibraryPumpUntil([&] { return state->verbs > verbs; }));
+  EXPECT_EQ(state->lastVerb, a->GetAutoActivateVerb());
+  EXPECT_EQ(state->verbWindow, w);
+}
+
+TEST_F(ContainerSerial, HeldButtonStartsADragOnlyWhenDragAndDropIsOn) {
+  InputGuard guard;
+  WOleObject* a = Make(Rect(20, 20, 80, 40));
+  Sink sink;
+  a->SetEventHandler(DragStartEvent, &sink, W_EVENT_HANDLER(&Sink::OnDragStart));
+  a->SetEventHandler(ClickEvent, &sink, W_EVENT_HANDLER(&Sink::OnClick));
+  a->SetEventHandler(MouseMoveEvent, &sink, W_EVENT_HANDLER(&Sink::OnMove));
+  HWND w = form->GetHandle();
+  EXPECT_TRUE(container->GetDisableOleDragDrop());
+  ASSERT_TRUE(PlaceCursor(w, 40, 30));
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(LibraryPumpUntil([&] { return GetCapture() == w; }));
+  DWORD down = GetTickCount();
+  ASSERT_TRUE(LibraryPumpUntil([&] { return GetTickCount() - down > 300; }, 2000));
+  ASSERT_TRUE(MoveBy(12, 0));
+  // Disabled drag and drop: no drag; the press stays pending and the object keeps the mouse.
+  EXPECT_EQ(sink.dragStarts, 0);
+  EXPECT_EQ(GetCapture(), w);
+  Mouse(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(LibraryPumpUntil([&] { return GetCapture() == nullptr; }));
+  EXPECT_EQ(sink.clicks, 1);
+  EXPECT_EQ(a->GetRectangle().x, 20);
+
+  // Esc ends a pending press without a click (pressed away from the last click, so that it is
+  // not a double click).
+  ASSERT_TRUE(PlaceCursor(w, 80, 50));
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(LibraryPumpUntil([&] { return GetCapture() == w; }));
+  SendMessageA(w, WM_CHAR, VK_ESCAPE, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  Mouse(MOUSEEVENTF_LEFTUP);
+  Drain();
+  EXPECT_EQ(sink.clicks, 1);
+}
+
+// Raises a Win32 event when a drag event arrives, for the thread that drives the mouse.
+class DragSignals : public WObject {
+ public:
+  DragSignals()
+      : started(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+        entered(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~DragSignals() {
+    CloseHandle(started);
+    CloseHandle(entered);
+  }
+  WBool OnStart(WObject*, WEventData*) {
+    SetEvent(started);
+    return false;
+  }
+  WBool OnEnter(WObject*, WEventData*) {
+    SetEvent(entered);
+    return false;
+  }
+  HANDLE started, entered;
+};
+
+TEST_F(ContainerSerial, DraggingAnObjectInsideItsContainerMovesIt) {
+  InputGuard guard;
+  WOleObject* a = Make(Rect(20, 20, 80, 40));
+  Sink sink;
+  DragSignals signals;
+  a->SetEventHandler(DragStartEvent, &signals, W_EVENT_HANDLER(&DragSignals::OnStart));
+  a->SetEventHandler(DragEndEvent, &sink, W_EVENT_HANDLER(&Sink::OnDragEnd));
+  form->SetEventHandler(DragEnterEvent, &signals, W_EVENT_HANDLER(&DragSignals::OnEnter));
+  ASSERT_TRUE(container->SetDisableOleDragDrop(false));
+  HWND w = form->GetHandle();
+  ASSERT_TRUE(PlaceCursor(w, 40, 30));
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(LibraryPumpUntil([&] { return GetCapture() == w; }));
+  DWORD down = GetTickCount();
+  ASSERT_TRUE(LibraryPumpUntil([&] { return GetTickCount() - down > 300; }, 2000));
+  // The drag loop runs inside the next mouse move; once it has started, a second thread moves
+  // the mouse until the form is entered, then on, and releases the button.
+  HANDLE started = signals.started, entered = signals.entered;
+  HANDLE mover = vxtest::StartThread([started, entered] {
+    if (WaitForSingleObject(started, 10000) != WAIT_OBJECT_0) return DWORD(1);
+    int moves = 0;
+    while (WaitForSingleObject(entered, 20) != WAIT_OBJECT_0 && moves < 200) {
+      Mouse(MOUSEEVENTF_MOVE, 1, 1);
+      ++moves;
+    }
+    for (int i = 0; i < 20; ++i) {
+      Mouse(MOUSEEVENTF_MOVE, 3, 2);
+      WaitForSingleObject(GetCurrentThread(), 20);
+    }
+    Mouse(MOUSEEVENTF_LEFTUP);
+    return DWORD(moves < 200 ? 0 : 2);
+  });
+  Mouse(MOUSEEVENTF_MOVE, 6, 0);
+  ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(mover, 0) == WAIT_OBJECT_0; },
+                               30000));
+  DWORD moverCode = 1;
+  GetExitCodeThread(mover, &moverCode);
+  CloseHandle(mover);
+  EXPECT_EQ(moverCode, 0u);
+  Drain();
+  EXPECT_EQ(sink.dragEnds, 1);
+  // The object moved with the mouse; no object was made or deleted.
+  EXPECT_EQ(Count(), 1);
+  EXPECT_TRUE(announced.seen.empty());
+  EXPECT_TRUE(a->GetOpened());
+  WRect r = a->GetRectangle();
+  EXPECT_GT(r.x, 20 + 40);
+  EXPECT_GT(r.y, 20 + 30);
+  EXPECT_EQ(r.width, 80);
+}
+
+TEST_F(ContainerSerial, CopyAndPasteThroughTheClipboard) {
+  WOleObject* a = Make(Rect(30, 40, 80, 50));
+  ASSERT_TRUE(a->Clip(false));
+  EXPECT_TRUE(a->GetOpened());
+  EXPECT_TRUE(container->QueryPaste());
+  EXPECT_TRUE(a->GetPasteValid());
+  EXPECT_FALSE(container->QueryPasteLink());
+  ASSERT_TRUE(container->Paste());
+  ASSERT_EQ(announced.seen.size(), 1u);
+  WOleObject* pasted = announced.seen[0];
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(container->GetCurrentObject(), pasted);
+  EXPECT_EQ(pasted->GetRectangle().x, a->GetRectangle().x);
+  EXPECT_STREQ(pasted->GetObjectClassID().GetAnsiText(), VXEMBED_DOC_TEXT);
+
+  // A cut program object leaves the container but stays the program's to use.
+  ASSERT_TRUE(a->Clip(true));
+  EXPECT_FALSE(a->GetOpened());
+  EXPECT_EQ(Count(), 1);
+  ASSERT_TRUE(container->Paste());
+  EXPECT_EQ(Count(), 2);
+  EXPECT_TRUE(a->Create(container, WString(VXEMBED_DOC_PROGID), nullptr));
+  EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(ContainerSerial, PlainBitmapPastesAsAStaticObject) {
+  ASSERT_TRUE(PutDibOnClipboard(form->GetHandle()));
+  EXPECT_TRUE(container->QueryPaste());
+  ASSERT_TRUE(container->Paste());
+  ASSERT_EQ(announced.seen.size(), 1u);
+  WOleObject* pasted = announced.seen[0];
+  EXPECT_EQ(pasted->EObject()->creationKind, 1);
+  EXPECT_EQ(pasted->EObject()->format.cfFormat, CF_DIB);
+  EXPECT_FALSE(pasted->DoVerb(0));
+}
+
+TEST_F(ContainerSerial, ForeignPrivateRecordOnTheClipboardIsRefused) {
+  // Another program's clipboard: our format name with a block too short for the record, and a
+  // plain bitmap beside it.
+  ASSERT_TRUE(PutDibOnClipboard(form->GetHandle()));
+  ASSERT_TRUE(OpenClipboard(form->GetHandle()));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
+  ASSERT_NE(SetClipboardData(Cf("WOLEDIHClipFormat"), block), nullptr);
+  CloseClipboard();
+  WInt before = Count();
+  // The private format is offered, so the static road is closed and the record is checked.
+  EXPECT_FALSE(container->Paste());
+  EXPECT_EQ(Count(), before);
+  EXPECT_TRUE(announced.seen.empty());
+}
+
+namespace {
+
+// The child: a container of its own pastes what the parent put on the clipboard; the exit code
+// is the number of objects it then has (100 + count), or a small code for what failed.
+VXTEST_CHILD(PasteFromParent) {
+  if (!WOleInitialize()) return 2;
+  int result = 3;
+  {
+    embedtest::EmbedServer server;
+    WForm form;
+    if (server.Ready() && form.Create(nullptr, Rect(300, 200, 300, 200), "child")) {
+      WOleContainer container(&form);
+      if (container.InitializeContainer(nullptr)) {
+        result = container.Paste() ? 100 + container.IContainer()->GetContainerSite()->GetObjectCount()
+                                   : 4;
+        container.UninitializeContainer();
+      }
+    }
+  }
+  WOleUnInitialize();
+  return result;
+}
+
+}  // namespace
+
+TEST_F(ContainerSerial, AnotherProcessPastesTheCopiedObject) {
+  WOleObject* a = Make(Rect(30, 40, 80, 50));
+  ASSERT_TRUE(a->Clip(false));
+  // The child reads the clipboard while this thread serves its data object.
+  DWORD code = 0xFFFFFFFF;
+  HANDLE child = vxtest::StartThread([&] {
+    code = vxtest::RunChild("PasteFromParent");
+    return DWORD(0);
+  });
+  ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; },
+                               60000));
+  CloseHandle(child);
+  EXPECT_EQ(code, 101u);
+}
+
+TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
+  InputGuard guard;
+  WOleObject* a = Make(Rect(20, 20, 80, 40));
+  ASSERT_TRUE(a->SetAutoVerbMenu(true));
+  ASSERT_TRUE(a->SetClippable(false));
+  HWND w = form->GetHandle();
+  // A second thread reads the tracked menu and closes it.
+  struct Seen {
+    std::vector<std::string> items;
+    std::vector<bool> grayed;
+  } seen;
+  HANDLE reader = vxtest::StartThread([&seen] {
+    DWORD start = GetTickCount();
+    HWND popup = nullptr;
+    while (!popup && GetTickCount() - start < 10000) {
+      popup = FindWindowA("#32768", nullptr);
+      if (!popup) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    if (!popup) return DWORD(1);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      char text[64] = {};
+      GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+      seen.items.push_back(text);
+      seen.grayed.push_back((GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0);
+    }
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    return DWORD(0);
+  });
+  ASSERT_TRUE(PlaceCursor(w, 40, 30));
+  Mouse(MOUSEEVENTF_RIGHTDOWN);
+  Mouse(MOUSEEVENTF_RIGHTUP);
+  ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(reader, 0) == WAIT_OBJECT_0; },
+                               20000));
+  CloseHandle(reader);
+  // OleUIAddVerbMenu replaces the entry at its position, the second separator, with the verbs.
+  ASSERT_EQ(seen.items.size(), 5u);
+  EXPECT_EQ(seen.items[0], "&Cut");
+  EXPECT_EQ(seen.items[1], "C&opy");
+  EXPECT_EQ(seen.items[2], "&Delete");
+  EXPECT_TRUE(seen.grayed[0]);
+  EXPECT_TRUE(seen.grayed[1]);
+  EXPECT_FALSE(seen.grayed[2]);
+  EXPECT_EQ(seen.items[3], "");
+  EXPECT_NE(seen.items[4], "");
+  EXPECT_EQ(container->GetCurrentObject(), a);
+}
