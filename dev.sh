@@ -66,10 +66,32 @@ start_wine() {
   wineboot >/dev/null 2>&1 </dev/null
 }
 
+# The PostgreSQL server of the ODBC tests, on a free port; its tests read VEXMOL_PG_PORT.
+pg_dir=""
+start_pg() {
+  pg_dir="$build/pgtest"
+  local out
+  if out="$("$root/tools/pg-test-server" start "$pg_dir")"; then
+    export VEXMOL_PG_PORT="${out#port=}"
+  else
+    echo "the PostgreSQL test server did not start: its tests fail" >&2
+    export VEXMOL_PG_PORT=0
+  fi
+}
+
 stop_all() {
+  if [ -n "$pg_dir" ]; then "$root/tools/pg-test-server" stop "$pg_dir" >/dev/null 2>&1 || true; fi
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
+
+# The private PDF printer of the tests (tools/cups-test-printer): its cupsd runs while the
+# tests run and is stopped at the end, also on failure. Without it the printer tests skip.
+start_printer() {
+  "$root/tools/cups-test-printer" start "$build" || true
+  if [ -f "$build/cups/printer.env" ]; then . "$build/cups/printer.env"; fi
+}
+stop_printer() { "$root/tools/cups-test-printer" stop "$build" >/dev/null 2>&1 || true; }
 
 cmd="${1:-}"
 shift || true
@@ -78,8 +100,9 @@ case "$cmd" in
   build) setup; do_build "$@" ;;
   test)
     setup; do_build
-    trap stop_all EXIT
-    start_display; start_wine
+    trap 'stop_printer; stop_all' EXIT
+    start_display; start_wine; start_pg
+    start_printer
     cd "$build"
     set +e
     # Wine 8 now and then crashes in its own process shut-down under heavy parallel load (seen
@@ -101,10 +124,12 @@ case "$cmd" in
     setup; do_build
     trap stop_all EXIT
     start_display; start_wine
+    status=0
     for b in "$build"/bin/bench-*.exe; do
       echo "== $(basename "$b")"
-      "$root/tools/wine-run" "$b"
+      "$root/tools/wine-run" "$b" || status=1
     done
+    exit "$status"
     ;;
   *)
     echo "usage: ./dev.sh setup|build|test|demo|bench" >&2

@@ -1,12 +1,13 @@
-// A message through the library's window procedure, ProcessMessage and the event chain to a
-// program handler, against a raw window procedure doing the same work, in one run; and the
-// heap allocations of one paint cycle in steady state.
-#include <cstdio>
-#include <functional>
+// A message through the library's window procedure, ProcessMessage and the event chain to a program
+// handler, against a raw window procedure doing the same work: called directly (no system code in
+// the way) and through SendMessageA; the heap allocations of a real paint cycle in steady state;
+// and the destruction of a child window.
 #include <vexmol/wbrush.hpp>
 #include <vexmol/wcanvas.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wwindow.hpp>
+
+#include "vxbench.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ LRESULT CALLBACK RawProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The program's side: a command handler doing the raw procedure's work.
+// The program's side: a command handler doing the raw procedure's work, and a painter.
 class Program : public WObject {
  public:
   WBool OnCommand(WObject*, WEventData* data) {
@@ -34,9 +35,11 @@ class Program : public WObject {
     box.x = box.y = 0;
     box.width = box.height = 32;
     canvas->FillRectangle(box, brush);
+    paints = paints + 1;
     return true;
   }
   volatile LONG count = 0;
+  volatile LONG paints = 0;
   const WBrush* brush = nullptr;
 };
 
@@ -66,18 +69,53 @@ WMemoryHeap g_countingHeap = {nullptr,
                               nullptr,
                               nullptr};
 
-double Seconds(const std::function<void(int)>& body, int n) {
-  LARGE_INTEGER f, t0, t1;
-  ::QueryPerformanceFrequency(&f);
-  ::QueryPerformanceCounter(&t0);
-  for (int i = 0; i < n; ++i) body(i);
-  ::QueryPerformanceCounter(&t1);
-  return double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
+// A place from left, top, right and bottom, through the system's rectangle.
+WRect Place(LONG left, LONG top, LONG right, LONG bottom) {
+  return WRect(RECT{left, top, right, bottom});
+}
+
+// Creation is not measured: each round makes the children first, then times their destruction one
+// by one.
+double DestroyNanos(int n, bool library, HWND parent, WWindow* parentObject) {
+  const int kChildren = 50;
+  double total = 0;
+  for (int made = 0; made < n; made += kChildren) {
+    HWND children[kChildren];
+    WWindow* objects[kChildren] = {};
+    for (int i = 0; i < kChildren; ++i) {
+      if (library) {
+        objects[i] = new WWindow;
+        objects[i]->Create(parentObject, Place(0, 0, 20, 20), "child", WS_CHILD | WS_VISIBLE, 0);
+        children[i] = objects[i]->GetHandle();
+      } else {
+        children[i] =
+            ::CreateWindowExA(0, "BenchRawWindow", "child", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
+                              parent, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+      }
+    }
+    double start = vxbench::Now();
+    for (int i = 0; i < kChildren; ++i) ::DestroyWindow(children[i]);
+    total += vxbench::Now() - start;
+    for (int i = 0; i < kChildren; ++i) delete objects[i];
+  }
+  return total * 1e9 / n;
+}
+
+BOOL CALLBACK CountChild(HWND, LPARAM count) {
+  ++*reinterpret_cast<long*>(count);
+  return TRUE;
+}
+
+long CountChildren(HWND parent) {
+  long count = 0;
+  ::EnumChildWindows(parent, CountChild, reinterpret_cast<LPARAM>(&count));
+  return count;
 }
 
 }  // namespace
 
 int main() {
+  using namespace vxbench;
   WNDCLASSA wc = {};
   wc.lpfnWndProc = RawProc;
   wc.hInstance = ::GetModuleHandleA(nullptr);
@@ -89,36 +127,28 @@ int main() {
   Program program;
   WWindow window;
   window.SetEventHandler(CommandEvent, &program, W_EVENT_HANDLER(&Program::OnCommand));
-  WRect place;
-  place.x = 0;
-  place.y = 0;
-  place.width = 200;
-  place.height = 200;
-  window.Create(nullptr, place, "library", WS_OVERLAPPEDWINDOW, 0);
+  window.Create(nullptr, Place(0, 0, 200, 200), "library", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
   HWND library = window.GetHandle();
   if (!raw || !library) {
     std::printf("windows could not be made\n");
     return 1;
   }
+  WNDPROC libraryProc = reinterpret_cast<WNDPROC>(window.GetTargetWindowProc());
 
-  const int n = 200000;
-  double bestLibrary = 1e30, bestRaw = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    double a = Seconds([&](int) { ::SendMessageA(library, WM_COMMAND, 1, 0); }, n);
-    double b = Seconds([&](int) { ::SendMessageA(raw, WM_COMMAND, 1, 0); }, n);
-    if (a < bestLibrary) bestLibrary = a;
-    if (b < bestRaw) bestRaw = b;
+  const int n = 50000, rounds = 40;
+  Pair direct = BestOf(
+      rounds, n, [&](int) { libraryProc(library, WM_COMMAND, 1, 0); },
+      [&](int) { RawProc(raw, WM_COMMAND, 1, 0); });
+  if (Ran("handler calls equal raw procedure calls", program.count, g_rawCount)) {
+    Cost("window procedure to a handler, added per message", direct.library - direct.raw, 15.0);
   }
-  double perLibrary = bestLibrary * 1e9 / n, perRaw = bestRaw * 1e9 / n;
-  std::printf(
-      "SendMessageA WM_COMMAND to a handler: library %8.1f ns  raw %8.1f ns  ratio %.2f"
-      " (goal <= 1.25)\n",
-      perLibrary, perRaw, perLibrary / perRaw);
-  if (program.count != g_rawCount)
-    std::printf("  (counts differ: %ld vs %ld)\n", static_cast<long>(program.count),
-                static_cast<long>(g_rawCount));
+  Pair sent = BestOf(
+      rounds / 2, n / 5, [&](int) { ::SendMessageA(library, WM_COMMAND, 1, 0); },
+      [&](int) { ::SendMessageA(raw, WM_COMMAND, 1, 0); });
+  if (Ran("handler calls equal raw procedure calls", program.count, g_rawCount))
+    Ratio("SendMessageA WM_COMMAND to a handler", sent.library, sent.raw, 1.10);
 
-  // One paint cycle: WM_PAINT becomes PaintEvent with a paint canvas; steady state first.
+  // One paint cycle of a visible window: WM_PAINT becomes PaintEvent with a paint canvas.
   WBrush red(WColor(255, 0, 0), WBPSolid);
   program.brush = &red;
   window.SetEventHandler(PaintEvent, &program, W_EVENT_HANDLER(&Program::OnPaint));
@@ -130,6 +160,7 @@ int main() {
   WMemory::SetArrayHeap(&g_countingHeap);
   CountingHeap::allocations = 0;
   const int cycles = 100;
+  LONG paintsBefore = program.paints;
   for (int i = 0; i < cycles; ++i) {
     ::InvalidateRect(library, nullptr, FALSE);
     ::UpdateWindow(library);
@@ -137,8 +168,31 @@ int main() {
   LONG allocations = CountingHeap::allocations;
   WMemory::SetHeap(nullptr);
   WMemory::SetArrayHeap(nullptr);
-  std::printf("paint cycle: %.2f library heap allocations per cycle (%d cycles, goal 0)\n",
-              double(allocations) / cycles, cycles);
+  if (Ran("paint handler calls in the paint cycles", program.paints - paintsBefore, cycles)) {
+    double perCycle = double(allocations) / cycles;
+    std::printf("%-46s %10.2f per cycle  (goal 0) %s\n", "paint cycle: library heap allocations",
+                perCycle, Verdict(allocations == 0));
+  }
+
+  // Child window destruction: both kinds of children under one visible raw parent, which has an
+  // object bound (not subclassed) so that the library can make its children there.
+  HWND host = ::CreateWindowExA(0, "BenchRawWindow", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                200, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  WWindow hostObject;
+  WAttachWindow(host, &hostObject);
+  DestroyNanos(100, false, host, nullptr);
+  DestroyNanos(100, true, host, &hostObject);
+  double destroyRaw = 1e30, destroyLibrary = 1e30;
+  for (int r = 0; r < 3; ++r) {
+    double a = DestroyNanos(500, true, host, &hostObject);
+    double b = DestroyNanos(500, false, host, nullptr);
+    if (a < destroyLibrary) destroyLibrary = a;
+    if (b < destroyRaw) destroyRaw = b;
+  }
+  if (Ran("children left after their destruction", CountChildren(host), 0))
+    Ratio("child window destroy", destroyLibrary, destroyRaw, 1.10);
+  WDetachWindow(&hostObject);
+  ::DestroyWindow(host);
   ::DestroyWindow(raw);
-  return 0;
+  return Exit();
 }

@@ -1,127 +1,127 @@
-// WString against std::string on short texts: copy, compare, concatenate, assign, and the
-// Unicode form made on demand against a MultiByteToWideChar into a std::wstring.
+// WString against std::string on the same texts, at 10 and at 1,000 characters: copy, compare,
+// assign a C text, find and concatenate; then the Unicode form made on demand against a
+// MultiByteToWideChar into a std::wstring.
+#include <string>
 #include <vexmol/wstring.hpp>
 
-#include <cstdio>
-#include <string>
+#include "vxbench.hpp"
 
 namespace {
 
-LARGE_INTEGER g_frequency;
+using namespace vxbench;
 
-double Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(g_frequency.QuadPart);
+// Two texts of one length that differ only in their last character, and a needle found only at
+// their end.
+struct Texts {
+  std::string a, b, needle;
+  explicit Texts(size_t length) {
+    for (size_t i = 0; i + 3 < length; ++i) a += static_cast<char>('a' + i % 23);
+    a += "xyz";
+    b = a;
+    b[length - 1] = 'Z';
+    needle = "xyz";
+  }
+};
+
+void Run(size_t length, int n, bool report = true) {
+  const int rounds = 40;
+  Texts t(length);
+  WString wa(t.a.c_str()), wb(t.b.c_str());
+  std::string sa = t.a, sb = t.b;
+  char label[64];
+  auto line = [&](const char* what, const Pair& p, double goal) {
+    std::snprintf(label, sizeof(label), "%s, %u characters", what, static_cast<unsigned>(length));
+    if (report) Ratio(label, p.library, p.raw, goal);
+  };
+
+  unsigned long expected = 0, seen = 0;
+  Pair copy = BestOf(
+      rounds, n,
+      [&](int) {
+        WString c(wa);
+        seen += c.GetAnsiSize();
+      },
+      [&](int) {
+        std::string c(sa);
+        expected += c.size();
+      });
+  if (Ran("copies of the text's size", static_cast<long>(seen == expected), 1))
+    line("copy (shared)", copy, 1.0);
+
+  long lessW = 0, lessS = 0;
+  Pair compare = BestOf(
+      rounds, n, [&](int) { lessW += WString::Compare(wa, wb) > 0; },
+      [&](int) { lessS += sa.compare(sb) > 0; });
+  if (Ran("compares answering the same order", lessW, lessS) && lessS == rounds * n)
+    line("compare", compare, 1.2);
+
+  seen = expected = 0;
+  WString wt;
+  std::string st;
+  const char* texts[2] = {t.a.c_str(), t.b.c_str()};
+  Pair assign = BestOf(
+      rounds, n,
+      [&](int i) {
+        wt.CreateAnsi(texts[i & 1]);
+        seen += wt.GetAnsiSize();
+      },
+      [&](int i) {
+        st.assign(texts[i & 1]);
+        expected += st.size();
+      });
+  if (Ran("assignments of the text's size", static_cast<long>(seen == expected), 1))
+    line("assign a C text", assign, 1.2);
+
+  seen = expected = 0;
+  Pair find = BestOf(
+      rounds, n, [&](int) { seen += wa.Position(t.needle.c_str()); },
+      [&](int) { expected += sa.find(t.needle.c_str()); });
+  if (Ran("finds at the same position", static_cast<long>(seen == expected), 1) &&
+      wa.Position(t.needle.c_str()) == length - 3)
+    line("find", find, 1.2);
+
+  seen = expected = 0;
+  Pair concat = BestOf(
+      rounds, n,
+      [&](int i) {
+        WString c(wa);
+        c.Concat(texts[i & 1]);
+        seen += c.GetAnsiSize();
+      },
+      [&](int i) {
+        std::string c(sa);
+        c += texts[i & 1];
+        expected += c.size();
+      });
+  if (Ran("concatenations of twice the size", static_cast<long>(seen == expected), 1) &&
+      seen == 2 * length * rounds * n)
+    line("concatenate", concat, 1.2);
 }
-
-// Keeps results alive so the loops are not optimised away.
-volatile unsigned long g_sink = 0;
-
-template <class F>
-double NanosecondsEach(int n, F body) {
-  double start = Now();
-  for (int i = 0; i < n; ++i) body(i);
-  return (Now() - start) * 1e9 / n;
-}
-
-void Report(const char* what, double library, double standard) {
-  std::printf("%-34s WString %8.1f ns   std %8.1f ns   ratio %5.2f\n", what, library, standard,
-              standard > 0 ? library / standard : 0.0);
-}
-
-const char* const kTexts[4] = {"short", "a short text", "another short text here",
-                               "forty characters of text, still inline!"};
 
 }  // namespace
 
 int main() {
-  QueryPerformanceFrequency(&g_frequency);
-  const int n = 1000000;
-
-  WString ws[4];
-  std::string ss[4];
-  for (int i = 0; i < 4; ++i) {
-    ws[i].CreateAnsi(kTexts[i]);
-    ss[i] = kTexts[i];
-  }
-
-  Report("copy (shared until changed)",
-         NanosecondsEach(n,
-                         [&](int i) {
-                           WString c(ws[i & 3]);
-                           g_sink += c.GetAnsiSize();
-                         }),
-         NanosecondsEach(n, [&](int i) {
-           std::string c(ss[i & 3]);
-           g_sink += c.size();
-         }));
-
-  Report("compare",
-         NanosecondsEach(
-             n, [&](int i) { g_sink += WString::Compare(ws[i & 3], ws[(i + 1) & 3]) > 0; }),
-         NanosecondsEach(n, [&](int i) { g_sink += ss[i & 3].compare(ss[(i + 1) & 3]) > 0; }));
-
-  Report("concatenate two short texts",
-         NanosecondsEach(n,
-                         [&](int i) {
-                           WString c(ws[i & 3]);
-                           c.Concat(kTexts[(i + 1) & 3]);
-                           g_sink += c.GetAnsiSize();
-                         }),
-         NanosecondsEach(n, [&](int i) {
-           std::string c(ss[i & 3]);
-           c += kTexts[(i + 1) & 3];
-           g_sink += c.size();
-         }));
-
-  Report("assign a short C text",
-         NanosecondsEach(n,
-                         [&](int i) {
-                           ws[0].CreateAnsi(kTexts[i & 3]);
-                           g_sink += ws[0].GetAnsiSize();
-                         }),
-         NanosecondsEach(n, [&](int i) {
-           ss[0].assign(kTexts[i & 3]);
-           g_sink += ss[0].size();
-         }));
-
-  Report("assign a string",
-         NanosecondsEach(n,
-                         [&](int i) {
-                           ws[0] = ws[1 + i % 3];
-                           g_sink += ws[0].GetAnsiSize();
-                         }),
-         NanosecondsEach(n, [&](int i) {
-           ss[0] = ss[1 + i % 3];
-           g_sink += ss[0].size();
-         }));
+  Run(10, 50000, false);  // a warm-up pass: the machine at speed, the caches filled
+  Run(10, 50000);
+  Run(1000, 5000);
 
   // The Unicode form: built at the first request after a change, then answered as it is.
-  Report("Unicode form after a change",
-         NanosecondsEach(n,
-                         [&](int i) {
-                           WString c(kTexts[i & 3]);
-                           g_sink += c.GetUnicodeText()[0];
-                         }),
-         NanosecondsEach(n, [&](int i) {
-           const char* t = kTexts[i & 3];
-           int units = MultiByteToWideChar(CP_ACP, 0, t, -1, nullptr, 0);
-           std::wstring w(units, L'\0');
-           MultiByteToWideChar(CP_ACP, 0, t, -1, &w[0], units);
-           g_sink += w[0];
-         }));
-  WString stable(kTexts[3]);
-  stable.GetUnicodeText();
-  Report("Unicode form again (no change)",
-         NanosecondsEach(n, [&](int) { g_sink += stable.GetUnicodeText()[0]; }),
-         NanosecondsEach(n, [&](int) {
-           const char* t = kTexts[3];
-           int units = MultiByteToWideChar(CP_ACP, 0, t, -1, nullptr, 0);
-           std::wstring w(units, L'\0');
-           MultiByteToWideChar(CP_ACP, 0, t, -1, &w[0], units);
-           g_sink += w[0];
-         }));
-  std::printf("(ratio: WString time / std time; %lu)\n", g_sink & 1);
-  return 0;
+  const char* text = "forty characters of text, still inline!";
+  Pair fresh = BestOf(
+      3, 200000,
+      [&](int) {
+        WString c(text);
+        g_sink += c.GetUnicodeText()[0];
+      },
+      [&](int) {
+        int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+        std::wstring w(units, L'\0');
+        MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], units);
+        g_sink += w[0];
+      });
+  std::printf(
+      "%-46s %10.1f ns %10.1f ns  ratio %5.2f  (conversion on demand; "
+      "no goal)\n",
+      "Unicode form after a change", fresh.library, fresh.raw, fresh.library / fresh.raw);
+  return Exit();
 }

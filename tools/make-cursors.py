@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the library's drag cursors (32x32, monochrome) into resources/:
-curcopy.cur, curlink.cur, curmove.cur, curnone.cur. Run again after changing a shape."""
+curcopy.cur, curlink.cur, curmove.cur, curnone.cur, and the split-bar cursors
+cursplitv.cur (a bar that moves left and right) and cursplith (up and down). Run again after changing a shape."""
 import os
 import struct
 
@@ -65,6 +66,23 @@ NONE = [
     "......BBBBBBB......",
 ]
 
+# Two bars with arrows pointing away from them; the hot spot is the middle.
+SPLIT = [
+    "........BB.BB........",
+    "........BWBWB........",
+    "........BWBWB........",
+    "...B....BWBWB....B...",
+    "..BB....BWBWB....BB..",
+    ".BWBBBBBBWBWBBBBBBWB.",
+    "BWWWWWWWWWBWWWWWWWWWB",
+    ".BWBBBBBBWBWBBBBBBWB.",
+    "..BB....BWBWB....BB..",
+    "...B....BWBWB....B...",
+    "........BWBWB........",
+    "........BWBWB........",
+    "........BB.BB........",
+]
+
 
 def blank():
     return [["." for _ in range(32)] for _ in range(32)]
@@ -108,8 +126,12 @@ def main():
     shapes["curmove.cur"] = g
     g = blank(); paint(g, NONE, 6, 6)
     shapes["curnone.cur"] = g
+    g = blank(); paint(g, SPLIT, 6, 10)
+    shapes["cursplitv.cur"] = g
+    g = blank(); paint(g, ["".join(row[x] for row in SPLIT) for x in range(len(SPLIT[0]))], 10, 6)
+    shapes["cursplith.cur"] = g
     for name, grid in shapes.items():
-        hot = (15, 15) if name == "curnone.cur" else (0, 0)
+        hot = {"curnone.cur": (15, 15), "cursplitv.cur": (16, 16), "cursplith.cur": (16, 16)}.get(name, (0, 0))
         with open(os.path.join(out, name), "wb") as f:
             f.write(cursor_bytes(grid, *hot))
 

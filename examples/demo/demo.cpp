@@ -19,6 +19,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+// The dialog of controls (controls.cpp).
+WWindow* OpenControlsDialog(WWindow* owner);
+
+#include "demo_dialogs.hpp"
+#include "demo_tools.hpp"
 
 namespace {
 
@@ -55,6 +62,8 @@ class MainForm : public WForm {
   NotesForm notes;
   ToolStrip tools;
   WMenu* menu = nullptr;
+  DemoTools toolbar;
+  std::unique_ptr<WWindow> controls;
   int dialogs = 0;
 
   WBool Build() {
@@ -63,6 +72,7 @@ class MainForm : public WForm {
 
     menu = new WMenu(WResourceID("DEMO_MENU"), nullptr, true, true);
     SetMenu(menu);
+    DemoAddDialogsMenu(this, menu);
     Hint(kOpen, "Opens a modal dialog");
     Hint(kExit, "Ends the demo");
     Hint(kAbout, "About the vexmol demo");
@@ -70,6 +80,10 @@ class MainForm : public WForm {
     OnClick(kExit, W_EVENT_HANDLER(&MainForm::OnExit));
     CreateStatusBar();
     SetHintText("Ready: try File, or the button (Ctrl+O opens the dialog)");
+
+    const WUShort commands[] = {kOpen, kAbout, kExit};
+    const char* const labels[] = {"Open", "About", "Exit"};
+    toolbar.Build(this, commands, labels, 3);
 
     tools.Create(this, Box(0, 0, 130, 100), "Tools", WS_CHILD | WS_VISIBLE | WS_BORDER, 0);
     tools.SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaintTools));
@@ -85,6 +99,7 @@ class MainForm : public WForm {
     notes.SetDragTargetTag("OTHER;DEMO");
     notes.SetEventHandler(DragDropEvent, this, W_EVENT_HANDLER(&MainForm::OnDrop));
     notes.Show();
+    controls.reset(OpenControlsDialog(this));
     Show();
     // Grow the form once so its layout places the docked strip along the whole edge.
     SetHeight(GetHeight() + 10, true);
@@ -198,12 +213,13 @@ class MainForm : public WForm {
   WTimer closer;
 };
 
-// Saves a bitmap of the screen area of both windows to the file the demo runner asks for.
-bool SaveWindows(WWindow& first, WWindow& second, const char* file) {
+// Saves a bitmap of the screen area of the windows to the file the demo runner asks for.
+bool SaveWindows(WWindow& first, WWindow& second, WWindow* third, const char* file) {
   RECT r, other;
   GetWindowRect(first.GetHandle(), &r);
   GetWindowRect(second.GetHandle(), &other);
   UnionRect(&r, &r, &other);
+  if (third && GetWindowRect(third->GetHandle(), &other)) UnionRect(&r, &r, &other);
   int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -247,8 +263,9 @@ class DemoApp : public WExeApplication {
     ++ticks;
     if (form->inDialog) return true;
     if (ticks == 1) {
-      // Open and answer the dialog once, so the picture shows the round trip.
-      form->OnOpenDialog(form, nullptr);
+      // Open and answer the dialog once through the toolbar's Open button, so the picture
+      // shows the round trip.
+      form->toolbar.Click(kOpen);
       return true;
     }
     if (ticks == 2) {
@@ -260,7 +277,7 @@ class DemoApp : public WExeApplication {
     for (HWND w : {form->GetHandle(), form->notes.GetHandle()})
       RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::printf("screenshot %s: %s\n", file,
-                SaveWindows(*form, form->notes, file) ? "saved" : "failed");
+                SaveWindows(*form, form->notes, form->controls.get(), file) ? "saved" : "failed");
     WApplication::GetApplicationObject()->Quit(0);
     return true;
   }

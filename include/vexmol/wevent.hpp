@@ -51,8 +51,15 @@ const WEventID WInvalidEventID = -1;
 
 class VXM_API WEventData {
  public:
-  WEventData();
-  ~WEventData();
+  // Inline: a record is built on the stack for every raised event.
+  WEventData()
+      : sender(nullptr),
+        handler(nullptr),
+        id(26 /* NullEvent */),
+        result(0),
+        userData(nullptr),
+        handlerIndex(0) {}
+  ~WEventData() {}
 
   WObject* sender;
   WEventHandler handler;
@@ -109,4 +116,7 @@ class VXM_API WEventGenerator : public WObject {
  private:
   WULong _presenceMask;
   wllist_header _handlers;
+  // One bit per fixed id ever given a handler (never cleared): a raise of a fixed id whose mask bit
+  // another id shares is answered without walking the chain.
+  WULong _fixedPresence[(WFixedEventCount + 31) / 32];
 };

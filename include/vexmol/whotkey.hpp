@@ -2,8 +2,7 @@
 #pragma once
 #include "wcontrol.hpp"
 
-// A key combination: the modifiers (1 Shift, 2 Control, 4 Alt; low byte only) and the
-// virtual key.
+// A key combination: the modifiers (1 Shift, 2 Control, 4 Alt; low byte only) and the virtual key.
 class VXM_API WHotKeyInfo {
  public:
   WHotKeyInfo();
@@ -19,5 +18,13 @@ class VXM_API WHotKey : public WControl {
   virtual ~WHotKey();
 
   virtual const char* InitializeClass() override;
+  // WS_CHILD | WS_VISIBLE.
   virtual WStyle GetDefaultStyle() const override;
+  // Re-creates the window keeping the key combination.
+  virtual WBool CloneWindow(WStyle style, WStyle extendedStyle, void* createParameter) override;
+
+  // The combination in the control (HOTKEYF_EXT is dropped).
+  WHotKeyInfo GetHotKey();
+  // Shows the combination; true.
+  WBool SetHotKey(const WHotKeyInfo& info);
 };

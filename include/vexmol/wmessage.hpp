@@ -6,12 +6,19 @@ class WPoint;
 
 class VXM_API WMessage {
  public:
-  WMessage();
-  WMessage(unsigned message, unsigned long wParam, unsigned long lParam);
-  WMessage(WWindowHandle window, unsigned message, unsigned long wParam, unsigned long lParam);
+  // Inline: the window procedure builds one for every message.
+  WMessage() : window(nullptr), message(0), wParam(0), lParam(0), time(0), point{0, 0} {}
+  WMessage(unsigned msg, unsigned long wp, unsigned long lp) : WMessage(nullptr, msg, wp, lp) {}
+  WMessage(WWindowHandle wnd, unsigned msg, unsigned long wp, unsigned long lp)
+      : window(wnd),
+        message(msg),
+        wParam(wp),
+        lParam(static_cast<LPARAM>(lp)),
+        time(0),
+        point{0, 0} {}
   WMessage(WWindowHandle window, unsigned message, unsigned long wParam, unsigned long lParam,
            unsigned long time, const WPoint& point);
-  ~WMessage();
+  ~WMessage() {}
 
   // Low word of wParam: the control id of WM_COMMAND, the item of WM_MENUSELECT.
   WUShort GetControlID() const;

@@ -61,8 +61,9 @@ extern "C++" VXM_API WClassID WGetClassID(const char* name);
 
 class VXM_API WObject {
  public:
-  WObject();
-  WObject(const WObject&);
+  // Inline: every library object is made through them.
+  WObject() : _verification(WOBJECT_ALIVE) {}
+  WObject(const WObject&) : _verification(WOBJECT_ALIVE) {}
   WObject& operator=(const WObject&) { return *this; }
 
   static WClassID ClassID();

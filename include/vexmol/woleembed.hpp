@@ -296,7 +296,10 @@ class VXM_API WOleEmbeddedObject : public IUnknown {
 
   // misc flags
   WBool GetInsideOut() const { return loaded && (misc & 0x01) && GetOption(0x001); }
-  WBool GetActivateWhenVisible() const { return loaded && (misc & 0x82) && GetOption(0x001); }
+  // Both bits: 0x80 alone is OLEMISC_ALIGNABLE.
+  WBool GetActivateWhenVisible() const {
+    return loaded && (misc & 0x82) == 0x82 && GetOption(0x001);
+  }
   WBool GetInvisibleAtRuntime() const { return loaded && (misc & 0x04); }
   WBool GetActsLikeButton() const { return loaded && (misc & 0x10); }
   WBool GetActsLikeLabel() const { return loaded && (misc & 0x20); }

@@ -47,6 +47,16 @@ class VXM_API VexmolPerThreadData {
 
   VxFilterWalk* filterWalks;  // walks of the filter chain in progress, innermost first
   WBool freeing;              // the record is being destroyed
+
+  // WCurrentThread::ProcessMessages filters the messages it fetches itself, with the get-message
+  // hook taken away (each hook call costs the system several requests). A message-filter hook,
+  // which the system's modal loops call, brings the hook back while such a loop runs inside the
+  // library's loop.
+  WUShort ownLoopDepth;    // ProcessMessages runs on the thread
+  HHOOK modalHook;         // the message-filter hook
+  WMessage ownMessage[2];  // what ProcessMessages fetched, before and after the chain
+  WMessage lateMessage;    // filtered by the message-filter hook before the hook came back
+  WBool lateValid;
 };
 
 extern "C++" {

@@ -21,10 +21,40 @@ struct WTraceThreadData {
   wllist_header debugStack;
 };
 
+namespace vxdetail {
+// One word of the calling thread's environment block (the fs segment on 32-bit Windows).
+inline DWORD TebRead(DWORD offset) {
+  DWORD value;
+  __asm__ __volatile__("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+  return value;
+}
+}  // namespace vxdetail
+
+// Opened by nearly every member call, so the scope is inline: the calling thread's record is read
+// straight from its thread-local slot (as TlsGetValue reads it, without the call and without
+// resetting the last-error value) and pushed and popped as wllist does.
 class VXM_API WTrace {
  public:
-  explicit WTrace(WTraceMarker& marker);
-  ~WTrace();
+  explicit WTrace(WTraceMarker& m) : prev(nullptr), next(nullptr), marker(&m), _data(Data()) {
+    if (!_data) return;
+    wllist_header& stack = _data->traceStack;
+    auto* self = reinterpret_cast<wllist_node*>(this);
+    self->next = stack.first;
+    if (stack.first)
+      stack.first->prev = self;
+    else
+      stack.last = self;
+    stack.first = self;
+  }
+  ~WTrace() {
+    if (!_data) return;
+    wllist_header& stack = _data->traceStack;
+    auto* self = reinterpret_cast<wllist_node*>(this);
+    if (self->prev) self->prev->next = self->next;
+    if (self->next) self->next->prev = self->prev;
+    if (stack.first == self) stack.first = self->next;
+    if (stack.last == self) stack.last = self->prev;
+  }
   WTrace(const WTrace&) = delete;
   WTrace& operator=(const WTrace&) = delete;
 
@@ -35,7 +65,19 @@ class VXM_API WTrace {
   WTrace* next;
   WTraceMarker* marker;
 
+  // The process's thread-local slot of the records; TLS_OUT_OF_INDEXES until made.
+  static DWORD _slot;
+
  private:
+  static WTraceThreadData* Data() {
+    DWORD slot = _slot;
+    if (slot < 64) {
+      auto* data = reinterpret_cast<WTraceThreadData*>(vxdetail::TebRead(0xE10 + slot * 4));
+      if (data) return data;
+    }
+    return GetThreadData();
+  }
+
   WTraceThreadData* _data;
 };
 

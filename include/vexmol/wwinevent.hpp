@@ -15,7 +15,7 @@ class WCanvas;
 // InitPopupMenuEvent, PrivateMessageEvent, InitMenuEvent: the message as received.
 class VXM_API WMessageEventData : public WEventData {
  public:
-  WMessageEventData();
+  WMessageEventData() {}
   WMessage message;
 };
 

@@ -12,26 +12,6 @@ static_assert(offsetof(WMessage, lParam) == offsetof(MSG, lParam), "lParam");
 static_assert(offsetof(WMessage, time) == offsetof(MSG, time), "time");
 static_assert(offsetof(WMessage, point) == offsetof(MSG, pt), "point");
 
-WMessage::WMessage() : window(nullptr), message(0), wParam(0), lParam(0), time(0), point{0, 0} {}
-
-WMessage::WMessage(unsigned msg, unsigned long wp, unsigned long lp)
-    : window(nullptr),
-      message(msg),
-      wParam(wp),
-      lParam(static_cast<LPARAM>(lp)),
-      time(0),
-      point{0, 0} {}
-
-WMessage::WMessage(WWindowHandle wnd, unsigned msg, unsigned long wp, unsigned long lp)
-    : window(wnd),
-      message(msg),
-      wParam(wp),
-      lParam(static_cast<LPARAM>(lp)),
-      time(0),
-      point{0, 0} {}
-
-WMessage::~WMessage() {}
-
 WUShort WMessage::GetControlID() const { return LOWORD(wParam); }
 
 WUShort WMessage::GetMenuID() const { return LOWORD(wParam); }

@@ -19,6 +19,7 @@ struct VxFilterWalk {
 
 LRESULT CALLBACK WMessageFilterHookProc(int code, WPARAM wParam, LPARAM lParam);
 bool WDefaultMessageFilter(WMessageFilterData* data);
+LRESULT CALLBACK VxModalLoopHookProc(int code, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -28,6 +29,30 @@ void InstallHook(VexmolPerThreadData* record) {
   if (record->messageHook || !record->messageFilters.first) return;
   record->messageHook =
       ::SetWindowsHookExA(WH_GETMESSAGE, WMessageFilterHookProc, nullptr, ::GetCurrentThreadId());
+}
+
+// Takes the get-message hook away while ProcessMessages filters its own fetches; answers whether it
+// is away. It stays when the system's modal loops could not be told apart.
+bool SuspendHook(VexmolPerThreadData* record) {
+  if (!record->modalHook)
+    record->modalHook =
+        ::SetWindowsHookExA(WH_MSGFILTER, VxModalLoopHookProc, nullptr, ::GetCurrentThreadId());
+  if (!record->modalHook) return false;
+  if (record->messageHook && ::UnhookWindowsHookEx(record->messageHook))
+    record->messageHook = nullptr;
+  return record->messageHook == nullptr;
+}
+
+bool SameMessage(const MSG& a, const WMessage& b) {
+  return a.hwnd == b.window && a.message == b.message && a.wParam == b.wParam &&
+         a.lParam == b.lParam && a.time == b.time && a.pt.x == b.point.x && a.pt.y == b.point.y;
+}
+
+// What the get-message hook does with a message removed from the queue.
+void FilterRemoved(MSG& msg) {
+  WMessage copy;
+  VxFromMSG(msg, copy);
+  if (WCurrentThread::CallFilter(copy, 0, nullptr)) VxToMSG(copy, msg);
 }
 
 // Inserts after the last node whose priority is p or less, so equal priorities keep the
@@ -102,6 +127,8 @@ void VxFiltersCreate(VexmolPerThreadData* record) {
 void VxFiltersUnhook(VexmolPerThreadData* record) {
   if (record->messageHook) ::UnhookWindowsHookEx(record->messageHook);
   record->messageHook = nullptr;
+  if (record->modalHook) ::UnhookWindowsHookEx(record->modalHook);
+  record->modalHook = nullptr;
 }
 
 void VxFiltersDestroy(VexmolPerThreadData* record) {
@@ -120,9 +147,16 @@ int WCurrentThread::FetchMessage(WMessage& message, bool wait, bool remove, WWin
       "int WCurrentThread::FetchMessage(WMessage&, bool, bool, WWindowHandle, unsigned long, "
       "unsigned long, bool)");
   VexmolPerThreadData* record = WGetPerThreadData();
+  bool ownFilters = false;
   if (record) {
     record->filtersEnabled = callFilters;
-    InstallHook(record);
+    record->lateValid = false;
+    // Inside ProcessMessages the hook stays away for every fetch; a removed message is filtered
+    // here (a peek that leaves it queued is not filtered by the hook either).
+    if (record->ownLoopDepth)
+      ownFilters = SuspendHook(record) && remove && callFilters;
+    else
+      InstallHook(record);
   }
   // No early ReplyMessage for a message sent by another thread: the sender gets the answer
   // of the handler that runs this loop. The blocked sender still serves messages sent to it,
@@ -142,14 +176,21 @@ int WCurrentThread::FetchMessage(WMessage& message, bool wait, bool remove, WWin
     }
   }
   // The loop may have run code that freed this thread's record.
-  record = VxPeekPerThreadData();
-  if (record) record->filtersEnabled = true;
+  VexmolPerThreadData* now = VxPeekPerThreadData();
+  if (now) now->filtersEnabled = true;
   if (!fetched) {
     message.window = nullptr;
     message.message = 0;
     message.wParam = 0;
     message.lParam = 0;
     return -1;
+  }
+  // Unless a modal loop run by a message sent meanwhile brought the hook back, it did not see this
+  // message: the chain runs here, as the hook would have run it.
+  if (ownFilters && now == record && !record->messageHook) {
+    VxFromMSG(msg, record->ownMessage[0]);
+    FilterRemoved(msg);
+    if (VxPeekPerThreadData() == record) VxFromMSG(msg, record->ownMessage[1]);
   }
   VxFromMSG(msg, message);
   return msg.message == WM_QUIT ? 0 : 1;
@@ -159,8 +200,15 @@ bool WCurrentThread::ProcessMessages(WMessage* last) {
   W_TRACE_SCOPE("bool WCurrentThread::ProcessMessages(WMessage*)");
   WMessage message;
   int answer;
+  VexmolPerThreadData* record = WGetPerThreadData();
+  if (record) ++record->ownLoopDepth;
   while ((answer = FetchMessage(message, true, true, nullptr, 0, 0, true)) == 1)
     DispatchMessageA(message);
+  // Other loops of the thread find the hook in place again.
+  if (record && VxPeekPerThreadData() == record) {
+    if (record->ownLoopDepth) --record->ownLoopDepth;
+    InstallHook(record);
+  }
   if (last) *last = message;
   return answer == 0;
 }
@@ -273,9 +321,31 @@ LRESULT CALLBACK WMessageFilterHookProc(int code, WPARAM wParam, LPARAM lParam) 
   HHOOK hook = record->messageHook;
   if (code == HC_ACTION && lParam && (wParam & PM_REMOVE) && record->filtersEnabled) {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
-    WMessage copy;
-    VxFromMSG(*msg, copy);
-    if (WCurrentThread::CallFilter(copy, 0, nullptr)) VxToMSG(copy, *msg);
+    if (record->lateValid && SameMessage(*msg, record->lateMessage))
+      record->lateValid = false;  // filtered already, before it was removed
+    else
+      FilterRemoved(*msg);
+  }
+  return ::CallNextHookEx(hook, code, wParam, lParam);
+}
+
+// The message-filter hook, called by the system's modal loops (dialog boxes, message boxes, menus)
+// for the messages they fetched, and by IsDialogMessage. While ProcessMessages keeps the
+// get-message hook away, a message other than the one it fetched itself comes from such a loop: the
+// hook comes back for the loop's next messages and the chain runs on this one.
+LRESULT CALLBACK VxModalLoopHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  VexmolPerThreadData* record = VxPeekPerThreadData();
+  if (!record) return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  HHOOK hook = record->modalHook;
+  MSG* msg = reinterpret_cast<MSG*>(lParam);
+  if (code >= 0 && msg && record->ownLoopDepth && !record->messageHook && record->filtersEnabled &&
+      !SameMessage(*msg, record->ownMessage[0]) && !SameMessage(*msg, record->ownMessage[1])) {
+    InstallHook(record);
+    VxFromMSG(*msg, record->lateMessage);
+    record->lateValid = true;
+    FilterRemoved(*msg);
+    record = VxPeekPerThreadData();
+    if (record) hook = record->modalHook;
   }
   return ::CallNextHookEx(hook, code, wParam, lParam);
 }

@@ -7,9 +7,12 @@
 #include <stdio.h>
 
 #include "app/vxapp.hpp"
+#include "foundation/vxtls.hpp"
+
+DWORD VxPerThreadSlot = TLS_OUT_OF_INDEXES;
 
 namespace {
-DWORD g_slot = TLS_OUT_OF_INDEXES;
+DWORD& g_slot = VxPerThreadSlot;
 LONG g_slotGuard = 0;
 LONG g_threadCounter = 0;
 
@@ -51,7 +54,10 @@ VexmolPerThreadData::VexmolPerThreadData()
       dialogIdleCount(0),
       formLayoutGuard(false),
       filterWalks(nullptr),
-      freeing(false) {
+      freeing(false),
+      ownLoopDepth(0),
+      modalHook(nullptr),
+      lateValid(false) {
   VxFiltersCreate(this);
   if (VxOSType() != 3) thread = WThread(nullptr, ::GetCurrentThreadId(), true, true);
 }
@@ -88,15 +94,17 @@ WByte* VexmolPerThreadData::AllocReadBuffer(WULong size) {
 
 VexmolPerThreadData* VxPeekPerThreadData() {
   if (g_slot == TLS_OUT_OF_INDEXES) return nullptr;
-  DWORD saved = ::GetLastError();
-  void* value = ::TlsGetValue(g_slot);
-  ::SetLastError(saved);
-  return static_cast<VexmolPerThreadData*>(value);
+  return static_cast<VexmolPerThreadData*>(VxTlsRead(g_slot));
 }
 
 VexmolPerThreadData* WGetPerThreadData() {
-  DWORD slot = PerThreadSlot();
-  if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+  DWORD slot = g_slot;
+  if (slot == TLS_OUT_OF_INDEXES) {
+    slot = PerThreadSlot();
+    if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+  }
+  // The slot is read without the system call, which leaves the last-error value alone.
+  if (void* value = VxTlsRead(slot)) return static_cast<VexmolPerThreadData*>(value);
   DWORD saved = ::GetLastError();
   ::SetLastError(0);
   void* value = ::TlsGetValue(slot);

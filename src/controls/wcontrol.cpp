@@ -1,26 +1,43 @@
 // The control base: the parent's control list, the font and colours of a new control's window,
-// the data-exchange hooks and the one-time start of the common-controls library.
+// dialog items taken over as controls, colours of a control's own children, the dialog group walk,
+// input redirection of child windows, the data-exchange hooks and the one-time start of the
+// common-controls library.
 #include <vexmol/wcontrol.hpp>
+#include <vexmol/wform.hpp>
+#include <vexmol/wresid.hpp>
 #include <vexmol/wtrace.hpp>
+#include <vexmol/wwinevent.hpp>
 
 #include <commctrl.h>
+
+#include "windows/wwinimpl.hpp"
 
 W_CLASS_IMPLEMENT(WControl, WWindow)
 
 namespace {
 WBool g_commonControlsInitialized = false;
+WNDPROC g_childInputProc = nullptr;
+const char kChildAttachProperty[] = "VexmolChildAttach";
+// WM_KEYDOWN to WM_SYSDEADCHAR plus the one after it (0x0108).
+const UINT kLastKeyMessage = 0x0108;
 }  // namespace
 
-WControl::WControl() : WWindow(nullptr, nullptr) {
+const WEventHandlerList WControl::DefaultHandlerList[] = {
+    {ControlColorEvent, W_EVENT_HANDLER(&WControl::ControlColorEventHandler), nullptr, nullptr},
+    {DestroyEvent, W_EVENT_HANDLER(&WControl::DestroyEventHandler), nullptr, nullptr},
+    {NullEvent, nullptr, nullptr, nullptr}};
+
+WControl::WControl() : WWindow(nullptr, nullptr), _ddxModified(nullptr), _unlistedByDestroy(false) {
   W_TRACE_SCOPE("WControl::WControl()");
   SetBackColor(WColor(WColorNone));
   SetForeColor(WColor(WColorNone));
   SetDragMode(WDMPlain);
+  SetEventHandlerList(DefaultHandlerList, nullptr);
 }
 
 WControl::~WControl() {
   W_TRACE_SCOPE("WControl::~WControl()");
-  if (_parent) _parent->RemoveControl(this);
+  if (_parent && !_unlistedByDestroy) _parent->RemoveControl(this);
 }
 
 WBool WControl::SetParent(const WWindow* parent) {
@@ -28,8 +45,9 @@ WBool WControl::SetParent(const WWindow* parent) {
   WWindow* old = _parent;
   WBool done = WWindow::SetParent(parent);
   if (done && parent != old) {
-    if (old) old->RemoveControl(this);
+    if (old && !_unlistedByDestroy) old->RemoveControl(this);
     if (parent) const_cast<WWindow*>(parent)->AddControl(this);
+    _unlistedByDestroy = false;
   }
   return done;
 }
@@ -38,9 +56,13 @@ WBool WControl::MakeWindow(WWindow* parent, WUInt id, const char* className, con
                            const WRect& rectangle, WStyle style, WStyle extendedStyle,
                            void* createParameter) {
   W_TRACE_SCOPE(
-      "WBool WControl::MakeWindow(WWindow*, WUInt, const char*, const char*, const WRect&, WStyle, "
+      "WBool WControl::MakeWindow(WWindow*, WUInt, const char*, "
+      "const char*, const WRect&, WStyle, "
       "WStyle, void*)");
   SetParent(parent);
+  // A window destroyed before took the control out of this parent's list.
+  if (_unlistedByDestroy && parent && parent == _parent) parent->AddControl(this);
+  _unlistedByDestroy = false;
   WBool made = WWindow::MakeWindow(parent, id, className, text, rectangle, style, extendedStyle,
                                    createParameter);
   // The font and colour steps must not replace the reason of a failure.
@@ -58,9 +80,73 @@ WBool WControl::MakeWindow(WWindow* parent, WUInt id, const char* className, con
   return made;
 }
 
+WBool WControl::LoadWindow(WWindow* parent, const WResourceID& id, const WModule*) {
+  W_TRACE_SCOPE(
+      "WBool WControl::LoadWindow(WWindow*, const WResourceID&, "
+      "const WModule*)");
+  SetParent(parent);
+  if (_unlistedByDestroy && parent && parent == _parent) parent->AddControl(this);
+  _unlistedByDestroy = false;
+  if (!parent) return false;
+  SetWindowID(static_cast<WUInt>(id.GetIDAsInt()));
+  HWND dialog = parent->GetHandle();
+  if (!dialog) return false;
+  HWND item = ::GetDlgItem(dialog, id.GetIDAsInt());
+  if (!item) return false;
+  AttachToWindow(item, true, true);
+  SetWindowID(static_cast<WUInt>(::GetDlgCtrlID(item)));
+  WCreateEventData record;
+  CallEventHandler(CreateEvent, this, &record, nullptr, 0);
+  return true;
+}
+
+WBool WControl::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& result) {
+  return WWindow::ProcessCommand(id, code, info, result);
+}
+
 WBool WControl::DDxIn() { return true; }
 
 WBool WControl::DDxOut() { return true; }
+
+int WControl::operator==(const WControl& other) const {
+  return GetWindowID() == other.GetWindowID() ? 1 : 0;
+}
+
+WBool WControl::SetDDxModified(WBool modified) {
+  if (!_ddxModified) return false;
+  *_ddxModified = modified;
+  return true;
+}
+
+WBool WControl::GetDDxModified() const { return _ddxModified ? *_ddxModified : false; }
+
+WBool WControl::SetTabStop(WBool on) {
+  W_TRACE_SCOPE("WBool WControl::SetTabStop(WBool)");
+  WStyle style = GetStyle();
+  SetStyle(on ? (style | WS_TABSTOP) : (style & ~static_cast<WStyle>(WS_TABSTOP)));
+  return true;
+}
+
+WBool WControl::GetTabStop() const { return (GetStyle() & WS_TABSTOP) != 0; }
+
+WBool WControl::SetTabGroup(WBool on) {
+  W_TRACE_SCOPE("WBool WControl::SetTabGroup(WBool)");
+  WStyle style = GetStyle();
+  SetStyle(on ? (style | WS_GROUP) : (style & ~static_cast<WStyle>(WS_GROUP)));
+  return true;
+}
+
+WBool WControl::GetTabGroup() const { return (GetStyle() & WS_GROUP) != 0; }
+
+WControl* WControl::GetNextControlInGroup() const {
+  W_TRACE_SCOPE("WControl* WControl::GetNextControlInGroup() const");
+  WWindow* parent = GetParent();
+  if (!parent || !parent->IsDerivedFrom(WForm::ClassID())) return nullptr;
+  HWND previous = ::GetNextDlgGroupItem(parent->GetHandle(), _handle, TRUE);
+  WWindow* object = FindWindowA(previous);
+  if (!object || object == this || !object->IsDerivedFrom(WControl::ClassID())) return nullptr;
+  return static_cast<WControl*>(object);
+}
 
 WBool WControl::InitializeCommonControls() {
   W_TRACE_SCOPE("WBool WControl::InitializeCommonControls()");
@@ -69,4 +155,77 @@ WBool WControl::InitializeCommonControls() {
     g_commonControlsInitialized = true;
   }
   return g_commonControlsInitialized;
+}
+
+// ---- colours and destruction -------------------------------------------------------------
+
+WBool WControl::ControlColorEventHandler(WControl*, WMessageEventData* event) {
+  W_TRACE_SCOPE(
+      "WBool WControl::ControlColorEventHandler(WControl*, "
+      "WMessageEventData*)");
+  const WMessage& message = event->message;
+  WBool handled = DefaultProcess(message, event->result);
+  HDC device = reinterpret_cast<HDC>(message.wParam);
+  WWindow* child = FindWindowA(reinterpret_cast<HWND>(message.lParam));
+  HBRUSH brush = nullptr;
+  if (child) {
+    if (child->SelectControlColors(device, &brush, false, false)) {
+      event->result = reinterpret_cast<WLong>(brush);
+      handled = true;
+    }
+  } else if (message.message != WM_CTLCOLORSCROLLBAR) {
+    if (SelectControlColors(device, &brush, false, false)) {
+      event->result = reinterpret_cast<WLong>(brush);
+      handled = true;
+    }
+  }
+  return handled;
+}
+
+WBool WControl::DestroyEventHandler(WControl*, WEventData*) {
+  W_TRACE_SCOPE("WBool WControl::DestroyEventHandler(WControl*, WEventData*)");
+  if (_parent && !_unlistedByDestroy) {
+    _parent->RemoveControl(this);
+    _unlistedByDestroy = true;
+  }
+  return false;
+}
+
+// ---- input redirection -------------------------------------------------------------------
+
+WBool WControl::RedirectChildInput() {
+  W_TRACE_SCOPE("WBool WControl::RedirectChildInput()");
+  if (!g_childInputProc) g_childInputProc = &WControl::ChildInputProc;
+  if (!_handle) return true;
+  WNDPROC library = &WWindowProc;
+  if (reinterpret_cast<WNDPROC>(::GetWindowLongA(_handle, GWL_WNDPROC)) == library) {
+    ::SetWindowLongA(_handle, GWL_WNDPROC,
+                     reinterpret_cast<LONG>(&WControl::HitTestTransparentProc));
+    // Detaching puts the system's procedure back only when it finds the one installed here.
+    if (_installedProcedure == library) _installedProcedure = &WControl::HitTestTransparentProc;
+  }
+  for (HWND child = ::GetWindow(_handle, GW_CHILD); child;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongA(child, GWL_WNDPROC));
+    if (current == g_childInputProc) continue;
+    ::SetPropA(child, kChildAttachProperty, reinterpret_cast<HANDLE>(current));
+    ::SetWindowLongA(child, GWL_WNDPROC, reinterpret_cast<LONG>(g_childInputProc));
+  }
+  return true;
+}
+
+LRESULT CALLBACK WControl::ChildInputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK) ||
+      (message >= WM_KEYFIRST && message <= kLastKeyMessage))
+    return ::SendMessageA(::GetParent(window), message, wParam, lParam);
+  if (message == WM_NCHITTEST) return HTTRANSPARENT;
+  WNDPROC previous = reinterpret_cast<WNDPROC>(::GetPropA(window, kChildAttachProperty));
+  if (!previous) return ::DefWindowProcA(window, message, wParam, lParam);
+  return ::CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WControl::HitTestTransparentProc(HWND window, UINT message, WPARAM wParam,
+                                                  LPARAM lParam) {
+  if (message == WM_NCHITTEST) return HTTRANSPARENT;
+  return WWindowProc(window, message, wParam, lParam);
 }

@@ -18,3 +18,27 @@ const char* WHotKey::InitializeClass() {
 }
 
 WStyle WHotKey::GetDefaultStyle() const { return WS_CHILD | WS_VISIBLE; }
+
+WHotKeyInfo WHotKey::GetHotKey() {
+  W_TRACE_SCOPE("WHotKeyInfo WHotKey::GetHotKey()");
+  LRESULT answer = ::SendMessageA(_handle, HKM_GETHOTKEY, 0, 0);
+  WHotKeyInfo info;
+  info.key = LOBYTE(LOWORD(answer));
+  info.modifiers = HIBYTE(LOWORD(answer)) & (HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT);
+  return info;
+}
+
+WBool WHotKey::SetHotKey(const WHotKeyInfo& info) {
+  W_TRACE_SCOPE("WBool WHotKey::SetHotKey(const WHotKeyInfo&)");
+  WPARAM modifiers = info.modifiers & (HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT);
+  ::SendMessageA(_handle, HKM_SETHOTKEY, (modifiers << 8) | (info.key & 0xFF), 0);
+  return true;
+}
+
+WBool WHotKey::CloneWindow(WStyle style, WStyle extendedStyle, void* createParameter) {
+  W_TRACE_SCOPE("WBool WHotKey::CloneWindow(WStyle, WStyle, void*)");
+  LRESULT saved = ::SendMessageA(_handle, HKM_GETHOTKEY, 0, 0);
+  WBool made = WWindow::CloneWindow(style, extendedStyle, createParameter);
+  ::SendMessageA(_handle, HKM_SETHOTKEY, static_cast<WPARAM>(saved), 0);
+  return made;
+}

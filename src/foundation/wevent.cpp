@@ -3,6 +3,7 @@
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wtrace.hpp>
 
+#include "app/vxapp.hpp"
 #include "vxinternal.hpp"
 
 W_CLASS_IMPLEMENT(WEventGenerator, WObject)
@@ -108,12 +109,9 @@ bool EqualNoCase(const char* a, const char* b) {
 
 }  // namespace
 
-WEventData::WEventData()
-    : sender(nullptr), handler(nullptr), id(NullEvent), result(0), userData(nullptr),
-      handlerIndex(0) {}
-WEventData::~WEventData() {}
+static_assert(NullEvent == 26, "the record's initial id");
 
-WEventGenerator::WEventGenerator() : _presenceMask(0) { wllist_init(&_handlers); }
+WEventGenerator::WEventGenerator() : _presenceMask(0), _fixedPresence{} { wllist_init(&_handlers); }
 
 WEventGenerator::~WEventGenerator() {
   CacheLock lock;
@@ -168,6 +166,8 @@ WBool WEventGenerator::SetEventHandler(WEventID id, WObject* object, WEventHandl
   else
     wllist_append(&_handlers, node);
   _presenceMask |= 1UL << (static_cast<WULong>(id) & 31);
+  if (static_cast<WULong>(id) < WFixedEventCount)
+    _fixedPresence[static_cast<WULong>(id) / 32] |= 1UL << (static_cast<WULong>(id) & 31);
   return true;
 }
 
@@ -202,19 +202,17 @@ WBool WEventGenerator::HasEventHandler(WEventID id) const {
   return n && n->object && n->handler;
 }
 
-WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData* data,
-                                        WLong* result, WInt start) const {
-  if (!(_presenceMask & (1UL << (static_cast<WULong>(id) & 31)))) return false;
-  VexmolPerThreadData* thread = WGetPerThreadData();
+namespace {
+// The walk of a raise that has a node of its id, from that node; apart, so that a raise answered by
+// the presence tests sets up no frame.
+__attribute__((noinline)) WBool RaiseFrom(Node* n, WEventID id, WObject* source, WEventData* record,
+                                          WLong* result, WInt start) {
+  VexmolPerThreadData* thread = VxPerThreadData();
   if (thread) ++thread->dispatchDepth;
-  WEventData local;
-  WEventData* record = data ? data : &local;
   if (result) record->result = *result;
 
   bool handled = false;
   WInt count = 0;
-  Node* n = reinterpret_cast<Node*>(_handlers.first);
-  while (n && n->id < id) n = n->next;
   while (n && n->id == id) {
     // Read the successor first: a handler may remove its own node.
     Node* following = n->next;
@@ -239,6 +237,29 @@ WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData
   if (thread && thread->dispatchDepth > 0 && --thread->dispatchDepth == 0)
     thread->deletionPending = false;
   return handled;
+}
+}  // namespace
+
+WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData* data,
+                                        WLong* result, WInt start) const {
+  const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
+  if (!(_presenceMask & bit)) return false;
+  if (static_cast<WULong>(id) < WFixedEventCount &&
+      !(_fixedPresence[static_cast<WULong>(id) / 32] & bit)) {
+    if (result && data) data->result = *result;
+    return false;
+  }
+  // Otherwise the sorted chain says whether this id has a node.
+  Node* n = reinterpret_cast<Node*>(_handlers.first);
+  while (n && n->id < id) n = n->next;
+  if (!n || n->id != id) {
+    if (result && data) data->result = *result;
+    return false;
+  }
+  if (data) return RaiseFrom(n, id, source, data, result, start);
+  // Without the raiser's record the handlers get a default one.
+  WEventData local;
+  return RaiseFrom(n, id, source, &local, result, start);
 }
 
 WBool WEventGenerator::RemoveAllEventHandlers() {

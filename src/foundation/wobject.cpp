@@ -7,8 +7,6 @@ WClassID WGetClassID(const char* name) {
   return static_cast<WClassID>(atom) & 0xFFFF;
 }
 
-WObject::WObject() : _verification(WOBJECT_ALIVE) {}
-WObject::WObject(const WObject&) : _verification(WOBJECT_ALIVE) {}
 WObject::~WObject() { _verification = WOBJECT_DESTROYED; }
 
 static WClassID vx_classid_cache_WObject = 0;

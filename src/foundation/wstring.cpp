@@ -39,7 +39,10 @@ WULong vxstr::PrefixBytes(const char* text, WULong count, WULong* characters) {
   WULong i = 0;
   WULong n = 0;
   if (!WString::_osIsMultiByte) {
-    while (i < count && text[i]) ++i;
+    if (count == kWhole)
+      i = static_cast<WULong>(::strlen(text));
+    else
+      while (i < count && text[i]) ++i;
     n = i;
   } else {
     for (; n < count && text[i]; ++n)
@@ -152,12 +155,32 @@ WString::WString(const char* text, WULong length) : WString() { CreateAnsi(text,
 
 WString::WString(const WResourceID& id, const WModule* module) : WString() { Create(id, module); }
 
+// Constructor and destructor run this class's hooks, whatever the object's final type: sharing
+// a held text is Create without the steps that change nothing here (releasing no reference,
+// marking dirty what is dirty), and destruction is Clear.
 WString::WString(const WString& other, WBool copy)
     : WObject(other), _reference(nullptr), _text(nullptr), _dirty(true) {
+  if (!copy && other._reference) {
+    W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
+    other.PrepareForRead();
+    if (WStringReference* source = other._reference) {
+      source->Reference();
+      _reference = source;
+      _text = source->current->data;
+      return;
+    }
+  }
   Create(other, copy);
 }
 
-WString::~WString() { Clear(); }
+WString::~WString() {
+  W_TRACE_SCOPE("WString::~WString()");
+  WStringReference* old = _reference;
+  _reference = nullptr;
+  _text = nullptr;
+  if (old) old->Unreference();
+  _dirty = true;
+}
 
 WString& WString::operator=(const WString& other) {
   if (&other != this) Create(other, false);
@@ -236,6 +259,25 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
       return true;
     }
   }
+  // A private reference whose ANSI storage has room takes the text in place: what
+  // ReallocateRef and StoreCopy do, without their calls.
+  WStringReference* r = _reference;
+  if (r && text && r->ansi.data && bytes < r->ansi.capacity && r->GetReferenceCount() == 1 &&
+      !vxstr::PointsInto(r, text)) {
+    WStringBuffer& b = r->ansi;
+    ::memcpy(b.data, text, bytes);
+    b.data[bytes] = 0;
+    if (bytes == 0 && b.capacity > 1) b.data[1] = 0;
+    b.length = chars;
+    b.size = bytes;
+    b.changed = true;
+    r->unicode.WStringBuffer::Clear();
+    r->type = WStringTypeAnsi;
+    r->current = &b;
+    _text = b.data;
+    SetDirty(true);
+    return true;
+  }
   return StoreCopy(WStringTypeAnsi, text, bytes, chars);
 }
 
@@ -267,7 +309,8 @@ WBool WString::StoreCopy(WByte type, const void* text, WULong bytes, WULong char
   if (made) {
     WStringBuffer* b = _reference->current;
     if (bytes) ::memcpy(b->data, text, bytes);
-    ::memset(b->data + bytes, 0, terminator);
+    b->data[bytes] = 0;
+    if (terminator == 2) b->data[bytes + 1] = 0;
     b->length = chars;
     b->size = bytes;
     b->changed = true;
@@ -309,8 +352,9 @@ WBool WString::ReallocateRef(WByte type, WULong size) {
     WStringReference* r = _reference;
     WStringBuffer* buffer = wanted == WStringTypeUnicode ? &r->unicode : &r->ansi;
     WStringBuffer* other = wanted == WStringTypeUnicode ? &r->ansi : &r->unicode;
-    if (buffer->Allocate(size)) {
-      other->Clear();
+    // The buffers are members of the reference: their operations are called directly.
+    if (buffer->WStringBuffer::Allocate(size)) {
+      other->WStringBuffer::Clear();
       r->type = wanted;
       r->current = buffer;
       _text = nullptr;
@@ -338,7 +382,7 @@ WBool WString::GetEmpty() const {
 const char* WString::GetAnsiText() const {
   PrepareForRead();
   if (_reference) {
-    WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
+    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
     return (b && b->data) ? b->data : "";
   }
   return _text ? _text : "";
@@ -348,7 +392,7 @@ const wchar_t* WString::GetUnicodeText() const {
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
   if (_reference) {
-    WStringBuffer* b = _reference->Validate(WStringTypeUnicode);
+    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeUnicode);
     if (b && b->data) return reinterpret_cast<const wchar_t*>(b->data);
   }
   return L"";
@@ -357,7 +401,7 @@ const wchar_t* WString::GetUnicodeText() const {
 WULong WString::GetAnsiLength() const {
   PrepareForRead();
   if (_reference) {
-    WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
+    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
     return b ? b->length : 0;
   }
   return StringLength(_text);
@@ -366,7 +410,7 @@ WULong WString::GetAnsiLength() const {
 WULong WString::GetAnsiSize() const {
   PrepareForRead();
   if (_reference) {
-    WStringBuffer* b = _reference->Validate(WStringTypeAnsi);
+    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
     return b ? b->size : 0;
   }
   return StringSize(_text);
@@ -376,7 +420,7 @@ WULong WString::GetUnicodeLength() const {
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
   if (!_reference) return 0;
-  WStringBuffer* b = _reference->Validate(WStringTypeUnicode);
+  WStringBuffer* b = vxstr::Validated(_reference, WStringTypeUnicode);
   return b ? b->length : 0;
 }
 
@@ -384,7 +428,7 @@ WULong WString::GetUnicodeSize() const {
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
   if (!_reference) return 0;
-  WStringBuffer* b = _reference->Validate(WStringTypeUnicode);
+  WStringBuffer* b = vxstr::Validated(_reference, WStringTypeUnicode);
   return b ? b->size : 0;
 }
 
@@ -493,6 +537,15 @@ int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WU
   WBool aEmpty = EmptyState(a._reference, a._text);
   WBool bEmpty = EmptyState(b._reference, b._text);
   if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
+  // Single-byte ANSI texts of held strings, compared in full: a character is a byte, the texts hold
+  // no zero byte before their ends, so the terminator orders a prefix first.
+  if (caseSensitive && count == 0 && !_osIsMultiByte && a._reference && b._reference &&
+      a._reference->type == WStringTypeAnsi && b._reference->type == WStringTypeAnsi) {
+    const WStringBuffer* x = a._reference->current;
+    const WStringBuffer* y = b._reference->current;
+    int order = ::memcmp(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  }
   if (a.GetType() == WStringTypeUnicode || b.GetType() == WStringTypeUnicode)
     return CompareWide(a.GetUnicodeText(), b.GetUnicodeText(), caseSensitive, count);
   return CompareAnsi(a.GetAnsiText(), b.GetAnsiText(), caseSensitive, count);
@@ -581,7 +634,7 @@ WBool WString::Concat(const WString& other) {
   WULong bytes = 0;
   WULong chars = 0;
   if (other._reference) {
-    WStringBuffer* b = other._reference->Validate(WStringTypeAnsi);
+    WStringBuffer* b = vxstr::Validated(other._reference, WStringTypeAnsi);
     if (b && b->data) {
       source = b->data;
       bytes = b->size;

@@ -38,11 +38,26 @@ WULong ByteOffset(const char* text, WULong bytes, WULong index);
 // Bytes of the first count characters, stopping at the terminator (count kWhole: all).
 WULong PrefixBytes(const char* text, WULong count, WULong* characters);
 
+// The buffer of type, as WStringReference::Validate answers it; without the call when it is
+// the current one.
+inline WStringBuffer* Validated(WStringReference* reference, WStringType type) {
+  return type == reference->type ? reference->current : reference->Validate(type);
+}
+
 // The shared reference of the static empty string; null before start-up and after unload.
 WStringReference* SharedEmptyReference();
 
 // Whether p lies inside either buffer's storage of the reference.
-WBool PointsInto(const WStringReference* reference, const void* p);
+inline WBool PointsInto(const WStringReference* reference, const void* p) {
+  if (!reference || !p) return false;
+  const WStringBuffer* buffers[2] = {&reference->ansi, &reference->unicode};
+  ULONG_PTR at = reinterpret_cast<ULONG_PTR>(p);
+  for (const WStringBuffer* b : buffers) {
+    ULONG_PTR begin = reinterpret_cast<ULONG_PTR>(b->data);
+    if (b->data && at >= begin && at - begin < b->capacity) return true;
+  }
+  return false;
+}
 
 // The marker a not-yet-loaded resource string holds in its text field.
 const char* NotLoadedMarker();

@@ -76,12 +76,24 @@ WULong WString::SearchFor(const char* needle, WULong needleLength, WULong start,
                           WBool ignoreCase) const {
   W_TRACE_SCOPE("WULong WString::SearchFor(const char*, WULong, WULong, WBool) const");
   PrepareForRead();
-  if (GetType() == WStringTypeUnicode && !SetType(WStringTypeAnsi)) return kWhole;
+  if (_reference && _reference->type == WStringTypeUnicode && !SetType(WStringTypeAnsi))
+    return kWhole;
   const char* text;
   WULong size;
   WULong length;
   if (!needle || !AnsiView(*this, &text, &size, &length) || start >= length) return kWhole;
-  WULong n = needleLength == kWhole ? StringSize(needle) : needleLength;
+  WULong n = needleLength == kWhole ? static_cast<WULong>(::strlen(needle)) : needleLength;
+  if (!_osIsMultiByte && !ignoreCase) {
+    // A character is a byte: find the needle's first byte, then compare the rest.
+    if (n == 0) return start;
+    const char* end = text + size;
+    for (const char* p = text + start; static_cast<WULong>(end - p) >= n; ++p) {
+      p = static_cast<const char*>(::memchr(p, needle[0], (end - p) - n + 1));
+      if (!p) break;
+      if (::memcmp(p + 1, needle + 1, n - 1) == 0) return static_cast<WULong>(p - text);
+    }
+    return kWhole;
+  }
   WULong at = vxstr::ByteOffset(text, size, start);
   for (WULong index = start;; ++index) {
     if (size - at < n) return kWhole;

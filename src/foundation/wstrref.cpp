@@ -73,17 +73,6 @@ EmptyStringPublish g_emptyPublish VX_INIT_LEVEL(42){g_emptyString};
 
 WStringReference* vxstr::SharedEmptyReference() { return g_sharedEmpty; }
 
-WBool vxstr::PointsInto(const WStringReference* reference, const void* p) {
-  if (!reference || !p) return false;
-  const WStringBuffer* buffers[2] = {&reference->ansi, &reference->unicode};
-  ULONG_PTR at = reinterpret_cast<ULONG_PTR>(p);
-  for (const WStringBuffer* b : buffers) {
-    ULONG_PTR begin = reinterpret_cast<ULONG_PTR>(b->data);
-    if (b->data && at >= begin && at - begin < b->capacity) return true;
-  }
-  return false;
-}
-
 // ---- WStringBuffer --------------------------------------------------------------------------
 
 WStringBuffer::WStringBuffer() : changed(true), capacity(0), length(0), size(0), data(nullptr) {
@@ -289,13 +278,24 @@ WStringReference* WStringReference::Copy(WStringType wanted) {
   return copy;
 }
 
+// Only the static empty string's reference is shared by every thread, so only its count is
+// interlocked; every other reference belongs to one thread at a time.
 WLong WStringReference::Reference() {
   W_TRACE_SCOPE("WLong WStringReference::Reference()");
-  return ::InterlockedIncrement(&_referenceCount);
+  if (this == g_sharedEmpty) return ::InterlockedIncrement(&_referenceCount);
+  return ++_referenceCount;
 }
 
 WLong WStringReference::Unreference() {
   W_TRACE_SCOPE("WLong WStringReference::Unreference()");
+  if (this != g_sharedEmpty) {
+    LONG count = _referenceCount;
+    if (count <= 0) return 0;
+    _referenceCount = count - 1;
+    if (count > 1) return count - 1;
+    DeleteSelf();
+    return 0;
+  }
   for (;;) {
     LONG count = _referenceCount;
     if (count <= 0) return 0;

@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 
+#include "foundation/vxtls.hpp"
 #include "vxinternal.hpp"
 
+DWORD WTrace::_slot = TLS_OUT_OF_INDEXES;
+
 namespace {
-DWORD g_traceSlot = TLS_OUT_OF_INDEXES;
+DWORD& g_traceSlot = WTrace::_slot;
 LONG g_traceGuard = 0;
 
 DWORD TraceSlot() {
@@ -22,31 +25,33 @@ struct TraceSlotInit {
 TraceSlotInit g_traceSlotInit VX_INIT_LEVEL(40);
 }  // namespace
 
-WTraceThreadData* WTrace::GetThreadData() {
-  DWORD slot = TraceSlot();
-  if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+namespace {
+// Makes the calling thread's record; the slot held none.
+WTraceThreadData* MakeThreadData(DWORD slot) {
   DWORD saved = ::GetLastError();
-  auto* data = static_cast<WTraceThreadData*>(TlsGetValue(slot));
-  if (!data) {
     // The record itself comes from the run-time: WMemory reads it.
-    data = static_cast<WTraceThreadData*>(std::malloc(sizeof(WTraceThreadData)));
-    if (data) {
-      data->heap = nullptr;
-      data->arrayHeap = nullptr;
-      data->assertActive = 0;
-      wllist_init(&data->traceStack);
-      wllist_init(&data->debugStack);
-      TlsSetValue(slot, data);
-    }
+  auto* data = static_cast<WTraceThreadData*>(std::malloc(sizeof(WTraceThreadData)));
+  if (data) {
+    data->heap = nullptr;
+    data->arrayHeap = nullptr;
+    data->assertActive = 0;
+    wllist_init(&data->traceStack);
+    wllist_init(&data->debugStack);
+    TlsSetValue(slot, data);
   }
   ::SetLastError(saved);
   return data;
 }
 
-WTrace::WTrace(WTraceMarker& m) : prev(nullptr), next(nullptr), marker(&m), _data(GetThreadData()) {
-  if (_data) wllist_prepend(&_data->traceStack, this);
+inline WTraceThreadData* ThreadData() {
+  DWORD slot = g_traceSlot;
+  if (slot == TLS_OUT_OF_INDEXES) {
+    slot = TraceSlot();
+    if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+  }
+  auto* data = static_cast<WTraceThreadData*>(VxTlsRead(slot));
+  return data ? data : MakeThreadData(slot);
 }
+}  // namespace
 
-WTrace::~WTrace() {
-  if (_data) wllist_remove(&_data->traceStack, this);
-}
+WTraceThreadData* WTrace::GetThreadData() { return ThreadData(); }

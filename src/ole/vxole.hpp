@@ -18,3 +18,15 @@ UINT VxOleUIBusyA(LPOLEUIBUSYA busy);
 
 // Forgets every server lock without releasing it (a thread's first WOleInitialize).
 void VxOleEmptyServerLocks();
+
+// The wrappers' COM calls on the interface they hold (null: false or 0).
+class WString;
+bool VxQueryInterfaceByText(IUnknown* held, const WString& iid, void** out);
+// Release of the held interface; at 0 the wrapper forgets it.
+template <class Interface>
+unsigned long VxReleaseHeld(Interface*& held) {
+  if (!held) return 0;
+  unsigned long left = held->Release();
+  if (left == 0) held = nullptr;
+  return left;
+}

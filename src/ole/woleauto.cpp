@@ -186,12 +186,11 @@ WBool WOleDispatchHelper::InvokeList(WMemberID id, WDispatchFlag flags, unsigned
                                      WVarType* types, WVarType resultType, void* result,
                                      char* arguments) {
   if (!_engine) return false;
-  WVariant last;
-  if (!_engine->InvokeHelper(id, flags, -1, count, types, resultType, &last, &arguments)) {
+  if (!_engine->InvokeHelper(id, flags, -1, count, types, resultType, nullptr, &arguments)) {
     _engine->ShowError(false);
     return false;
   }
-  return result ? last.Assign(result, _engine->GetLastResultType()) : true;
+  return result ? _engine->AssignResult(result, _engine->GetLastResultType()) : true;
 }
 
 WBool WOleDispatchHelper::Invoke(WMemberID id, WDispatchFlag flags, unsigned count, WVarType* types,
@@ -206,12 +205,11 @@ WBool WOleDispatchHelper::Invoke(WMemberID id, WDispatchFlag flags, unsigned cou
 WBool WOleDispatchHelper::Invoke(WMemberID id, WDispatchFlag flags, WVarType resultType,
                                  void* result, WOleParmList& parms) {
   if (!_engine) return false;
-  WVariant last;
-  if (!_engine->InvokeParmList(id, flags, &last, resultType, parms)) {
+  if (!_engine->InvokeParmList(id, flags, nullptr, resultType, parms)) {
     _engine->ShowError(false);
     return false;
   }
-  return result ? last.Assign(result, resultType) : true;
+  return result ? _engine->AssignResult(result, resultType) : true;
 }
 
 WBool WOleDispatchHelper::Method(WMemberID id, unsigned count, WVarType* types, WVarType resultType,
@@ -226,13 +224,12 @@ WBool WOleDispatchHelper::Method(WMemberID id, unsigned count, WVarType* types, 
 
 WBool WOleDispatchHelper::PropertyGet(WMemberID id, WVarType resultType, void* result) {
   if (!_engine) return false;
-  WVariant last;
-  if (!_engine->InvokeHelper(id, DISPATCH_PROPERTYGET, -1, 0, nullptr, resultType, &last,
+  if (!_engine->InvokeHelper(id, DISPATCH_PROPERTYGET, -1, 0, nullptr, resultType, nullptr,
                              nullptr)) {
     _engine->ShowError(false);
     return false;
   }
-  return result ? last.Assign(result, resultType) : true;
+  return result ? _engine->AssignResult(result, resultType) : true;
 }
 
 WBool WOleDispatchHelper::PropertyPut(WMemberID id, WVarType type, ...) {

@@ -75,20 +75,12 @@ WIFont* WIFont::CreateFontIndirectA(const WOleFontDesc& desc) {
 }
 
 WBool WIFont::QueryInterface(const WString& iid, void** out) {
-  if (!_font) return false;
-  IID id;
-  if (FAILED(CLSIDFromString(const_cast<LPOLESTR>(iid.GetUnicodeText()), &id))) return false;
-  return SUCCEEDED(_font->QueryInterface(id, out));
+  return VxQueryInterfaceByText(_font, iid, out);
 }
 
 WULong WIFont::AddRef() { return _font ? _font->AddRef() : 0; }
 
-WULong WIFont::Release() {
-  if (!_font) return 0;
-  ULONG left = _font->Release();
-  if (left == 0) _font = nullptr;
-  return left;
-}
+WULong WIFont::Release() { return VxReleaseHeld(_font); }
 
 WBool WIFont::get_Name(WString& name) {
   if (!_font) return false;

@@ -13,12 +13,23 @@ void SetMissing(VARIANTARG& v) {
   v.scode = DISP_E_PARAMNOTFOUND;
 }
 
-VARIANTARG* NewArguments(unsigned count) {
-  VARIANTARG* args = new (std::nothrow) VARIANTARG[count];
+}  // namespace
+
+// Up to eight arguments use the engine's own slots unless a nested call holds them.
+VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count) {
+  VARIANTARG* args = nullptr;
+  if (count <= 8 && !_localInUse) {
+    args = _local;
+    _localInUse = 1;
+  } else {
+    args = new (std::nothrow) VARIANTARG[count];
+  }
   if (args)
     for (unsigned i = 0; i < count; ++i) SetMissing(args[i]);
   return args;
 }
+
+namespace {
 
 // An argument of its own: a text form becomes a new BSTR, anything else a deep copy.
 void ArgumentOf(VARIANTARG& target, const WVariant& source) {
@@ -49,7 +60,8 @@ WOleInvokeHelper::WOleInvokeHelper()
       _preCall(0),
       _called(0),
       _typeInfoLoaded(0),
-      _errorKind(0) {
+      _errorKind(0),
+      _localInUse(0) {
   VariantInit(&_result);
   memset(&_exception, 0, sizeof(_exception));
 }
@@ -335,7 +347,10 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
 
 void WOleInvokeHelper::FreeArguments(DISPPARAMS& params) {
   for (UINT i = 0; params.rgvarg && i < params.cArgs; ++i) VariantClear(&params.rgvarg[i]);
-  delete[] params.rgvarg;
+  if (params.rgvarg == _local)
+    _localInUse = 0;
+  else
+    delete[] params.rgvarg;
   if (params.rgdispidNamedArgs && params.cNamedArgs > 0 &&
       !(params.cNamedArgs == 1 && params.rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))
     delete[] params.rgdispidNamedArgs;
@@ -352,16 +367,36 @@ namespace {
 DISPID propertyPutId = DISPID_PROPERTYPUT;
 }
 
-WBool WOleInvokeHelper::InvokeHelper(DISPID memberId, WORD flags, int limit, unsigned count,
-                                     const VARTYPE* types, VARTYPE resultType, WVariant* result,
-                                     char** arguments) {
+WBool WOleInvokeHelper::StartCall() {
   ClearResult();
   _preCall = 1;
   _errorKind = 3;
-  if (!_dispatch) {
-    _errorKind = 1;
+  if (_dispatch) return true;
+  _errorKind = 1;
+  return false;
+}
+
+WBool WOleInvokeHelper::ListArguments(DISPPARAMS& params, const WOleParmList& parms,
+                                      WBool withNamed) {
+  const unsigned named = withNamed ? parms.GetNamedCount() : 0;
+  const unsigned positional = parms.GetPositionalCount();
+  const unsigned total = named + positional;
+  VARIANTARG* args = NewArguments(total);
+  if (!args) {
+    _errorKind = 4;
     return false;
   }
+  params.rgvarg = args;
+  params.cArgs = total;
+  for (unsigned n = 0; n < named; ++n) ArgumentOf(args[n], parms.GetNamed(n));
+  for (unsigned i = 0; i < positional; ++i) ArgumentOf(args[total - 1 - i], parms.GetPositional(i));
+  return true;
+}
+
+WBool WOleInvokeHelper::InvokeHelper(DISPID memberId, WORD flags, int limit, unsigned count,
+                                     const VARTYPE* types, VARTYPE resultType, WVariant* result,
+                                     char** arguments) {
+  if (!StartCall()) return false;
   DISPPARAMS params = {nullptr, nullptr, 0, 0};
   WORD send = flags;
   const WORD put = DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
@@ -408,13 +443,7 @@ WBool WOleInvokeHelper::InvokeHelper(DISPID memberId, WORD flags, int limit, uns
 
 WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* result,
                                        VARTYPE resultType, WOleParmList& parms) {
-  ClearResult();
-  _preCall = 1;
-  _errorKind = 3;
-  if (!_dispatch) {
-    _errorKind = 1;
-    return false;
-  }
+  if (!StartCall()) return false;
   DISPPARAMS params = {nullptr, nullptr, 0, 0};
   WORD send = flags;
   const unsigned positional = parms.GetPositionalCount();
@@ -422,17 +451,8 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
   if (flags & DISPATCH_METHOD) {
     send = DISPATCH_METHOD;
     if (named == 0 && parms.GetParmCount() != -1) {
-      if (parms.GetParmCount() > 0 && positional > 0) {
-        VARIANTARG* args = NewArguments(positional);
-        if (!args) {
-          _errorKind = 4;
-          return false;
-        }
-        params.rgvarg = args;
-        params.cArgs = positional;
-        for (unsigned i = 0; i < positional; ++i)
-          ArgumentOf(args[positional - 1 - i], parms.GetPositional(i));
-      }
+      if (parms.GetParmCount() > 0 && positional > 0 && !ListArguments(params, parms, false))
+        return false;
     } else {
       if (!_typeInfoLoaded && !LoadTypeInfo(false)) return false;
       FunctionRow* row = FindFunctionRow(memberId, false);
@@ -448,26 +468,17 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
       if (row->paramCount > 0) {
         // Named values first, then the positional ones, last first. A slot for every
         // parameter would count more arguments than the member takes (DISP_E_BADPARAMCOUNT).
-        unsigned total = named + positional;
         DISPID* ids = named ? new (std::nothrow) DISPID[named] : nullptr;
-        VARIANTARG* args = NewArguments(total);
-        if ((named && !ids) || !args) {
-          delete[] ids;
-          delete[] args;
+        if (named && !ids) {
           _errorKind = 4;
           return false;
         }
-        params.rgvarg = args;
-        params.cArgs = total;
-        params.rgdispidNamedArgs = ids;
-        params.cNamedArgs = named;
-        if (!NamesToDispIDs(parms, *row, ids)) {
-          FreeArguments(params);
+        if (!NamesToDispIDs(parms, *row, ids) || !ListArguments(params, parms, true)) {
+          delete[] ids;
           return false;
         }
-        for (unsigned n = 0; n < named; ++n) ArgumentOf(args[n], parms.GetNamed(n));
-        for (unsigned i = 0; i < positional; ++i)
-          ArgumentOf(args[total - 1 - i], parms.GetPositional(i));
+        params.rgdispidNamedArgs = ids;
+        params.cNamedArgs = named;
       }
     }
   } else {
@@ -493,28 +504,13 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
         _errorKind = 13;
         return false;
       }
-      VARIANTARG* args = NewArguments(1);
-      if (!args) {
-        _errorKind = 4;
-        return false;
-      }
-      params.rgvarg = args;
-      params.cArgs = 1;
-      ArgumentOf(args[0], parms.GetPositional(0));
+      if (!ListArguments(params, parms, false)) return false;
       params.cNamedArgs = 1;
       params.rgdispidNamedArgs = &propertyPutId;
       send = flags & put;
     } else if (positional > 0) {
       // An indexed property get.
-      VARIANTARG* args = NewArguments(positional);
-      if (!args) {
-        _errorKind = 4;
-        return false;
-      }
-      params.rgvarg = args;
-      params.cArgs = positional;
-      for (unsigned i = 0; i < positional; ++i)
-        ArgumentOf(args[positional - 1 - i], parms.GetPositional(i));
+      if (!ListArguments(params, parms, false)) return false;
       send = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
     }
   }
@@ -552,6 +548,17 @@ void WOleInvokeHelper::GetLastResult(WVariant& out) const {
     if (out.owns) out.Clear();
     out.Init();
   }
+}
+
+WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) const {
+  if (type == VT_VARIANT || !_called) {
+    WVariant copy;
+    GetLastResult(copy);
+    return copy.Assign(out, type);
+  }
+  // A view of the kept result: Assign copies texts and references interfaces for the caller.
+  WVariant view(_result);
+  return view.Assign(out, type);
 }
 
 VARTYPE WOleInvokeHelper::GetLastResultType() const {

@@ -43,6 +43,8 @@ class WOleInvokeHelper {
   WBool IDofName(const WString& name, DISPID& memberId);
 
   void GetLastResult(WVariant& out) const;
+  // Stores the last result at out as type, as WVariant::Assign does.
+  WBool AssignResult(void* out, VARTYPE type) const;
   VARTYPE GetLastResultType() const;
   WLong GetErrorKind() const;
   void GetErrorInfo(WOleAutomationErrorInfo& out) const;
@@ -63,6 +65,10 @@ class WOleInvokeHelper {
   WBool CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& params, VARTYPE resultType);
   void FreeArguments(DISPPARAMS& params);
   void Finish(WVariant* result);
+  VARIANTARG* NewArguments(unsigned count);
+  WBool StartCall();
+  // Named values first (when asked), then the positional ones, last first.
+  WBool ListArguments(DISPPARAMS& params, const WOleParmList& parms, WBool withNamed);
 
   IDispatch* _dispatch;
   ITypeInfo* _typeInfo;
@@ -81,4 +87,6 @@ class WOleInvokeHelper {
   WByte _called;
   WByte _typeInfoLoaded;
   WLong _errorKind;
+  VARIANTARG _local[8];
+  WByte _localInUse;
 };

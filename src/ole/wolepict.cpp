@@ -115,20 +115,12 @@ WIPicture* WIPicture::LoadPicture(const WString& path, WLong size, WBool runnabl
 }
 
 WBool WIPicture::QueryInterface(const WString& iid, void** out) {
-  if (!_picture) return false;
-  IID id;
-  if (FAILED(CLSIDFromString(const_cast<LPOLESTR>(iid.GetUnicodeText()), &id))) return false;
-  return SUCCEEDED(_picture->QueryInterface(id, out));
+  return VxQueryInterfaceByText(_picture, iid, out);
 }
 
 WULong WIPicture::AddRef() { return _picture ? _picture->AddRef() : 0; }
 
-WULong WIPicture::Release() {
-  if (!_picture) return 0;
-  ULONG left = _picture->Release();
-  if (left == 0) _picture = nullptr;
-  return left;
-}
+WULong WIPicture::Release() { return VxReleaseHeld(_picture); }
 
 _wWPIPicture* WIPicture::GetIPicture() const {
   if (_picture) _picture->AddRef();

@@ -3,6 +3,8 @@
 
 #include <vexmol/woleutil.hpp>
 
+#include "vxole.hpp"
+
 namespace {
 
 void* HeapBlock(size_t bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes); }
@@ -11,6 +13,13 @@ void* HeapBlock(size_t bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes); }
 
 void WOleFreeAlloc(void* block) {
   if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
+bool VxQueryInterfaceByText(IUnknown* held, const WString& iid, void** out) {
+  if (!held) return false;
+  IID id;
+  if (FAILED(CLSIDFromString(const_cast<LPOLESTR>(iid.GetUnicodeText()), &id))) return false;
+  return SUCCEEDED(held->QueryInterface(id, out));
 }
 
 void WOleReleaseInterface(const _wWPIUnknown* unknown) {

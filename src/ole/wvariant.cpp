@@ -120,7 +120,16 @@ WBool WVariant::WStringToBStr() {
 WBool WVariant::ChangeType(WVarType type) {
   WBool wasText = holdsText != 0;
   if (wasText) WStringToBStr();
-  if (FAILED(VariantChangeType(&value, &value, 0, type))) return false;
+  if (owns) {
+    if (FAILED(VariantChangeType(&value, &value, 0, type))) return false;
+  } else {
+    // A changed value of its own: changing in place would free a string or release an
+    // interface this variant does not own.
+    VARIANT changed;
+    VariantInit(&changed);
+    if (FAILED(VariantChangeType(&changed, &value, 0, type))) return false;
+    value = changed;
+  }
   if (value.vt == VT_BSTR || IsInterface(value.vt)) owns = 1;
   if (wasText && type == VT_BSTR) BStrToWString();
   return true;

@@ -158,7 +158,8 @@ WBool WWindow::ProcessMessage(const WMessage& message, WLong& result) {
       break;
     }
     case WM_DESTROY: {
-      SetAcceptDropFile(false);
+      _flags |= VxWindowDestroying;
+      if (GetAcceptDropFile()) SetAcceptDropFile(false);
       WEventData record;
       if (CallEventHandler(DestroyEvent, this, &record)) return true;
       break;

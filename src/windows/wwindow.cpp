@@ -211,7 +211,10 @@ WWindowHandle WWindow::DetachFromWindow() {
   WInt index = GetTargetOffset();
   WWindowHandle former = _handle;
   if (GetValid()) {
-    VxWindowRemoveProperty(_handle);
+    if (_flags & VxWindowDestroying)
+      VxWindowMapRemove(_handle);
+    else
+      VxWindowRemoveProperty(_handle);
     if (_installedProcedure && _previousProcedure &&
         reinterpret_cast<WNDPROC>(::GetWindowLongA(_handle, index)) == _installedProcedure)
       ::SetWindowLongA(_handle, index, reinterpret_cast<LONG>(_previousProcedure));
@@ -221,6 +224,7 @@ WWindowHandle WWindow::DetachFromWindow() {
   _handle = nullptr;
   _installedProcedure = nullptr;
   _previousProcedure = nullptr;
+  _flags &= ~VxWindowDestroying;
   ResetWindowStyles();
   return former;
 }

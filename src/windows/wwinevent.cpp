@@ -2,8 +2,6 @@
 #include <vexmol/wwindow.hpp>
 #include <vexmol/wwinevent.hpp>
 
-WMessageEventData::WMessageEventData() {}
-
 WMouseEventData::WMouseEventData() : x(0), y(0), keyState(0) {}
 
 WKeyPressEventData::WKeyPressEventData()

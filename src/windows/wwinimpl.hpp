@@ -19,7 +19,9 @@ enum : WULong {
   VxWindowDestroyOnDelete = 0x02,
   VxWindowPaintingOff = 0x04,
   VxWindowAlwaysOnTop = 0x08,
-  VxWindowTopmost = 0x10
+  VxWindowTopmost = 0x10,
+  // WM_DESTROY arrived: the system drops the window's properties itself.
+  VxWindowDestroying = 0x20
 };
 
 const WStyle VxWindowNTExtendedMask = 0x7FFFFFFFUL;

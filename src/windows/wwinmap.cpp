@@ -185,11 +185,9 @@ void VxWindowRemoveProperty(HWND window) {
   VxWindowMapRemove(window);
 }
 
-WWindow* VxWindowLookup(HWND window) {
-  if (!window) return nullptr;
-  LONGLONG recent = __atomic_load_n(&RecentSlot(window), __ATOMIC_ACQUIRE);
-  if (static_cast<UINT_PTR>(recent & 0xFFFFFFFF) == reinterpret_cast<UINT_PTR>(window))
-    return reinterpret_cast<WWindow*>(static_cast<UINT_PTR>(static_cast<ULONGLONG>(recent) >> 32));
+namespace {
+// The lookup past the recent slots: the map, or the property of another process's window.
+__attribute__((noinline)) WWindow* LookupSlow(HWND window) {
   bool found = false;
   WWindow* object = nullptr;
   ::AcquireSRWLockShared(&g_lock);
@@ -208,4 +206,13 @@ WWindow* VxWindowLookup(HWND window) {
   ::GetWindowThreadProcessId(window, &processId);
   if (processId == VxProcessId()) return nullptr;
   return reinterpret_cast<WWindow*>(::GetPropA(window, kAttachProperty));
+}
+}  // namespace
+
+WWindow* VxWindowLookup(HWND window) {
+  if (!window) return nullptr;
+  LONGLONG recent = __atomic_load_n(&RecentSlot(window), __ATOMIC_ACQUIRE);
+  if (static_cast<UINT_PTR>(recent & 0xFFFFFFFF) == reinterpret_cast<UINT_PTR>(window))
+    return reinterpret_cast<WWindow*>(static_cast<UINT_PTR>(static_cast<ULONGLONG>(recent) >> 32));
+  return LookupSlow(window);
 }

@@ -306,6 +306,23 @@ void CALLBACK AnswerModal(HWND, UINT, UINT_PTR id, DWORD) {
   else
     EnumThreadWindows(GetCurrentThreadId(), CloseBox, 0);
 }
+
+// A message box or a tracked menu, ended by a timer (its watchdog); false when no timer.
+bool RunModal(ModalRun& run, HWND owner) {
+  run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
+  if (!run.timer) return false;
+  run.inModal = true;
+  if (run.menu) {
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 100, "Item");
+    TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
+    DestroyMenu(popup);
+  } else {
+    MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
+  }
+  run.inModal = false;
+  return true;
+}
 }  // namespace
 
 TEST(MessageFilters, HookRunsInsideSystemModalLoops) {
@@ -316,21 +333,68 @@ TEST(MessageFilters, HookRunsInsideSystemModalLoops) {
     ModalRun run;
     run.menu = menu;
     g_modal = &run;
-    run.timer = SetTimer(nullptr, 0, 50, AnswerModal);
-    ASSERT_NE(run.timer, 0u);
-    run.inModal = true;
-    if (menu) {
-      HMENU popup = CreatePopupMenu();
-      AppendMenuA(popup, MF_STRING, 100, "Item");
-      TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner.Handle(), nullptr);
-      DestroyMenu(popup);
-    } else {
-      MessageBoxA(nullptr, "answered by a timer", "vexmol test", MB_OK);
-    }
-    run.inModal = false;
+    ASSERT_TRUE(RunModal(run, owner.Handle()));
     g_modal = nullptr;
     EXPECT_GE(run.timersSeenInModal, 1) << (menu ? "menu" : "message box");
   }
+  WCurrentThread::RemoveFilter(ModalFilter);
+}
+
+namespace {
+const UINT kMarker = WM_USER + 77;
+int g_markersFiltered = 0;
+
+bool MarkerFilter(WMessageFilterData* d) {
+  if (d->message.message == kMarker) ++g_markersFiltered;
+  return false;
+}
+
+void CALLBACK QuitLoop(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PostQuitMessage(1);
+}
+}  // namespace
+
+// ProcessMessages runs the chain itself on what it fetches; a system modal loop run by one of its
+// handlers still has its messages filtered, each once (the first one included), and a loop of the
+// thread after ProcessMessages finds the hook again.
+TEST(MessageFilters, ModalLoopsInsideProcessMessagesFilterEachMessageOnce) {
+  vxtest::ExpectDialogs expect;
+  ASSERT_TRUE(WCurrentThread::InstallFilter(ModalFilter, nullptr, 1));
+  ASSERT_TRUE(WCurrentThread::InstallFilter(MarkerFilter, nullptr, 2));
+  RawWindow owner(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 150);
+  RawWindow target;
+  for (bool menu : {false, true}) {
+    const char* name = menu ? "menu" : "message box";
+    ModalRun run;
+    run.menu = menu;
+    g_modal = &run;
+    g_markersFiltered = 0;
+    target.react = [&](UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m != WM_USER + 1) return false;
+      PostMessageA(target.Handle(), kMarker, 0, 0);  // removed by the modal loop
+      EXPECT_TRUE(RunModal(run, owner.Handle()));
+      WCurrentThread::PostQuitMessage(0);
+      return true;
+    };
+    UINT_PTR watchdog = SetTimer(nullptr, 0, 20000, QuitLoop);
+    PostMessageA(target.Handle(), WM_USER + 1, 0, 0);
+    WMessage last;
+    EXPECT_TRUE(WCurrentThread::ProcessMessages(&last)) << name;
+    EXPECT_EQ(last.wParam, 0u) << name << ": ended by the watchdog";
+    KillTimer(nullptr, watchdog);
+    EXPECT_GE(run.timersSeenInModal, 1) << name;
+    EXPECT_EQ(g_markersFiltered, 1) << name;
+
+    g_markersFiltered = 0;
+    PostMessageA(target.Handle(), kMarker, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, target.Handle(), kMarker, kMarker, PM_REMOVE)) << name;
+    EXPECT_EQ(g_markersFiltered, 1) << name << ": a loop after ProcessMessages";
+    g_modal = nullptr;
+  }
+  target.react = nullptr;
+  WCurrentThread::RemoveFilter(MarkerFilter);
   WCurrentThread::RemoveFilter(ModalFilter);
 }
 

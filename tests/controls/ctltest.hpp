@@ -4,6 +4,7 @@
 #include <vexmol/wcontrol.hpp>
 #include <vexmol/wwinevent.hpp>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -77,6 +78,40 @@ class ListingParent : public WWindow {
   std::vector<WControl*> added;
   std::vector<WControl*> removed;
 };
+
+// A record placed so that it ends where readable memory ends: reading one byte past it
+// faults. For notification records that are shorter than others of their control.
+class GuardedRecord {
+ public:
+  GuardedRecord() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    base_ = static_cast<char*>(VirtualAlloc(nullptr, 2 * page_, MEM_COMMIT, PAGE_READWRITE));
+    DWORD old = 0;
+    if (base_) VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
+  }
+  ~GuardedRecord() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  template <class T>
+  T* Place(const T& record, size_t size = sizeof(T)) {
+    char* at = base_ + page_ - size;
+    memcpy(at, &record, size);
+    return reinterpret_cast<T*>(at);
+  }
+
+ private:
+  char* base_ = nullptr;
+  DWORD page_ = 0;
+};
+
+// Sends a control's notification record to its parent, as the control does.
+inline LRESULT SendNotify(HWND parent, HWND control, NMHDR* header) {
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
 
 inline std::string WindowText(HWND window) {
   char text[256] = {};

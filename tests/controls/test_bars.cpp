@@ -34,6 +34,46 @@ std::string PartText(HWND bar, int part) {
 
 // ---- status bar ----------------------------------------------------------------------------
 
+TEST(StatusBar, PartsTextsTypesAndSimpleModeSurviveRecreation) {
+  WWindow form;
+  ASSERT_TRUE(MakeTopLevel(form, 400, 300));
+  WStatusBar bar;
+  ASSERT_TRUE(bar.Create(&form, nullptr));
+  WLongArray edges;
+  edges.SetCount(3);
+  edges[0] = 100;
+  edges[1] = 200;
+  edges[2] = -1;
+  ASSERT_TRUE(bar.SetItemEdges(edges));
+  WLongArray read = bar.GetItemEdges();
+  ASSERT_EQ(read.GetCount(), 3);
+  EXPECT_EQ(read[1], 200);
+  EXPECT_EQ(read[2], -1);
+  ASSERT_TRUE(bar.SetText(1, "raise", WSBPopOut));
+  ASSERT_TRUE(bar.SetText(2, "third"));
+  EXPECT_EQ(bar.GetType(1), WSBPopOut);
+  EXPECT_EQ(bar.GetLength(1), 5u);
+  EXPECT_EQ(std::string(bar.GetText(1).GetAnsiText()), "raise");
+  EXPECT_EQ(bar.GetLength(0), 0u);
+
+  ASSERT_TRUE(bar.CloneWindow(bar.GetStyle(), bar.GetExtendedStyle(), nullptr));
+  EXPECT_EQ(bar.GetItemEdges().GetCount(), 3);
+  EXPECT_EQ(std::string(bar.GetText(1).GetAnsiText()), "raise");
+  EXPECT_EQ(bar.GetType(1), WSBPopOut);
+  EXPECT_EQ(bar.GetLength(0), 0u);
+
+  EXPECT_FALSE(bar.GetSimpleMode());
+  bar.SetSimpleMode(true);
+  EXPECT_TRUE(bar.GetSimpleMode());
+  ASSERT_TRUE(bar.SetText(255, "simple text", WSBNoBorders));
+  ASSERT_TRUE(bar.CloneWindow(bar.GetStyle(), bar.GetExtendedStyle(), nullptr));
+  EXPECT_TRUE(bar.GetSimpleMode());
+  EXPECT_TRUE(SendMessageA(bar.GetHandle(), SB_ISSIMPLE, 0, 0));
+  EXPECT_EQ(std::string(bar.GetText(255).GetAnsiText()), "simple text");
+  bar.SetSimpleMode(false);
+  EXPECT_EQ(std::string(bar.GetText(2).GetAnsiText()), "third");
+}
+
 TEST(StatusBar, DocksOnlyAtTheBottom) {
   ProbeStatusBar bar;
   EXPECT_FALSE(bar.Allowed(WDPTop));

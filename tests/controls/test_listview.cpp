@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "ctltest.hpp"
 
@@ -170,4 +171,243 @@ TEST(ListBox, DataSourceInterfaceByNameInAnyCase) {
   EXPECT_EQ(box.GetInterface(""), self);
   EXPECT_EQ(box.GetInterface(nullptr), self);
   EXPECT_EQ(box.GetBackColor().GetColorValue(), WColorDefault);
+}
+
+namespace {
+
+std::string LongText(int length, char first) {
+  std::string text(length, 'x');
+  text[0] = first;
+  text[length - 1] = 'Z';
+  return text;
+}
+
+std::string WholeItemText(HWND list, int item, int subItem) {
+  std::string buffer(4096, '\0');
+  LVITEMA record = {};
+  record.iSubItem = subItem;
+  record.pszText = &buffer[0];
+  record.cchTextMax = static_cast<int>(buffer.size());
+  SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&record));
+  return buffer.c_str();
+}
+
+int Descending(void* first, void* second, WListView*) {
+  return *static_cast<int*>(second) - *static_cast<int*>(first);
+}
+
+class Counter : public WObject {
+ public:
+  WBool Visit(WListView*, WULong index, void*) {
+    visited.push_back(index);
+    return index != stopAt;
+  }
+  std::vector<WULong> visited;
+  WULong stopAt = 1000;
+};
+
+}  // namespace
+
+TEST_F(ListViewTest, TextsAreReadWholeOnceTheBufferKnowsThem) {
+  list.AddColumn("c", -1, 80, WLVColumnLeft, -1);
+  list.AddColumn("d", -1, 80, WLVColumnLeft, -1);
+  // Inserted by the raw message: the buffer never heard of the text and keeps 99 characters.
+  std::string raw = LongText(150, 'R');
+  LVITEMA item = {};
+  item.mask = LVIF_TEXT;
+  item.pszText = &raw[0];
+  ASSERT_EQ(SendMessageA(handle, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  EXPECT_EQ(std::string(list.GetText(0, 0).GetAnsiText()), raw.substr(0, 99));
+  ASSERT_TRUE(list.SetText(0, WString(raw.c_str()), 0));
+  EXPECT_EQ(std::string(list.GetText(0, 0).GetAnsiText()), raw);
+
+  // Added through the list view, a longer text and sub-item text read back whole.
+  std::string text = LongText(500, 'A');
+  std::string sub = LongText(700, 'S');
+  ASSERT_EQ(list.Add(text.c_str(), -1, 0, -1, nullptr, 1, sub.c_str()), 1);
+  EXPECT_EQ(std::string(list.GetText(1, 0).GetAnsiText()), text);
+  EXPECT_EQ(std::string(list.GetText(1, 1).GetAnsiText()), sub);
+}
+
+TEST_F(ListViewTest, CloneWindowKeepsColumnsItemsAndLongTexts) {
+  list.AddColumn("Name", -1, 90, WLVColumnLeft, -1);
+  list.AddColumn("Size", -1, 50, WLVColumnRight, -1);
+  int data[3];
+  std::string longName = LongText(300, 'L');
+  list.Add("alpha", 1, 0, -1, &data[0], 1, "10");
+  list.Add(longName.c_str(), 2, 0, -1, &data[1], 1, "20");
+  list.Add("gamma", -1, 0, -1, &data[2], 1, "30");
+  list.SetState(2, LVIS_SELECTED, LVIS_SELECTED);
+  HWND old = handle;
+  ASSERT_TRUE(list.CloneWindow(list.GetStyle(), list.GetExtendedStyle(), nullptr));
+  handle = list.GetHandle();
+  ASSERT_NE(handle, old);
+  EXPECT_EQ(ColumnCount(handle), 2);
+  EXPECT_EQ(SendMessageA(handle, LVM_GETCOLUMNWIDTH, 0, 0), 90);
+  EXPECT_EQ(ColumnFormat(handle, 1), LVCFMT_RIGHT);
+  ASSERT_EQ(list.GetCount(), 3u);
+  EXPECT_EQ(WholeItemText(handle, 1, 0), longName);
+  EXPECT_EQ(ItemText(handle, 2, 1), "30");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list.GetUserData(i), &data[i]) << i;
+  EXPECT_EQ(list.GetImageIndex(1), 2);
+  EXPECT_EQ(list.Retrieve(-1, LVNI_SELECTED), 2);
+}
+
+TEST(ListView, CloneWindowOfAnIconViewKeepsItsItems) {
+  WWindow parent;
+  ASSERT_TRUE(MakeTopLevel(parent));
+  WListView list;
+  ASSERT_TRUE(list.Create(&parent, Rect(0, 0, 200, 200), nullptr));
+  int data = 0;
+  list.Add("icon one", 0, 0, -1, &data, 0);
+  list.Add("icon two", 0, 0, -1, nullptr, 0);
+  ASSERT_TRUE(list.CloneWindow(list.GetStyle(), list.GetExtendedStyle(), nullptr));
+  ASSERT_EQ(list.GetCount(), 2u);
+  EXPECT_EQ(std::string(list.GetText(1, 0).GetAnsiText()), "icon two");
+  EXPECT_EQ(list.GetUserData(0), &data);
+}
+
+TEST_F(ListViewTest, SortEnumerateDeleteAndSmallAnswers) {
+  int values[4] = {3, 9, 1, 5};
+  const char* names[4] = {"three", "nine", "one", "five"};
+  for (int i = 0; i < 4; ++i) list.Add(names[i], -1, 0, -1, &values[i], 0);
+  ASSERT_TRUE(list.Sort(&Descending));
+  const char* sorted[4] = {"nine", "five", "three", "one"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ItemText(handle, i, 0), sorted[i]) << i;
+
+  Counter counter;
+  counter.stopAt = 1;
+  EXPECT_FALSE(list.Enumerate(&counter, static_cast<WListViewCallback>(&Counter::Visit), nullptr));
+  EXPECT_EQ(counter.visited.size(), 2u);
+
+  list.SetState(-1, LVIS_SELECTED, LVIS_SELECTED);
+  WULongArray selected = list.RetrieveMultiple(LVNI_SELECTED);
+  EXPECT_EQ(selected.GetCount(), 4);
+
+  // Deletions of a range go from the last item down.
+  std::vector<int> deleted;
+  ctltest::Recorder recorder;
+  recorder.Listen(parent, NotifyEvent, [&](WEventData* data) {
+    const NMHDR* header =
+        reinterpret_cast<const NMHDR*>(static_cast<WMessageEventData*>(data)->message.lParam);
+    if (header->code == static_cast<UINT>(LVN_DELETEITEM))
+      deleted.push_back(reinterpret_cast<const NMLISTVIEW*>(header)->iItem);
+    return false;
+  });
+  EXPECT_TRUE(list.Delete(1, 3));
+  EXPECT_EQ(deleted, (std::vector<int>{3, 2, 1}));
+  EXPECT_FALSE(list.Delete(5, 2));
+  parent.RemoveEventHandler(NotifyEvent, &recorder, W_EVENT_HANDLER(&ctltest::Recorder::Handle));
+
+  struct Small {
+    const char* what;
+    bool answer;
+    bool expected;
+  } cases[] = {
+      {"column width below -2", list.SetColumnWidth(0, -3), false},
+      {"image list type 5", list.SetImageList(nullptr, static_cast<WLVImageListType>(5)), false},
+      {"icon alignment 3", list.SetIconAlignment(static_cast<WLVAlignment>(3)), false},
+      {"icon alignment left", list.SetIconAlignment(WLVAlignLeft), true},
+  };
+  for (const Small& c : cases) EXPECT_EQ(c.answer, c.expected) << c.what;
+  EXPECT_EQ(list.GetIconAlignment(), WLVAlignLeft);
+  WRect missing = list.GetRectangle(42L, WLVBoundsRect);
+  EXPECT_EQ(missing.x, -1);
+  EXPECT_EQ(missing.width, -1);
+  EXPECT_TRUE(list.SetView(WLVList));
+  EXPECT_EQ(list.GetView(), WLVList);
+  list.DeleteAll();
+  Counter none;
+  EXPECT_TRUE(list.Enumerate(&none, static_cast<WListViewCallback>(&Counter::Visit), nullptr));
+  EXPECT_TRUE(none.visited.empty());
+}
+
+TEST_F(ListViewTest, NotificationsAreReadInTheirOwnLayout) {
+  list.AddColumn("c", -1, 80, WLVColumnLeft, -1);
+  list.Add("a", -1, 0, -1, nullptr, 0);
+  list.Add("b", -1, 0, -1, nullptr, 0);
+  list.SetState(1, LVIS_FOCUSED, LVIS_FOCUSED);
+  ctltest::Recorder recorder;
+  WLong item = -9;
+  recorder.Listen(list, DoubleClickEvent, [&](WEventData* data) {
+    item = static_cast<WListViewEventData*>(data)->item;
+    return true;
+  });
+  // The key record is shorter than NMLISTVIEW and ends where readable memory ends.
+  ctltest::GuardedRecord guard;
+  NMLVKEYDOWN key = {};
+  key.hdr.code = LVN_KEYDOWN;
+  key.wVKey = VK_RETURN;
+  ctltest::SendNotify(parent.GetHandle(), handle, &guard.Place(key)->hdr);
+  EXPECT_EQ(recorder.Count(DoubleClickEvent), 1);
+  EXPECT_EQ(item, 1);
+  key.wVKey = VK_DOWN;
+  ctltest::SendNotify(parent.GetHandle(), handle, &guard.Place(key)->hdr);
+  EXPECT_EQ(recorder.Count(DoubleClickEvent), 1);
+
+  // Item text on demand fills the control's record.
+  static char supplied[] = "on demand";
+  recorder.Listen(list, NeedItemTextEvent, [&](WEventData* data) {
+    static_cast<WListViewDispEventData*>(data)->text = supplied;
+    return true;
+  });
+  NMLVDISPINFOA info = {};
+  info.hdr.code = LVN_GETDISPINFOA;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = 1;
+  NMLVDISPINFOA* placed = guard.Place(info);
+  ctltest::SendNotify(parent.GetHandle(), handle, &placed->hdr);
+  EXPECT_EQ(placed->item.pszText, supplied);
+  EXPECT_EQ(placed->item.iItem, 1);
+}
+
+TEST_F(ListViewTest, ItemAndLabelNotificationsBecomeEvents) {
+  list.AddColumn("c", -1, 80, WLVColumnLeft, -1);
+  list.AddColumn("d", -1, 80, WLVColumnLeft, -1);
+  list.Add("first", -1, 0, -1, nullptr, 0);
+  ctltest::Recorder recorder;
+  WListViewEventData seen;
+  auto keep = [&](WEventData* data) {
+    seen = *static_cast<WListViewEventData*>(data);
+    return true;
+  };
+  recorder.Listen(list, ChangeEvent, keep);
+  recorder.Listen(list, ColumnClickEvent, keep);
+  NMLISTVIEW change = {};
+  change.hdr.code = LVN_ITEMCHANGED;
+  change.iItem = 0;
+  change.uNewState = LVIS_SELECTED;
+  change.uChanged = LVIF_STATE;
+  ctltest::SendNotify(parent.GetHandle(), handle, &change.hdr);
+  EXPECT_EQ(seen.item, 0);
+  EXPECT_EQ(seen.newState, static_cast<WULong>(LVIS_SELECTED));
+  EXPECT_EQ(seen.changed, static_cast<WULong>(LVIF_STATE));
+  NMLISTVIEW column = {};
+  column.hdr.code = LVN_COLUMNCLICK;
+  column.iItem = -1;
+  column.iSubItem = 1;
+  ctltest::SendNotify(parent.GetHandle(), handle, &column.hdr);
+  EXPECT_EQ(seen.subItem, 1);
+
+  // A program refuses the edit with a non-zero result.
+  recorder.Listen(list, BeginLabelEditEvent, [](WEventData* data) {
+    data->result = 1;
+    return true;
+  });
+  NMLVDISPINFOA begin = {};
+  begin.hdr.code = LVN_BEGINLABELEDITA;
+  begin.item.iItem = 0;
+  EXPECT_EQ(ctltest::SendNotify(parent.GetHandle(), handle, &begin.hdr), 1);
+
+  // An edit that no handler takes stores its text; a cancelled one (no text) changes nothing.
+  NMLVDISPINFOA end = {};
+  end.hdr.code = LVN_ENDLABELEDITA;
+  end.item.iItem = 0;
+  end.item.pszText = nullptr;
+  ctltest::SendNotify(parent.GetHandle(), handle, &end.hdr);
+  EXPECT_EQ(ItemText(handle, 0, 0), "first");
+  char edited[] = "edited";
+  end.item.pszText = edited;
+  ctltest::SendNotify(parent.GetHandle(), handle, &end.hdr);
+  EXPECT_EQ(ItemText(handle, 0, 0), "edited");
 }

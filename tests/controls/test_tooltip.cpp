@@ -3,6 +3,7 @@
 #include <vexmol/wfinddlg.hpp>
 #include <vexmol/whotkey.hpp>
 #include <vexmol/wtooltip.hpp>
+#include <vexmol/wwinevent.hpp>
 
 #include <commctrl.h>
 
@@ -95,6 +96,88 @@ TEST(ToolTip, WithoutAWindowNoToolIsAdded) {
   WToolTip tip;
   EXPECT_FALSE(tip.Add(&owner, WTTWindow, Rect(0, 0, 0, 0), nullptr, &owner, 0, true));
   EXPECT_EQ(tip.GetStyle(), static_cast<WStyle>(TTS_ALWAYSTIP));
+}
+
+TEST(ToolTip, WholeTextsAreReadAndSurviveRecreation) {
+  WWindow owner;
+  ASSERT_TRUE(MakeTopLevel(owner));
+  WToolTip tip;
+  ASSERT_TRUE(tip.Create(&owner));
+  // The control's ANSI reads stop at 80 bytes without a terminator.
+  std::string longText(300, 't');
+  longText[299] = 'E';
+  ASSERT_TRUE(
+      tip.Add(&owner, WTTRectangle, Rect(0, 0, 20, 20), longText.c_str(), nullptr, 1, false));
+  ASSERT_TRUE(tip.Add(&owner, WTTRectangle, Rect(20, 0, 20, 20), "short", nullptr, 2, false));
+  ASSERT_TRUE(tip.Add(&owner, WTTWindow, Rect(0, 0, 0, 0), nullptr, &owner, 0, true));
+  EXPECT_EQ(std::string(tip.GetText(0).GetAnsiText()), longText);
+  EXPECT_EQ(std::string(tip.GetText(1).GetAnsiText()), "short");
+  HWND old = tip.GetHandle();
+  ASSERT_TRUE(tip.CloneWindow(tip.GetStyle(), tip.GetExtendedStyle(), nullptr));
+  ASSERT_NE(tip.GetHandle(), old);
+  ASSERT_EQ(tip.GetCount(), 3);
+  EXPECT_EQ(std::string(tip.GetText(0).GetAnsiText()), longText);
+  EXPECT_EQ(tip.GetID(1), 2);
+  EXPECT_EQ(tip.GetType(0), WTTRectangle);
+  EXPECT_EQ(tip.GetType(2), WTTWindow);
+  char text[96] = {};
+  EXPECT_EQ(ReadTool(tip.GetHandle(), 2, text).lpszText, LPSTR_TEXTCALLBACKA);
+}
+
+TEST(ToolTip, TextOnDemandIsTheTextTheOwnerAnswers) {
+  WWindow owner;
+  ASSERT_TRUE(MakeTopLevel(owner));
+  WToolTip tip;
+  ASSERT_TRUE(tip.Create(&owner));
+  ASSERT_TRUE(tip.Add(&owner, WTTWindow, Rect(0, 0, 0, 0), nullptr, &owner, 0, true));
+  Recorder recorder;
+  recorder.Listen(owner, NeedToolTipTextEvent, [](WEventData* data) {
+    static_cast<WToolTipTextEventData*>(data)->text = "asked for now";
+    return true;
+  });
+  EXPECT_EQ(std::string(tip.GetText(0).GetAnsiText()), "asked for now");
+  EXPECT_EQ(recorder.Count(NeedToolTipTextEvent), 1);
+  EXPECT_TRUE(tip.GetText(5).GetNull());
+}
+
+TEST(ToolTip, ToolsAreReadAndChangedByIndex) {
+  WWindow owner;
+  ASSERT_TRUE(MakeTopLevel(owner));
+  WWindow child;
+  ASSERT_TRUE(child.Create(&owner, Rect(60, 0, 30, 30), nullptr, WS_CHILD | WS_VISIBLE, 0));
+  WToolTip tip;
+  ASSERT_TRUE(tip.Create(&owner));
+  ASSERT_TRUE(tip.Add(&owner, WTTRectangle, Rect(10, 20, 30, 40), "rect", nullptr, 7, false));
+  ASSERT_TRUE(tip.Add(&owner, WTTWindow, Rect(0, 0, 0, 0), "child", &child, 0, false));
+  ASSERT_TRUE(tip.Add(&owner, WTTRectangle, Rect(100, 100, 5, 5), "a", nullptr, 8, false));
+  ASSERT_TRUE(tip.Add(&owner, WTTRectangle, Rect(120, 100, 5, 5), "b", nullptr, 9, false));
+  EXPECT_EQ(tip.GetID(0), 7);
+  EXPECT_EQ(tip.GetID(9), -1);
+  EXPECT_EQ(tip.GetParent(0L), &owner);
+  EXPECT_EQ(tip.GetWindow(1), &child);
+  EXPECT_EQ(tip.GetWindow(0), nullptr);
+  WRect r = tip.GetRectangle(0L);
+  EXPECT_EQ(r.x, 10);
+  EXPECT_EQ(r.height, 40);
+  EXPECT_EQ(tip.GetRectangle(12L).width, 0);
+  ASSERT_TRUE(tip.SetRectangle(0L, Rect(1, 2, 3, 4)));
+  EXPECT_EQ(tip.GetRectangle(0L).y, 2);
+  EXPECT_FALSE(tip.SetRectangle(12L, Rect(1, 2, 3, 4)));
+  ASSERT_TRUE(tip.SetText(0L, "renamed"));
+  EXPECT_EQ(std::string(tip.GetText(0L).GetAnsiText()), "renamed");
+  WPoint inside;
+  inside.x = 2;
+  inside.y = 3;
+  EXPECT_EQ(tip.Retrieve(inside, &owner), 0);
+  WPoint outside;
+  outside.x = 300;
+  outside.y = 250;
+  EXPECT_EQ(tip.Retrieve(outside, &owner), -1);
+  EXPECT_TRUE(tip.Delete(2));
+  EXPECT_FALSE(tip.Delete(7));
+  EXPECT_EQ(tip.GetCount(), 3);
+  EXPECT_TRUE(tip.DeleteAll());
+  EXPECT_EQ(tip.GetCount(), 0);
 }
 
 // ---- hot key -------------------------------------------------------------------------------

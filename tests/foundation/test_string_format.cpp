@@ -220,6 +220,13 @@ TEST(StringSearch, PositionAndSearchFor) {
   EXPECT_EQ(hello.SearchFor(nullptr, 1, 0, false), kNotFound);
   EXPECT_EQ(WString().Position("a"), kNotFound);
   EXPECT_EQ(WString("").Position(""), kNotFound);
+  // Places where the needle's first byte stands but the rest does not match come first.
+  WString repeats("aaabaabaaab");
+  EXPECT_EQ(repeats.Position("aab"), 1u);
+  EXPECT_EQ(repeats.Position("aab", 2), 4u);
+  EXPECT_EQ(repeats.Position("aaab", 1), 7u);
+  EXPECT_EQ(repeats.Position("baaab"), 6u);
+  EXPECT_EQ(repeats.Position("bx"), kNotFound);
 
   WString wide;
   wide.CreateUnicode(L"find the needle");

@@ -1,6 +1,6 @@
-// Printer set-up data and printer canvases. There is no printer under Wine here: canvases
-// made for one fail cleanly, and the document bookkeeping is checked against stand-ins for
-// the system's print-job calls, patched into the library's import table.
+// Printer set-up data and printer canvases. Canvases made for a printer that does not exist
+// fail cleanly; the document bookkeeping runs against the test road's private PDF printer,
+// with the library's print-job imports counted on their way to the system.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -12,6 +12,7 @@
 #include <vexmol/wprinter.hpp>
 
 #include "test_canvas_support.hpp"
+#include "vxtest.hpp"
 
 namespace {
 
@@ -200,7 +201,9 @@ TEST(PrinterCanvas, CreationFailsCleanlyWithoutAPrinter) {
   EXPECT_EQ(info.GetHandle(), nullptr);
 }
 
-// ---- document bookkeeping against stand-in print-job calls ------------------------------
+// ---- document bookkeeping on the test road's printer -------------------------------------
+// Wine numbers print jobs per process, so jobs of two processes at once collide in its spool
+// folder (probed: of four programs printing together one succeeds): these tests run serially.
 
 namespace {
 
@@ -211,16 +214,28 @@ struct JobCalls {
 };
 JobCalls g_calls;
 
-int WINAPI FakeStartDoc(HDC, const DOCINFOA* info) {
+// The counting entries pass every call on to the system's own.
+int WINAPI CountStartDoc(HDC dc, const DOCINFOA* info) {
   ++g_calls.startDoc;
   g_calls.documentName = info && info->lpszDocName ? info->lpszDocName : "<null>";
   g_calls.output = info && info->lpszOutput ? info->lpszOutput : "<null>";
-  return info && info->cbSize == 20 ? 42 : -1;
+  return ::StartDocA(dc, info);
 }
-int WINAPI FakeStartPage(HDC) { return ++g_calls.startPage, 1; }
-int WINAPI FakeEndPage(HDC) { return ++g_calls.endPage, 1; }
-int WINAPI FakeEndDoc(HDC) { return ++g_calls.endDoc, 1; }
-int WINAPI FakeAbortDoc(HDC) { return ++g_calls.abortDoc, 1; }
+int WINAPI CountStartPage(HDC dc) { return ++g_calls.startPage, ::StartPage(dc); }
+int WINAPI CountEndPage(HDC dc) { return ++g_calls.endPage, ::EndPage(dc); }
+int WINAPI CountEndDoc(HDC dc) { return ++g_calls.endDoc, ::EndDoc(dc); }
+int WINAPI CountAbortDoc(HDC dc) { return ++g_calls.abortDoc, ::AbortDoc(dc); }
+
+std::string PrinterName() {
+  char name[256] = {};
+  return GetEnvironmentVariableA("VEXMOL_PRINTER", name, sizeof(name)) ? name : "";
+}
+
+std::string NoPrinterReason() {
+  char text[512] = {};
+  if (GetEnvironmentVariableA("VEXMOL_PRINTER_MISSING", text, sizeof(text))) return text;
+  return "no test printer configured (run the tests through ./dev.sh test)";
+}
 
 // Replaces entries of the library's import address table for GDI32 while alive.
 class ImportPatch {
@@ -242,11 +257,11 @@ class ImportPatch {
         const char* name = reinterpret_cast<char*>(
             reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
         void* fake = nullptr;
-        if (!strcmp(name, "StartDocA")) fake = reinterpret_cast<void*>(FakeStartDoc);
-        if (!strcmp(name, "StartPage")) fake = reinterpret_cast<void*>(FakeStartPage);
-        if (!strcmp(name, "EndPage")) fake = reinterpret_cast<void*>(FakeEndPage);
-        if (!strcmp(name, "EndDoc")) fake = reinterpret_cast<void*>(FakeEndDoc);
-        if (!strcmp(name, "AbortDoc")) fake = reinterpret_cast<void*>(FakeAbortDoc);
+        if (!strcmp(name, "StartDocA")) fake = reinterpret_cast<void*>(CountStartDoc);
+        if (!strcmp(name, "StartPage")) fake = reinterpret_cast<void*>(CountStartPage);
+        if (!strcmp(name, "EndPage")) fake = reinterpret_cast<void*>(CountEndPage);
+        if (!strcmp(name, "EndDoc")) fake = reinterpret_cast<void*>(CountEndDoc);
+        if (!strcmp(name, "AbortDoc")) fake = reinterpret_cast<void*>(CountAbortDoc);
         if (fake) Replace(&slots->u1.Function, reinterpret_cast<ULONG_PTR>(fake));
       }
     }
@@ -270,24 +285,30 @@ class ImportPatch {
   std::vector<std::pair<ULONG_PTR*, ULONG_PTR>> _saved;
 };
 
-class PrinterJob : public ::testing::Test {
+class PrinterJobSerial : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (PrinterName().empty()) GTEST_SKIP() << NoPrinterReason();
     g_calls = JobCalls();
     ASSERT_EQ(patch.Count(), 5u) << "the library's print-job imports were not found";
   }
+  // A canvas on the test road's printer; its jobs come out as PDF files.
+  WPrinterCanvas* Printer() {
+    return new WPrinterCanvas(::CreateDCA("WINSPOOL", PrinterName().c_str(), nullptr, nullptr),
+                              true);
+  }
   ImportPatch patch;
+  vxtest::TempFolder folder;
 };
-
-WPrinterCanvas* MemoryPrinter() { return new WPrinterCanvas(::CreateCompatibleDC(nullptr), true); }
 
 }  // namespace
 
-TEST_F(PrinterJob, DocumentAndPageCalls) {
-  WPrinterCanvas* printer = MemoryPrinter();
-  ASSERT_TRUE(printer->StartDocument(nullptr, "C:\\out.prn"));
+TEST_F(PrinterJobSerial, DocumentAndPageCalls) {
+  WPrinterCanvas* printer = Printer();
+  const std::string output = folder.File("out.prn");
+  ASSERT_TRUE(printer->StartDocument(nullptr, output.c_str()));
   EXPECT_EQ(g_calls.documentName, "Document");
-  EXPECT_EQ(g_calls.output, "C:\\out.prn");
+  EXPECT_EQ(g_calls.output, output);
   EXPECT_TRUE(printer->StartPage(true));
   EXPECT_TRUE(printer->StartPage(false));  // the open page is ended first
   EXPECT_EQ(g_calls.endPage, 1);
@@ -304,8 +325,8 @@ TEST_F(PrinterJob, DocumentAndPageCalls) {
   EXPECT_EQ(g_calls.endDoc, 2);  // nothing was open any more
 }
 
-TEST_F(PrinterJob, DestroyedMidDocumentStillSendsItsPages) {
-  WPrinterCanvas* printer = MemoryPrinter();
+TEST_F(PrinterJobSerial, DestroyedMidDocumentStillSendsItsPages) {
+  WPrinterCanvas* printer = Printer();
   ASSERT_TRUE(printer->StartDocument("Pages"));
   ASSERT_TRUE(printer->StartPage());
   delete printer;
@@ -314,8 +335,8 @@ TEST_F(PrinterJob, DestroyedMidDocumentStillSendsItsPages) {
   EXPECT_EQ(g_calls.abortDoc, 0);
 }
 
-TEST_F(PrinterJob, OnlyTheLastCopyEndsTheSharedJob) {
-  WPrinterCanvas* printer = MemoryPrinter();
+TEST_F(PrinterJobSerial, OnlyTheLastCopyEndsTheSharedJob) {
+  WPrinterCanvas* printer = Printer();
   ASSERT_TRUE(printer->StartDocument("Shared"));
   ASSERT_TRUE(printer->StartPage());
   WPrinterCanvas* copy = new WPrinterCanvas(*printer);
@@ -334,7 +355,7 @@ TEST_F(PrinterJob, OnlyTheLastCopyEndsTheSharedJob) {
 
   // The same when the original goes first: the copy ends the job.
   g_calls = JobCalls();
-  printer = MemoryPrinter();
+  printer = Printer();
   ASSERT_TRUE(printer->StartDocument("Other"));
   copy = new WPrinterCanvas(*printer);
   delete printer;
@@ -344,10 +365,12 @@ TEST_F(PrinterJob, OnlyTheLastCopyEndsTheSharedJob) {
   EXPECT_EQ(g_calls.endDoc, 1);
 }
 
-TEST_F(PrinterJob, AbortAndCallsWithoutAnOpenDocument) {
-  WPrinterCanvas* printer = MemoryPrinter();
+TEST_F(PrinterJobSerial, AbortAndCallsWithoutAnOpenDocument) {
+  WPrinterCanvas* printer = Printer();
   ASSERT_TRUE(printer->StartDocument("Abort"));
-  EXPECT_TRUE(printer->AbortDocument());
+  // Wine's PostScript driver answers AbortDoc with 0 and no error (probed); the library
+  // passes the system's answer on.
+  EXPECT_FALSE(printer->AbortDocument());
   EXPECT_EQ(g_calls.abortDoc, 1);
   // The system is asked even without an open page or document.
   EXPECT_TRUE(printer->EndPage());
@@ -363,8 +386,8 @@ TEST_F(PrinterJob, AbortAndCallsWithoutAnOpenDocument) {
   EXPECT_EQ(g_calls.endDoc, 1);
 }
 
-TEST_F(PrinterJob, PageStartKeepsTheSelectedObjects) {
-  WPrinterCanvas* printer = MemoryPrinter();
+TEST_F(PrinterJobSerial, PageStartKeepsTheSelectedObjects) {
+  WPrinterCanvas* printer = Printer();
   WFont font("14.Arial");
   printer->SetFont(font);
   ASSERT_TRUE(printer->StartDocument("Fonts"));

@@ -70,6 +70,19 @@ void CalcTest::SetUp() {
   // A first call loads and caches what OLE keeps for the process (type library, proxies).
   IDispatch* warm = server->Create();
   ASSERT_NE(warm, nullptr);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(warm->GetTypeInfo(0, 0, &info), S_OK);
+  info->Release();
+  VARIANT a[2], r;
+  VariantInit(&r);
+  for (VARIANT& v : a) {
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = 1;
+  }
+  DISPPARAMS params = {a, nullptr, 2, 0};
+  ASSERT_EQ(warm->Invoke(VXCALC_ADD, IID_NULL, 0, DISPATCH_METHOD, &params, &r, nullptr, nullptr),
+            S_OK);
   warm->Release();
   memoryAtStart = memory->Live();
 }
@@ -139,7 +152,7 @@ DWORD WINAPI BoxAnswerer::Run(LPVOID p) {
                    reinterpret_cast<LPARAM>(GetDlgItem(f.found, self->_button)));
       return 0;
     }
-    WaitForSingleObject(GetCurrentThread(), 20);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);  // poll for the box
   }
   return 1;
 }

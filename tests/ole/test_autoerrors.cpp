@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vexmol/wcombase.hpp>
 #include <vexmol/wform.hpp>
 
 #include "oletest.hpp"
@@ -252,4 +253,43 @@ TEST_F(CalcTest, WineDictionaryByNameWithIndexedPropertyGet) {
     EXPECT_EQ(info.errorKind, 10);
     EXPECT_NE(info.exceptionInfo.scode, 0);
   });
+}
+
+namespace {
+
+// An object whose IDispatch has the default answers: no type information at all.
+struct Bare : public IUnknown {
+  Bare() : dispatch(this) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = IsEqualIID(iid, IID_IDispatch) ? static_cast<void*>(&dispatch)
+                                          : static_cast<void*>(static_cast<IUnknown*>(this));
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  LONG refs = 1;
+  WIDispatch dispatch;
+};
+
+}  // namespace
+
+TEST_F(CalcTest, ParameterListsThatNeedTypeInformationFailWithoutIt) {
+  Bare bare;
+  {
+    WOleDispatchHelper h(static_cast<const _wWPIUnknown*>(&bare), false, false);
+    WOleParmList parms;
+    parms.Add(WString("named"), WVariant("x"));
+    EXPECT_FALSE(h.Invoke(1, WDispatchMethod, VT_EMPTY, nullptr, parms));
+    EXPECT_EQ(h.GetErrorInfo().errorKind, 3);
+    // Without type information a positional list with a count still reaches the object.
+    WOleParmList positional;
+    positional.SetParmCount(1);
+    positional.Add(0, WVariant("x"));
+    EXPECT_FALSE(h.Invoke(1, WDispatchMethod, VT_EMPTY, nullptr, positional));
+    WOleAutomationErrorInfo info = h.GetErrorInfo();
+    EXPECT_EQ(info.errorKind, 15);
+    EXPECT_EQ(info.hresult, E_NOTIMPL);
+  }
+  EXPECT_EQ(bare.refs, 1);
 }

@@ -110,6 +110,18 @@ TEST_F(CalcTest, PropertiesGetPutAndIndexedProperties) {
   EXPECT_EQ(put.namedIds[0], DISPID_PROPERTYPUT);
   EXPECT_EQ(put.types[0], VT_BSTR);
 
+  // A put by reference is sent as such, its value named as the property value; the server has
+  // no such property.
+  IDispatch* other = server->Create();
+  EXPECT_FALSE(calc.helper.PropertyPutRef(value, VT_DISPATCH, other));
+  VxCalcCall ref = server->LastCall();
+  EXPECT_EQ(ref.flags, DISPATCH_PROPERTYPUTREF);
+  ASSERT_EQ(ref.namedArgs, 1u);
+  EXPECT_EQ(ref.namedIds[0], DISPID_PROPERTYPUT);
+  EXPECT_EQ(ref.types[0], VT_DISPATCH);
+  EXPECT_EQ(calc.helper.GetErrorInfo().errorKind, 11);
+  other->Release();
+
   WVarType getTypes[1] = {VT_I4};
   WString read;
   ASSERT_TRUE(calc.helper.Invoke(item, WDispatchPropertyGet, 1, getTypes, VT_BSTR, &read, 1L));

@@ -202,3 +202,94 @@ TEST_F(OleStandinChild, FilterAnswersIncomingCallsAndItsInterfaces) {
   EXPECT_EQ(out, static_cast<IMessageFilter*>(filter));
   filter->Release();
 }
+
+namespace {
+
+// The server side of a hanging call: an apartment of its own whose filter, before it lets the
+// call in, keeps putting clicks into the client's queue until the client's not-responding
+// dialog has been shown (ten seconds at most).
+struct HangingApartment : public IMessageFilter {
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMessageFilter)) {
+      *out = static_cast<IMessageFilter*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP_(DWORD) HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
+    DWORD start = GetTickCount();
+    while (dialogs() == 0 && GetTickCount() - start < 10000) {
+      PostMessageA(clientWindow, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT);  // a pause between clicks
+    }
+    return SERVERCALL_ISHANDLED;
+  }
+  STDMETHODIMP_(DWORD) RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
+  STDMETHODIMP_(DWORD) MessagePending(HTASK, DWORD, DWORD) override {
+    return PENDINGMSG_WAITDEFPROCESS;
+  }
+
+  VxStandinBusyCallsFn dialogs = nullptr;
+  oletest::CalcServer* server = nullptr;
+  HWND clientWindow = nullptr;
+  IStream* marshalled = nullptr;
+  HANDLE ready = nullptr;
+  DWORD thread = 0;
+};
+
+DWORD WINAPI HangingServerThread(LPVOID p) {
+  HangingApartment* a = static_cast<HangingApartment*>(p);
+  OleInitialize(nullptr);
+  CoRegisterMessageFilter(a, nullptr);
+  IDispatch* object = a->server->Create();
+  if (object) {
+    CoMarshalInterThreadInterfaceInStream(IID_IDispatch, object, &a->marshalled);
+    object->Release();
+  }
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists
+  SetEvent(a->ready);
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  CoRegisterMessageFilter(nullptr, nullptr);
+  OleUninitialize();
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(OleStandinChild, ClicksDuringAHangingCallShowTheNotRespondingDialogForReal) {
+  oletest::CalcServer server;
+  ASSERT_TRUE(server.Ready());
+  app->SetNotRespondingTimeout(100);
+  standin.script(OLEUI_CANCEL, nullptr);
+  HangingApartment apartment;
+  apartment.dialogs = standin.calls;
+  apartment.server = &server;
+  apartment.clientWindow = window;
+  apartment.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, HangingServerThread, &apartment, 0, &apartment.thread);
+  ASSERT_EQ(WaitForSingleObject(apartment.ready, 20000), WAIT_OBJECT_0);
+  ASSERT_NE(apartment.marshalled, nullptr);
+  IDispatch* proxy = nullptr;
+  ASSERT_EQ(CoGetInterfaceAndReleaseStream(apartment.marshalled, IID_IDispatch,
+                                           reinterpret_cast<void**>(&proxy)),
+            S_OK);
+  {
+    WOleDispatchHelper calc(static_cast<const _wWPIDispatch*>(proxy), true, false);
+    WVarType types[2] = {VT_I4, VT_I4};
+    long sum = 0;
+    // OLE's wait for the call passes the arriving clicks to the thread's filter, which shows
+    // the not-responding dialog once the call has waited past the time-out.
+    EXPECT_TRUE(calc.Method(VXCALC_ADD, 2, types, VT_I4, &sum, 20L, 22L));
+    EXPECT_EQ(sum, 42);
+    EXPECT_EQ(standin.calls(), 1);
+    EXPECT_EQ(standin.Last().flags, static_cast<DWORD>(BZ_NOTRESPONDINGDIALOG));
+  }
+  PostThreadMessageA(apartment.thread, WM_QUIT, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  CloseHandle(apartment.ready);
+}

@@ -234,10 +234,10 @@ TEST_F(OleObjects, PictureDispatchRenderAsWineAnswersIt) {
   WRect bounds;
   // Wine's picture Invoke takes Render only with ten VT_I4 values, so the device handle as
   // VT_INT and the bounds by reference are refused as a type mismatch.
-  WBool ok = disp.Render(dc, 0, 0, 10, 10, 0, 0, 100, 100, bounds);
-  if (!ok) {
-    EXPECT_EQ(disp.GetErrorInfo().hresult, DISP_E_TYPEMISMATCH);
-  }
+  EXPECT_FALSE(disp.Render(dc, 0, 0, 10, 10, 0, 0, 100, 100, bounds));
+  WOleAutomationErrorInfo info = disp.GetErrorInfo();
+  EXPECT_EQ(info.hresult, DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(info.errorKind, 14);
   DeleteDC(dc);
 }
 

@@ -206,3 +206,138 @@ TEST_F(CalcTest, TypeLibraryPathIsTheRegisteredDll) {
   CLSID unknown = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
   EXPECT_FALSE(FindTypeLibPath(unknown, path));
 }
+
+TEST(OleUtil, ConvertRewritesTheClassOfAStorage) {
+  oletest::OleScope ole;
+  ASSERT_TRUE(ole.ok);
+  IStorage* storage =
+      WOleCreateTempStorage(true, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+  ASSERT_NE(storage, nullptr);
+  CLSID target = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_EQ(WriteClassStg(storage, CLSID_VxCalc), S_OK);
+  ASSERT_EQ(WriteFmtUserTypeStg(storage, CF_TEXT, const_cast<LPOLESTR>(L"Old type")), S_OK);
+  ASSERT_EQ(WOleDoConvert(storage, target), S_OK);
+  CLSID now;
+  ASSERT_EQ(ReadClassStg(storage, &now), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(now, target));
+  CLIPFORMAT format = 0;
+  LPOLESTR type = nullptr;
+  ASSERT_EQ(ReadFmtUserTypeStg(storage, &format, &type), S_OK);
+  EXPECT_STREQ(type, L"Unknown Type");
+  CoTaskMemFree(type);
+  EXPECT_EQ(GetConvertStg(storage), S_OK);
+  storage->Release();
+  IStorage* onGlobal =
+      WOleCreateStorageOnGlobal(nullptr, true, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+  ASSERT_NE(onGlobal, nullptr);
+  onGlobal->Release();
+  EXPECT_EQ(WOleDoConvert(nullptr, target), E_INVALIDARG);
+}
+
+// OLE's default handler for the server's class is a real object with IOleObject, IOleCache,
+// IViewObject2 and IPersistStorage, and needs no running server.
+TEST_F(CalcTest, ObjectHelpersOnOlesDefaultHandler) {
+  CountedSecondRun([this] {
+    IOleObject* object = nullptr;
+    ASSERT_EQ(OleCreateDefaultHandler(CLSID_VxCalc, nullptr, IID_IOleObject,
+                                      reinterpret_cast<void**>(&object)),
+              S_OK);
+    IPersistStorage* persist = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist)),
+              S_OK);
+    IStorage* own =
+        WOleCreateTempStorage(true, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(persist->InitNew(own), S_OK);
+
+    // The descriptor: class, user type from the registry, the given source, size and point.
+    POINTL point = {7, 8};
+    SIZEL size = {2000, 1000};
+    HGLOBAL block = WOleGetObjectDescriptor(object, L"the source", DVASPECT_CONTENT, point, &size);
+    ASSERT_NE(block, nullptr);
+    BYTE* od = static_cast<BYTE*>(GlobalLock(block));
+    OBJECTDESCRIPTOR* d = reinterpret_cast<OBJECTDESCRIPTOR*>(od);
+    EXPECT_TRUE(IsEqualCLSID(d->clsid, CLSID_VxCalc));
+    EXPECT_EQ(d->sizel.cx, 2000);
+    EXPECT_EQ(d->pointl.y, 8);
+    ASSERT_NE(d->dwFullUserTypeName, 0u);
+    EXPECT_STREQ(reinterpret_cast<wchar_t*>(od + d->dwFullUserTypeName), L"Vexmol test calculator");
+    ASSERT_NE(d->dwSrcOfCopy, 0u);
+    EXPECT_STREQ(reinterpret_cast<wchar_t*>(od + d->dwSrcOfCopy), L"the source");
+    GlobalUnlock(block);
+    GlobalFree(block);
+
+    // Switching to the icon aspect caches it and asks for an update without an icon given.
+    DWORD aspect = DVASPECT_CONTENT;
+    WBool mustUpdate = false;
+    EXPECT_EQ(OleStdSwitchDisplayAspect(object, &aspect, DVASPECT_ICON, nullptr, true, false,
+                                        nullptr, &mustUpdate),
+              S_OK);
+    EXPECT_EQ(aspect, static_cast<DWORD>(DVASPECT_ICON));
+    EXPECT_TRUE(mustUpdate);
+
+    // An icon picture put into the cache, then drawn from it into a metafile picture.
+    HDC mdc = CreateMetaFileA(nullptr);
+    Rectangle(mdc, 0, 0, 32, 32);
+    HGLOBAL icon = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
+    METAFILEPICT* iconPict = static_cast<METAFILEPICT*>(GlobalLock(icon));
+    iconPict->mm = MM_ANISOTROPIC;
+    iconPict->xExt = iconPict->yExt = 1000;
+    iconPict->hMF = CloseMetaFile(mdc);
+    GlobalUnlock(icon);
+    EXPECT_EQ(WOleSetIconInCache(object, icon), S_OK);
+    SIZEL iconSize = {1000, 1000};
+    HGLOBAL picture = WOleGetMetafilePicture(object, DVASPECT_ICON, &iconSize, nullptr);
+    ASSERT_NE(picture, nullptr);
+    METAFILEPICT* mp = static_cast<METAFILEPICT*>(GlobalLock(picture));
+    EXPECT_EQ(mp->mm, MM_ANISOTROPIC);
+    EXPECT_EQ(mp->xExt, 1000);
+    EXPECT_NE(mp->hMF, nullptr);
+    GlobalUnlock(picture);
+    EXPECT_EQ(WOleFreeMetafilePicture(picture), nullptr);
+    WOleFreeMetafilePicture(icon);
+
+    // The cached icon read back through the object's data object, as a copy of its own.
+    IDataObject* data = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
+    STGMEDIUM copied = {};
+    HANDLE got = WOleCopyData(data, CF_METAFILEPICT, nullptr, DVASPECT_ICON, &copied);
+    EXPECT_NE(got, nullptr);
+    if (got) ReleaseStgMedium(&copied);
+    STGMEDIUM text = {};
+    EXPECT_EQ(WOleCopyData(data, CF_TEXT, nullptr, DVASPECT_CONTENT, &text), nullptr);
+    data->Release();
+
+    // Saved into a new storage medium.
+    FORMATETC format = {0, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    STGMEDIUM medium = {};
+    medium.tymed = TYMED_NULL;
+    EXPECT_EQ(WOleSaveToData(persist, &format, &medium), S_OK);
+    EXPECT_EQ(medium.tymed, static_cast<DWORD>(TYMED_ISTORAGE));
+    ASSERT_NE(medium.pstg, nullptr);
+    ReleaseStgMedium(&medium);
+    FORMATETC hglobalOnly = {0, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM none = {};
+    EXPECT_EQ(WOleSaveToData(persist, &hglobalOnly, &none), DV_E_FORMATETC);
+
+    persist->HandsOffStorage();
+    persist->Release();
+    own->Release();
+    object->Close(OLECLOSE_NOSAVE);
+    object->Release();
+  });
+}
+
+TEST(OleUtil, TreatAsWritesTheUserTypeOfAnUnknownClassFirst) {
+  oletest::OleScope ole;
+  ASSERT_TRUE(ole.ok);
+  CLSID oldClass = {0x7E57C1A5, 0x1111, 0x2222, {3, 3, 4, 4, 5, 5, 6, 6}};
+  CLSID newClass = {0x7E57C1A5, 0x9999, 0x2222, {3, 3, 4, 4, 5, 5, 6, 6}};
+  HRESULT hr = WOleDoTreatAs("Treated type", oldClass, newClass);
+  EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  CLSID treated;
+  EXPECT_EQ(CoGetTreatAsClass(oldClass, &treated), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(treated, newClass));
+  EXPECT_STREQ(WOleGetClassUserType(oldClass).GetAnsiText(), "Treated type");
+  RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{7E57C1A5-1111-2222-0303-040405050606}");
+}

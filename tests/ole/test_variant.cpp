@@ -70,6 +70,23 @@ TEST_F(VariantTest, TextsAreNotNumbersUntilChanged) {
   EXPECT_STREQ(static_cast<WString>(t).GetAnsiText(), "7");
 }
 
+TEST_F(VariantTest, ChangingAViewLeavesTheValueItViews) {
+  VARIANT owner;
+  VariantInit(&owner);
+  owner.vt = VT_BSTR;
+  owner.bstrVal = SysAllocString(L"41");
+  {
+    WVariant view(owner);
+    ASSERT_TRUE(view.ChangeType(VT_I4));
+    EXPECT_EQ(static_cast<long>(view), 41);
+    WVariant again(owner);
+    ASSERT_TRUE(again.ChangeType(VT_BSTR));  // a copy the variant owns and frees
+    EXPECT_TRUE(again.GetOwned());
+  }
+  EXPECT_STREQ(owner.bstrVal, L"41");
+  VariantClear(&owner);
+}
+
 TEST_F(VariantTest, NumericConversionsOfEachType) {
   struct {
     VARIANT v;

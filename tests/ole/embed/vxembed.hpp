@@ -100,6 +100,19 @@ struct VxEmbedState {
   LONG loads;
   LONG propertyAdvised;  // property-notify sinks connected now
   LONG eventsAdvised;    // event sinks connected now
+  // In-place activation of a control (the object negotiates it with its site).
+  HRESULT canInPlace;      // the site's CanInPlaceActivate answer
+  LONG inPlaceActive;      // 1 while in place
+  LONG uiActive;           // 1 while UI-active
+  LONG inPlaceDeactivates;
+  LONG uiDeactivates;
+  RECT contextPosition;  // GetWindowContext's position rectangle
+  RECT contextClip;
+  OLEINPLACEFRAMEINFO frameInfo;
+  BOOL contextHadFrame;
+  BOOL contextHadDocument;
+  LONG objectRects;
+  RECT lastObjectRect;
 };
 
 typedef VxEmbedState*(WINAPI* VxEmbedStateOfFn)();

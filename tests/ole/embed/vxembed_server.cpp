@@ -150,7 +150,8 @@ class Object : public IOleObject,
                public IOleControl,
                public IConnectionPointContainer,
                public IProvideClassInfo,
-               public IOleLink {
+               public IOleLink,
+               public IOleInPlaceObject {
  public:
   explicit Object(Kind kind)
       : _refs(1),
@@ -208,6 +209,8 @@ class Object : public IOleObject,
       *out = static_cast<IVxControl*>(&_control);
     else if (_kind == KindDocument && IsEqualIID(iid, IID_IVxDoc))
       *out = static_cast<IVxDoc*>(&_doc);  // no IDispatch of its own: found by its coclass
+    else if (control && IsEqualIID(iid, IID_IOleInPlaceObject))
+      *out = static_cast<IOleInPlaceObject*>(this);
     else if (link && IsEqualIID(iid, IID_IOleLink))
       *out = static_cast<IOleLink*>(this);
     if (!*out) return E_NOINTERFACE;
@@ -253,6 +256,7 @@ class Object : public IOleObject,
   }
   STDMETHODIMP Close(DWORD) override {
     InterlockedIncrement(&state.closes);
+    if (state.inPlaceActive) InPlaceDeactivate();
     if (_shown && _site) _site->OnShowWindow(FALSE);
     _shown = false;
     _running = false;
@@ -280,6 +284,8 @@ class Object : public IOleObject,
     if (rect) state.verbRect = *rect;
     if (verb > 2) return OLEOBJ_S_INVALIDVERB;
     _running = true;
+    if (_kind == KindControl && (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE))
+      return ActivateInPlace(verb == OLEIVERB_UIACTIVATE);
     if (verb == OLEIVERB_OPEN || verb == 1) {
       _shown = true;
       if (_site) _site->OnShowWindow(TRUE);
@@ -565,6 +571,80 @@ class Object : public IOleObject,
   }
   STDMETHODIMP UnbindSource() override { return S_OK; }
   STDMETHODIMP Update(IBindCtx*) override { return Update(); }
+
+  // IOleInPlaceObject
+  STDMETHODIMP GetWindow(HWND* window) override {
+    *window = nullptr;
+    return E_FAIL;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP InPlaceDeactivate() override {
+    InterlockedIncrement(&state.inPlaceDeactivates);
+    if (!state.inPlaceActive) return S_OK;
+    UIDeactivate();
+    state.inPlaceActive = 0;
+    IOleInPlaceSite* site = InPlaceSite();
+    if (site) {
+      site->OnInPlaceDeactivate();
+      site->Release();
+    }
+    return S_OK;
+  }
+  STDMETHODIMP UIDeactivate() override {
+    InterlockedIncrement(&state.uiDeactivates);
+    if (!state.uiActive) return S_OK;
+    state.uiActive = 0;
+    IOleInPlaceSite* site = InPlaceSite();
+    if (site) {
+      site->OnUIDeactivate(FALSE);
+      site->Release();
+    }
+    return S_OK;
+  }
+  STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT) override {
+    InterlockedIncrement(&state.objectRects);
+    if (position) state.lastObjectRect = *position;
+    return S_OK;
+  }
+  STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+
+  IOleInPlaceSite* InPlaceSite() {
+    IOleInPlaceSite* site = nullptr;
+    if (!_site ||
+        FAILED(_site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&site))))
+      return nullptr;
+    return site;
+  }
+
+  // The in-place negotiation of a control with its site.
+  HRESULT ActivateInPlace(bool ui) {
+    IOleInPlaceSite* site = InPlaceSite();
+    if (!site) return E_UNEXPECTED;
+    if (!state.inPlaceActive) {
+      state.canInPlace = site->CanInPlaceActivate();
+      if (state.canInPlace != S_OK) {
+        site->Release();
+        return OLEOBJ_S_CANNOT_DOVERB_NOW;
+      }
+      site->OnInPlaceActivate();
+      IOleInPlaceFrame* frame = nullptr;
+      IOleInPlaceUIWindow* document = nullptr;
+      state.frameInfo.cb = sizeof(OLEINPLACEFRAMEINFO);
+      site->GetWindowContext(&frame, &document, &state.contextPosition, &state.contextClip,
+                             &state.frameInfo);
+      state.contextHadFrame = frame != nullptr;
+      state.contextHadDocument = document != nullptr;
+      if (frame) frame->Release();
+      if (document) document->Release();
+      state.inPlaceActive = 1;
+    }
+    if (ui && !state.uiActive) {
+      site->OnUIActivate();
+      state.uiActive = 1;
+    }
+    site->Release();
+    return S_OK;
+  }
 
   // The document's automation interface (reached only by its interface id).
   class Doc : public Automation<IVxDoc, &IID_IVxDoc> {

@@ -14,6 +14,7 @@ LONG serverLocks = 0;
 VxCalcCall lastCall = {};
 
 ITypeInfo* LoadInfo(bool dispatchView);
+void DropInfo();
 
 class Calc : public IVxCalc, public IPersist, public ISupportErrorInfo {
  public:
@@ -24,7 +25,7 @@ class Calc : public IVxCalc, public IPersist, public ISupportErrorInfo {
   virtual ~Calc() {
     SysFreeString(_name);
     for (BSTR item : _items) SysFreeString(item);
-    InterlockedDecrement(&liveObjects);
+    if (InterlockedDecrement(&liveObjects) == 0) DropInfo();
   }
 
   // IUnknown
@@ -202,7 +203,7 @@ class Calc : public IVxCalc, public IPersist, public ISupportErrorInfo {
 };
 
 // The dispinterface view (what GetTypeInfo answers) or the interface the calls run on.
-ITypeInfo* LoadInfo(bool dispatchView) {
+ITypeInfo* LoadInfoOnce(bool dispatchView) {
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(module, path, MAX_PATH);
   ITypeLib* lib = nullptr;
@@ -226,6 +227,30 @@ ITypeInfo* LoadInfo(bool dispatchView) {
     }
   }
   return info;
+}
+
+// Loaded once and kept while objects live, so that calls cost what the caller's side costs;
+// the last object gives it back, so the tests' counts of task memory return to their start.
+ITypeInfo* cachedInfo[2] = {nullptr, nullptr};
+
+void DropInfo() {
+  for (ITypeInfo*& info : cachedInfo) {
+    ITypeInfo* gone = static_cast<ITypeInfo*>(
+        InterlockedExchangePointer(reinterpret_cast<void**>(&info), nullptr));
+    if (gone) gone->Release();
+  }
+}
+
+ITypeInfo* LoadInfo(bool dispatchView) {
+  ITypeInfo*& slot = cachedInfo[dispatchView ? 1 : 0];
+  if (!slot) {
+    ITypeInfo* info = LoadInfoOnce(dispatchView);
+    if (info && InterlockedCompareExchangePointer(reinterpret_cast<void**>(&slot), info, nullptr) !=
+                    nullptr)
+      info->Release();
+  }
+  if (slot) slot->AddRef();
+  return slot;
 }
 
 class Factory : public IClassFactory {

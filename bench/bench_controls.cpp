@@ -1,0 +1,189 @@
+// Filling item controls through the library against the raw messages in one run: 10,000 items
+// into a list box, a list view and a tree view; and a list-view sort of 10,000 items through a
+// program callback against the raw sort message with a raw callback.
+#include <vexmol/wlistbox.hpp>
+#include <vexmol/wlistview.hpp>
+#include <vexmol/wtreeview.hpp>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const int Items = 10000;
+const int Rounds = 3;
+
+double Seconds(const std::function<void()>& body) {
+  LARGE_INTEGER f, t0, t1;
+  ::QueryPerformanceFrequency(&f);
+  ::QueryPerformanceCounter(&t0);
+  body();
+  ::QueryPerformanceCounter(&t1);
+  return double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
+}
+
+// The best of a few rounds of each side, each round on an emptied control.
+void Compare(const char* what, double goal, const std::function<void()>& reset,
+             const std::function<void()>& library, const std::function<void()>& raw,
+             const std::function<bool()>& check) {
+  double bestLibrary = 1e30, bestRaw = 1e30;
+  bool ran = true;
+  for (int round = 0; round < Rounds; ++round) {
+    reset();
+    double a = Seconds(library);
+    double b = Seconds(raw);
+    ran = ran && check();
+    if (a < bestLibrary) bestLibrary = a;
+    if (b < bestRaw) bestRaw = b;
+  }
+  std::printf("%-34s library %8.2f ms  raw %8.2f ms  ratio %.2f (goal <= %.2f)%s\n", what,
+              bestLibrary * 1e3, bestRaw * 1e3, bestLibrary / bestRaw, goal,
+              ran ? "" : "  (the work did not run the same on both sides)");
+}
+
+const char* Text(int i) {
+  static char text[32];
+  wsprintfA(text, "item %05d", (i * 7919) % Items);
+  return text;
+}
+
+int g_values[Items];
+
+int LibraryCompare(void* first, void* second, WListView*) {
+  return *static_cast<int*>(first) - *static_cast<int*>(second);
+}
+
+int CALLBACK RawCompare(LPARAM first, LPARAM second, LPARAM) {
+  return *reinterpret_cast<int*>(first) - *reinterpret_cast<int*>(second);
+}
+
+int FirstValue(HWND list) {
+  LVITEMA item = {};
+  item.mask = LVIF_PARAM;
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return item.lParam ? *reinterpret_cast<int*>(item.lParam) : -1;
+}
+
+}  // namespace
+
+int main() {
+  WControl::InitializeCommonControls();
+  WWindow parent;
+  WRect place;
+  place.x = place.y = 0;
+  place.width = 400;
+  place.height = 400;
+  if (!parent.Create(nullptr, place, "bench", WS_OVERLAPPEDWINDOW, 0)) {
+    std::printf("the parent window could not be made\n");
+    return 1;
+  }
+  HWND rawParent = ::CreateWindowExA(0, "STATIC", "raw", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400,
+                                     nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  place.width = place.height = 300;
+
+  // ---- list box ----
+  WListBox box;
+  box.Create(&parent, place, nullptr);
+  HWND rawBox = ::CreateWindowExA(0, "LISTBOX", nullptr, box.GetDefaultStyle(), 0, 0, 300, 300,
+                                  rawParent, nullptr, nullptr, nullptr);
+  Compare(
+      "list box: add 10,000 items", 1.25,
+      [&] {
+        box.Reset();
+        ::SendMessageA(rawBox, LB_RESETCONTENT, 0, 0);
+      },
+      [&] {
+        for (int i = 0; i < Items; ++i) box.Add(Text(i));
+      },
+      [&] {
+        for (int i = 0; i < Items; ++i)
+          ::SendMessageA(rawBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(i)));
+      },
+      [&] {
+        return box.GetCount() == Items && ::SendMessageA(rawBox, LB_GETCOUNT, 0, 0) == Items;
+      });
+
+  // ---- list view ----
+  WListView view;
+  WStyle viewStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS;
+  view.Create(&parent, place, nullptr, viewStyle, 0);
+  view.AddColumn("name", -1, 100, WLVColumnLeft, -1);
+  HWND rawView = ::CreateWindowExA(0, WC_LISTVIEWA, nullptr, viewStyle, 0, 0, 300, 300, rawParent,
+                                   nullptr, nullptr, nullptr);
+  LVCOLUMNA column = {};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.pszText = const_cast<char*>("name");
+  column.cx = 100;
+  ::SendMessageA(rawView, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  for (int i = 0; i < Items; ++i) g_values[i] = (i * 7919) % Items;
+  auto fillRawView = [&] {
+    for (int i = 0; i < Items; ++i) {
+      LVITEMA item = {};
+      item.mask = LVIF_TEXT | LVIF_PARAM;
+      item.iItem = i;
+      item.pszText = const_cast<char*>(Text(i));
+      item.lParam = reinterpret_cast<LPARAM>(&g_values[i]);
+      ::SendMessageA(rawView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+  };
+  auto emptyViews = [&] {
+    view.DeleteAll();
+    ::SendMessageA(rawView, LVM_DELETEALLITEMS, 0, 0);
+  };
+  auto viewsFull = [&] {
+    return view.GetCount() == static_cast<WULong>(Items) &&
+           ::SendMessageA(rawView, LVM_GETITEMCOUNT, 0, 0) == Items;
+  };
+  Compare(
+      "list view: add 10,000 items", 1.25, emptyViews,
+      [&] {
+        for (int i = 0; i < Items; ++i) view.Add(Text(i), -1, 0, -1, &g_values[i], 0);
+      },
+      fillRawView, viewsFull);
+
+  // ---- list-view sort through a program callback ----
+  Compare(
+      "list view: sort 10,000 items", 1.25,
+      [&] {
+        emptyViews();
+        for (int i = 0; i < Items; ++i) view.Add(Text(i), -1, 0, -1, &g_values[i], 0);
+        fillRawView();
+      },
+      [&] { view.Sort(&LibraryCompare); },
+      [&] { ::SendMessageA(rawView, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&RawCompare)); },
+      [&] { return FirstValue(view.GetHandle()) == 0 && FirstValue(rawView) == 0; });
+
+  // ---- tree view ----
+  WTreeView tree;
+  tree.Create(&parent, place, nullptr);
+  HWND rawTree = ::CreateWindowExA(0, WC_TREEVIEWA, nullptr, tree.GetDefaultStyle(), 0, 0, 300, 300,
+                                   rawParent, nullptr, nullptr, nullptr);
+  Compare(
+      "tree view: add 10,000 items", 1.25,
+      [&] {
+        tree.Delete(0);
+        ::SendMessageA(rawTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+      },
+      [&] {
+        for (int i = 0; i < Items; ++i) tree.Add(Text(i));
+      },
+      [&] {
+        for (int i = 0; i < Items; ++i) {
+          TVINSERTSTRUCTA insert = {};
+          insert.hParent = TVI_ROOT;
+          insert.hInsertAfter = TVI_LAST;
+          insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE;
+          insert.item.pszText = const_cast<char*>(Text(i));
+          ::SendMessageA(rawTree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+        }
+      },
+      [&] {
+        return tree.GetCount() == static_cast<WULong>(Items) &&
+               ::SendMessageA(rawTree, TVM_GETCOUNT, 0, 0) == Items;
+      });
+
+  ::DestroyWindow(rawParent);
+  return 0;
+}

@@ -1,0 +1,182 @@
+// ODBC statements: the driver-independent part of a driver query (WBaseQuery),
+// the ODBC driver query (WODBCQuery) and the description and buffers of one
+// result column.
+#pragma once
+#include "wquery.hpp"
+
+class WODBCDriver;
+class WODBCTransaction;
+
+class VXM_API WBaseQuery : public WQuery {
+  W_CLASS_IDENTITY(WBaseQuery)
+ public:
+  WBaseQuery(WQuery* owner);
+  virtual ~WBaseQuery();
+
+  virtual WBool GetAutoPrepare() const override;
+  virtual WBool SetAutoPrepare(WBool on) override;
+  virtual WQueryBindPolicy GetBindPolicy() const override;
+  virtual WBool SetBindPolicy(WQueryBindPolicy policy) override;
+  virtual WULong GetBindLimit() const override;
+  virtual WBool SetBindLimit(WULong limit) override;
+  virtual WString GetSQL() const override;
+  virtual WBool SetSQL(const WString& sql) override;
+  virtual WLong GetNumericOption(WULong id, WBool* ok = nullptr) const override;
+  virtual WBool SetNumericOption(WULong id, WLong value) override;
+  virtual WULong GetState() const override;
+  virtual WBool CopySettingsToDriver() override;
+
+ protected:
+  WQuery* _owner;
+  WString _sql;
+  mutable WULong _state;
+  WBool _autoPrepare;
+  WULong _rowsetSize;
+  WQueryCursorType _cursorType;
+  mutable WString _cursorName;
+  WQueryBindPolicy _bindPolicy;
+  WULong _bindLimit;
+};
+
+// One result column: its description, the buffers it is bound to and a value
+// that looks at the current row of them. Column 0 is the bookmark column.
+class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
+  W_CLASS_IDENTITY(WODBCQueryColumnInfo)
+  friend class WODBCQuery;
+
+ public:
+  WODBCQueryColumnInfo();
+  virtual ~WODBCQueryColumnInfo();
+
+  // A new object holding one reference; null when memory is short.
+  static WODBCQueryColumnInfo* Allocate();
+
+  WBool Unbind();
+  // Resolves the type (0 and 99 the column's own) and answers the bytes a row
+  // takes; false for a type without a storage kind.
+  WBool GetTypeInfo(WNativeDataType& type, WLong& size) const;
+  WBool Bind(WNativeDataType type, WLong rows, WLong size, void* data, WLong* lengths,
+             WULong limit);
+  // Points the value at the row of the buffers; values handed out before keep
+  // their contents.
+  WBool Resync(WInt row);
+  WBool GetBound() const { return _data != nullptr; }
+
+ protected:
+  WNativeDataType _cType;
+  WLong _rows;
+  WLong _elementSize;
+  void* _data;
+  WLong* _lengths;
+  void* _ownData;
+  WLong* _ownLengths;
+  WDataValueReference* _valueReference;
+  WDataValue _value;
+  // The last value read from the driver (SQLGetData answers a column once a
+  // row), for the row of that read and the type asked.
+  WDataValue _readValue;
+  WULong _readRow;
+  WNativeDataType _readType;
+};
+
+class VXM_API WODBCQuery : public WBaseQuery {
+  W_CLASS_IDENTITY(WODBCQuery)
+ public:
+  WODBCQuery(WQuery* owner);
+  virtual ~WODBCQuery();
+
+  virtual const WDataColumn& GetColumn(WShort index) const override;
+  virtual WShort GetColumnCount() const override;
+  virtual WShort GetColumnIndex(const WString& text) const override;
+  virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
+  virtual WBool SetValue(WShort column, const WDataValue& value) override;
+  virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
+  virtual WBool GetBOF() const override;
+  virtual WBool GetEOF() const override;
+  virtual WString GetCursorName() const override;
+  virtual WBool SetCursorName(const WString& name) override;
+  virtual WQueryCursorType GetCursorType() const override;
+  virtual WBool SetCursorType(WQueryCursorType type) override;
+  virtual WULong GetHandle() const override;
+  virtual WLong GetRowCount() const override;
+  virtual WULong GetRowsetSize() const override;
+  virtual WBool SetRowsetSize(WULong rows) override;
+  virtual WULong GetRowsetStatus(WLong row) const override;
+  virtual WTransaction* GetTransactionObject() const override;
+  virtual WBool SetTransactionObject(WTransaction* transaction) override;
+  virtual WBool BindColumn(WShort column, WNativeDataType type, void* buffer, WLong size,
+                           WLong* lengths) override;
+  virtual WBool Close() override;
+  virtual WBool Create(WTransaction* transaction) override;
+  virtual WBool Destroy() override;
+  virtual WBool Execute(const WString& sql) override;
+  virtual WBool Fetch(WLong offset, WBool notify, WDSMoveType moveType) override;
+  virtual WLong GetNumericOption(WULong id, WBool* ok = nullptr) const override;
+  virtual WBool SetNumericOption(WULong id, WLong value) override;
+  virtual WBool Open(WBool execute = true) override;
+  virtual WBool Prepare() override;
+  virtual WBool QueryColumnBinding(WShort column, WNativeDataType* type, void** buffer, WLong* size,
+                                   WLong** lengths) override;
+  virtual WBool UnbindColumn(WShort column) override;
+  virtual WBool CopySettingsToDriver() override;
+  virtual WBool TransactionEvent(WEventID id, WEventData* data) override;
+  virtual WBool Connect(WEventData* data) override;
+  virtual WBool Disconnect(WEventData* data) override;
+
+  // Keeps the code and SQL_API number of a statement call; true for SQL_SUCCESS
+  // and SQL_SUCCESS_WITH_INFO.
+  WBool Check(short rc, WInt api) const;
+  void InternalError(WInt);
+  WBool CallEvent(WEventID id, WEventData* data);
+  WBool GetDriverOption(WULong id, WLong& value, WBool fallback) const;
+  WBool SetDriverOption(WULong id, WLong value, WBool fallback);
+  WBool GetDriverOption(const WString& name, WString& value, WBool fallback) const;
+  WBool SetDriverOption(const WString& name, const WString& value, WBool fallback);
+  WBool PrepareForFetch(WBool bind) const;
+  WBool LoadColumnTargets() const;
+  WBool AllocateColumnInfo() const;
+  WBool AutoBind() const;
+  WBool SyncDataValues() const;
+  short GetLastReturnCode() const { return _lastReturnCode; }
+  short GetLastCall() const { return _lastCall; }
+
+ protected:
+  WTransaction* _transactionObject;
+  WODBCTransaction* _odbcTransaction;
+  WODBCDriver* _driver;
+  void* _statement;
+  mutable short _lastReturnCode;
+  mutable short _lastCall;
+  mutable WShort _columnCount;
+  mutable WDataColumn* _columns;
+  mutable WODBCQueryColumnInfo** _columnInfo;
+  mutable WULong _rowsFetched;
+  mutable WULong _rowsetIndex;
+  // Row number of the rowset's first row, kept from the fetch kinds; 0 when not
+  // known.
+  mutable WULong _rowNumber;
+  mutable WUShort* _rowStatus;
+  mutable WBool _bof;
+  mutable WBool _eof;
+  mutable WBool _valuesMoved;
+
+ private:
+  WBool BindColumnInfo(WShort column, WNativeDataType type, void* buffer, WLong size,
+                       WLong* lengths) const;
+  void FreeColumns() const;
+  void UseBookmarks() const;
+  WDataValue ReadData(WShort column, WNativeDataType type) const;
+  WDataValue ReadDriverData(WShort column, WNativeDataType type) const;
+  // The first row of the next rowset for a next fetch; 0 when not known.
+  mutable WULong _nextRow;
+  // A bookmark was asked for: the statement turns bookmarks on before it
+  // executes.
+  mutable WBool _bookmarks;
+  // Counts the rows made current (fetches and moves); 0 while none is.
+  mutable WULong _rowGeneration;
+  // Whether the driver reads unbound columns of any row of a rowset
+  // (SQL_GD_BLOCK); -1 not asked yet.
+  mutable WInt _getDataBlock;
+  // The driver's cursor was positioned inside the rowset since the last fetch.
+  mutable WBool _positioned;
+};

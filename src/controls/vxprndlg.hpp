@@ -1,0 +1,16 @@
+// The printer set-up blocks a print or page-setup dialog lends to the system.
+#pragma once
+#include <vexmol/wglobmem.hpp>
+#include <vexmol/wprinter.hpp>
+
+struct VxPrinterDataAccess : WPrinterData {
+  // The member pointers read any WPrinterData's blocks.
+  static HGLOBAL Mode(const WPrinterData& data) {
+    WGlobalMemory* block = data.*(&VxPrinterDataAccess::deviceMode);
+    return block ? static_cast<HGLOBAL>(block->handle) : nullptr;
+  }
+  static HGLOBAL Names(const WPrinterData& data) {
+    WGlobalMemory* block = data.*(&VxPrinterDataAccess::deviceNames);
+    return block ? static_cast<HGLOBAL>(block->handle) : nullptr;
+  }
+};

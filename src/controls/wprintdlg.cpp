@@ -1,0 +1,174 @@
+// The print dialog: its record, page range and copies, the printer set-up and the canvas made for
+// the chosen printer.
+#include <cstring>
+
+#include <vexmol/wmemory.hpp>
+#include <vexmol/wprintdlg.hpp>
+#include <vexmol/wtrace.hpp>
+#include "vxcommdlg.hpp"
+
+#include "vxprndlg.hpp"
+
+W_CLASS_IMPLEMENT(WPrintDialog, WCommonDialog)
+
+static_assert(sizeof(PRINTDLGA) == 66, "PRINTDLG record of 66 bytes (packed)");
+
+WPrintDialog::WPrintDialog() : _record(nullptr) {
+  W_TRACE_SCOPE("WPrintDialog::WPrintDialog()");
+  _record = static_cast<PRINTDLGA*>(WMemory::Allocate(sizeof(PRINTDLGA), false));
+  if (!_record) return;
+  memset(_record, 0, sizeof(PRINTDLGA));
+  _record->lStructSize = sizeof(PRINTDLGA);
+  _record->Flags = PD_ENABLEPRINTHOOK;
+  _record->nCopies = 1;
+  _record->lCustData = reinterpret_cast<LPARAM>(this);
+  _record->lpfnPrintHook = &WPrintDlgHook;
+}
+
+WPrintDialog::~WPrintDialog() {
+  if (_record) WMemory::Deallocate(_record, false);
+  _record = nullptr;
+}
+
+WBool WPrintDialog::Prompt() {
+  W_TRACE_SCOPE("WBool WPrintDialog::Prompt()");
+  PRINTDLGA* record = static_cast<PRINTDLGA*>(PackPD());
+  if (!record) return false;
+  return UnpackPD(::PrintDlgA(record) != FALSE);
+}
+
+WBool WPrintDialog::Prompt(WWindow* owner, const WChar* title) {
+  SetOwner(owner);
+  SetTitle(title);
+  return Prompt();
+}
+
+WUShort WPrintDialog::GetFirstPage() const { return _record ? _record->nMinPage : 0; }
+WUShort WPrintDialog::GetLastPage() const { return _record ? _record->nMaxPage : 0; }
+WUShort WPrintDialog::GetFromPage() const { return _record ? _record->nFromPage : 0; }
+WUShort WPrintDialog::GetToPage() const { return _record ? _record->nToPage : 0; }
+WUShort WPrintDialog::GetCopies() const { return _record ? _record->nCopies : 0; }
+
+WBool WPrintDialog::SetFirstPage(WUShort page) {
+  if (!_record) return false;
+  _record->nMinPage = page;
+  if (_record->nMaxPage < page) _record->nMaxPage = page;
+  if (_record->nFromPage < page) _record->nFromPage = page;
+  if (_record->nToPage < page) _record->nToPage = page;
+  return true;
+}
+
+WBool WPrintDialog::SetLastPage(WUShort page) {
+  if (!_record) return false;
+  _record->nMaxPage = page;
+  if (_record->nMinPage > page) _record->nMinPage = page;
+  if (_record->nFromPage > page) _record->nFromPage = page;
+  if (_record->nToPage > page) _record->nToPage = page;
+  return true;
+}
+
+WBool WPrintDialog::SetFromPage(WUShort page) {
+  if (!_record) return false;
+  _record->nFromPage = page;
+  return true;
+}
+
+WBool WPrintDialog::SetToPage(WUShort page) {
+  if (!_record) return false;
+  _record->nToPage = page;
+  return true;
+}
+
+WBool WPrintDialog::SetCopies(WUShort copies) {
+  if (!_record) return false;
+  _record->nCopies = copies;
+  return true;
+}
+
+WPrinterCanvas WPrintDialog::GetPrinterCanvas() const { return _printerCanvas; }
+WInfoCanvas WPrintDialog::GetInfoCanvas() const { return _infoCanvas; }
+WPrinterData WPrintDialog::GetPrinterDataA() const { return _printerData; }
+
+WBool WPrintDialog::SetPrinterDataA(const WPrinterData& data) {
+  _printerData.Create(data, false);
+  return true;
+}
+
+WPrintDStyle WPrintDialog::GetStyle() const { return _record ? _record->Flags : 0; }
+
+WBool WPrintDialog::SetStyle(WPrintDStyle style) {
+  if (!_record) return false;
+  _record->Flags = style | PD_ENABLEPRINTHOOK;
+  return true;
+}
+
+WBool WPrintDialog::ChangeStyle(WPrintDStyle bits, WBool on) {
+  if (!_record) return false;
+  _record->Flags = on ? (_record->Flags | bits) : (_record->Flags & ~bits);
+  return true;
+}
+
+void* WPrintDialog::PackPD() {
+  W_TRACE_SCOPE("void* WPrintDialog::PackPD()");
+  if (!_record) return nullptr;
+  _record->hwndOwner = PackOwner();
+  if (_templateID.GetID()) {
+    _record->Flags |= PD_ENABLEPRINTTEMPLATE;
+    _record->hInstance = PackTemplate(&_record->lpPrintTemplateName);
+  }
+  _printerCanvas.Clear();
+  _infoCanvas.Clear();
+  _record->hDevMode = VxPrinterDataAccess::Mode(_printerData);
+  _record->hDevNames = VxPrinterDataAccess::Names(_printerData);
+  if (_record->hDevMode) {
+    DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(_record->hDevMode));
+    if (mode) {
+      mode->dmCopies = static_cast<short>(_record->nCopies);
+      ::GlobalUnlock(_record->hDevMode);
+    }
+  }
+  if (!(_record->Flags & (PD_RETURNDC | PD_RETURNIC))) _record->Flags |= PD_RETURNDC;
+  _record->lpfnPrintHook = &WPrintDlgHook;
+  _record->hDC = nullptr;
+  _record->lCustData = reinterpret_cast<LPARAM>(this);
+  _record->Flags |= PD_ENABLEPRINTHOOK;
+  return _record;
+}
+
+WBool WPrintDialog::UnpackPD(WBool ok) {
+  W_TRACE_SCOPE("WBool WPrintDialog::UnpackPD(WBool)");
+  if (_record) {
+    if (_record->hDC) {
+      if (_record->Flags & PD_RETURNDC)
+        _printerCanvas.Create(_record->hDC, true);
+      else
+        _infoCanvas.Create(_record->hDC, true);
+      _record->hDC = nullptr;
+    }
+    _printerData.Create(_record->hDevMode, _record->hDevNames, true);
+    // The copies are in the DEVMODE when the program asked for that; otherwise the dialog leaves
+    // them in the record or, for a driver that makes the copies itself, in the DEVMODE, with 1 in
+    // the other place.
+    if (_record->hDevMode) {
+      DEVMODEA* mode = static_cast<DEVMODEA*>(::GlobalLock(_record->hDevMode));
+      if (mode) {
+        WORD copies = mode->dmCopies > 0 ? static_cast<WORD>(mode->dmCopies) : 1;
+        if ((_record->Flags & PD_USEDEVMODECOPIESANDCOLLATE) || copies > _record->nCopies)
+          _record->nCopies = copies;
+        ::GlobalUnlock(_record->hDevMode);
+      }
+    }
+    _record->hDevMode = nullptr;
+    _record->hDevNames = nullptr;
+  }
+  OnDialogDestroy();
+  return ok;
+}
+
+void WPrintDialog::OnDialogInitialize(WWindowHandle dialog, WWindowHandle focus) {
+  OnModalDialogInitialize(dialog, focus);
+}
+
+UINT_PTR CALLBACK WPrintDlgHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return VxModalDialogHook<WPrintDialog, PRINTDLGA>(window, message, wParam, lParam);
+}

@@ -1,0 +1,529 @@
+#include <string.h>
+
+#include <new>
+#include <vexmol/wdatatarget.hpp>
+#include <vexmol/wodbcdrv.hpp>
+#include <vexmol/wodbcquery.hpp>
+#include <vexmol/wodbctrans.hpp>
+
+W_CLASS_IMPLEMENT(WODBCQueryColumnInfo, WDataColumnReference)
+
+namespace {
+
+const short kApiBindCol = 4;
+const short kApiFreeStmt = 16;
+const short kApiNumResultCols = 18;
+const short kApiGetData = 43;
+const unsigned short kUnbind = 2;
+const long kNullData = -1;
+const long kNoTotal = -4;
+const short kLongVarChar = -1;
+const short kLongVarBinary = -4;
+// The largest buffer one column may take (all its rows): drivers write rows x
+// element size.
+const unsigned long long kBufferCap = 16UL * 1024 * 1024;
+
+// The storage kind a resolved type reads; the narrow ODBC types have 32-bit
+// cells.
+WNativeDataType StorageType(WNativeDataType type) {
+  switch (type) {
+    case 4:  // SQL_C_LONG
+      return -16;
+    case 5:  // SQL_C_SHORT
+      return -15;
+    case -6:  // SQL_C_TINYINT
+      return -26;
+    default:
+      return type;
+  }
+}
+
+// The C type a storage kind is bound as: its 32-bit cell is filled whole.
+WNativeDataType BindType(WNativeDataType type) {
+  switch (type) {
+    case -15:
+    case -26:
+      return -16;
+    case -17:
+    case -7:
+    case -28:
+      return -18;
+    default:
+      return type;
+  }
+}
+
+}  // namespace
+
+// ---- WODBCQueryColumnInfo
+// -----------------------------------------------------------------
+
+WODBCQueryColumnInfo::WODBCQueryColumnInfo()
+    : _cType(0),
+      _rows(0),
+      _elementSize(0),
+      _data(nullptr),
+      _lengths(nullptr),
+      _ownData(nullptr),
+      _ownLengths(nullptr),
+      _valueReference(nullptr),
+      _readRow(0),
+      _readType(0) {}
+
+WODBCQueryColumnInfo::~WODBCQueryColumnInfo() { Unbind(); }
+
+WODBCQueryColumnInfo* WODBCQueryColumnInfo::Allocate() {
+  WODBCQueryColumnInfo* info = new WODBCQueryColumnInfo;
+  if (info) info->Reference();
+  return info;
+}
+
+WBool WODBCQueryColumnInfo::Unbind() {
+  if (_valueReference) _valueReference->SetData(nullptr, true);
+  _value.Clear();
+  _valueReference = nullptr;
+  _cType = 0;
+  _rows = 0;
+  _elementSize = 0;
+  _data = nullptr;
+  _lengths = nullptr;
+  delete[] static_cast<char*>(_ownData);
+  delete[] _ownLengths;
+  _ownData = nullptr;
+  _ownLengths = nullptr;
+  return true;
+}
+
+WBool WODBCQueryColumnInfo::GetTypeInfo(WNativeDataType& type, WLong& size) const {
+  if (type == 0 || type == 99) {
+    type = GetNativeType();
+    if (type == 0 || type == 99) type = 1;
+  }
+  type = StorageType(type);
+  switch (type) {
+    case 1: {
+      // Display sizes come from the driver: refuse what cannot be a sane buffer.
+      unsigned long long bytes = static_cast<unsigned long long>(_displaySize) + 1;
+      size = bytes > kBufferCap ? 0 : static_cast<WLong>(bytes);
+      break;
+    }
+    case 7:
+    case -16:
+    case -18:
+    case -15:
+    case -17:
+    case -7:
+    case -26:
+    case -28:
+      size = 4;
+      break;
+    case 8:
+      size = 8;
+      break;
+    default:
+      // Raw bytes (-2) and other types have no storage kind.
+      size = 0;
+      break;
+  }
+  return size != 0;
+}
+
+WBool WODBCQueryColumnInfo::Bind(WNativeDataType type, WLong rows, WLong size, void* data,
+                                 WLong* lengths, WULong limit) {
+  if (_type == kLongVarChar || _type == kLongVarBinary) {
+    Unbind();
+    return false;
+  }
+  WLong elementSize = 0;
+  if (!GetTypeInfo(type, elementSize)) {
+    Unbind();
+    return false;
+  }
+  if (size == 0) size = elementSize;
+  if (rows <= 0) rows = 1;
+  if (size == 0) size = 20;
+  // The text kind reads cells of 10 bytes or more: a smaller own buffer grows to that, a
+  // smaller buffer of the program's cannot be described.
+  if (type == 1 && size < 10) {
+    if (data) {
+      Unbind();
+      return false;
+    }
+    size = 10;
+  }
+  // The driver writes whole 32-bit cells for the narrow kinds.
+  if (size < elementSize && type != 1) {
+    Unbind();
+    return false;
+  }
+  if (size < 0 || (limit != 0 && limit < static_cast<WULong>(size))) {
+    Unbind();
+    return false;
+  }
+  unsigned long long total =
+      static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(size);
+  if (total > kBufferCap) {
+    Unbind();
+    return false;
+  }
+  Unbind();
+  _cType = BindType(type);
+  _rows = rows;
+  _elementSize = size;
+  if (!data) {
+    _ownData = new (std::nothrow) char[static_cast<size_t>(total)];
+    if (!_ownData) {
+      Unbind();
+      return false;
+    }
+    memset(_ownData, 0, static_cast<size_t>(total));
+    data = _ownData;
+  }
+  if (!lengths) {
+    _ownLengths = new (std::nothrow) WLong[rows];
+    if (!_ownLengths) {
+      Unbind();
+      return false;
+    }
+    memset(_ownLengths, 0, sizeof(WLong) * static_cast<size_t>(rows));
+    lengths = _ownLengths;
+  }
+  _data = data;
+  _lengths = lengths;
+  _valueReference = WDVFactory::Allocate(type, nullptr, nullptr);
+  if (!_valueReference) {
+    Unbind();
+    return false;
+  }
+  _valueReference->SetData(_data, false);
+  _valueReference->SetSize(static_cast<int>(size));
+  _value.Create(_valueReference, false);
+  return true;
+}
+
+WBool WODBCQueryColumnInfo::Resync(WInt row) {
+  if (!_data || !_valueReference) return false;
+  // The column's own value holds one reference: more are values handed out, which keep what
+  // they were read with.
+  if (_valueReference->GetReferenceCount() > 1) _valueReference->DetachReferences(&_value);
+  void* location = static_cast<char*>(_data) + row * _elementSize;
+  if (_valueReference->GetData() != location) _valueReference->SetData(location, false);
+  return true;
+}
+
+// ---- WODBCQuery: columns
+// ------------------------------------------------------------------
+
+WBool WODBCQuery::AllocateColumnInfo() const {
+  FreeColumns();
+  short count = 0;
+  if (!Check(_driver->SQLNumResultCols(_statement, &count), kApiNumResultCols) || count <= 0)
+    return false;
+  _columns = new WDataColumn[count + 1];
+  _columnInfo = new (std::nothrow) WODBCQueryColumnInfo*[count + 1];
+  if (!_columns || !_columnInfo) {
+    delete[] _columns;
+    delete[] _columnInfo;
+    _columns = nullptr;
+    _columnInfo = nullptr;
+    return false;
+  }
+  for (int i = 0; i <= count; ++i) _columnInfo[i] = nullptr;
+  WDataSource* source = _owner ? static_cast<WDataSource*>(_owner)
+                               : const_cast<WODBCQuery*>(static_cast<const WODBCQuery*>(this));
+  for (int i = 0; i <= count; ++i) {
+    WODBCQueryColumnInfo* info = WODBCQueryColumnInfo::Allocate();
+    if (!info) {
+      _columnCount = static_cast<WShort>(count);
+      FreeColumns();
+      return false;
+    }
+    info->_index = static_cast<WShort>(i);
+    info->_dataSource = source;
+    _columnInfo[i] = info;
+    _columns[i].Create(info, true);
+  }
+  _columnCount = static_cast<WShort>(count);
+  for (int i = 1; i <= count; ++i) {
+    WODBCQueryColumnInfo* info = _columnInfo[i];
+    unsigned char name[257];
+    short nameLength = 0, sqlType = 0, scale = 0, nullable = 2;
+    unsigned long precision = 0;
+    name[0] = '\0';
+    _driver->SQLDescribeCol(_statement, static_cast<unsigned short>(i), name, sizeof(name),
+                            &nameLength, &sqlType, &precision, &scale, &nullable);
+    name[sizeof(name) - 1] = '\0';
+    if (nameLength >= 0 && nameLength < static_cast<short>(sizeof(name))) name[nameLength] = '\0';
+    info->_name = WString(reinterpret_cast<char*>(name));
+    info->_type = sqlType;
+    info->_precision = precision;
+    info->_scale = scale;
+    info->_nullable = nullable;
+    auto attribute = [&](unsigned short id) -> long {
+      long value = 0;
+      _driver->SQLColAttributes(_statement, static_cast<unsigned short>(i), id, nullptr, 0, nullptr,
+                                &value);
+      return value;
+    };
+    name[0] = '\0';
+    short labelLength = 0;
+    _driver->SQLColAttributes(_statement, static_cast<unsigned short>(i), 18, name, sizeof(name),
+                              &labelLength, nullptr);
+    name[sizeof(name) - 1] = '\0';
+    if (labelLength >= 0 && labelLength < static_cast<short>(sizeof(name)))
+      name[labelLength] = '\0';
+    info->_label = WString(reinterpret_cast<char*>(name));
+    info->_updatable = static_cast<WShort>(attribute(10));
+    info->_caseSensitive = attribute(12) != 0;
+    info->_length = static_cast<WULong>(attribute(3));
+    info->_unsigned = attribute(8) != 0;
+    info->_displaySize = static_cast<WULong>(attribute(6));
+  }
+  return true;
+}
+
+WBool WODBCQuery::BindColumnInfo(WShort column, WNativeDataType type, void* buffer, WLong size,
+                                 WLong* lengths) const {
+  WODBCQueryColumnInfo* info = _columnInfo[column];
+  WBool wasBound = info->GetBound();
+  if (wasBound) info->Unbind();
+  if (!info->Bind(type, static_cast<WLong>(_rowsetSize), size, buffer, lengths, _bindLimit)) {
+    // The statement must not keep the freed buffers.
+    if (wasBound)
+      _driver->SQLBindCol(_statement, static_cast<unsigned short>(column), 99, nullptr, 0, nullptr);
+    return false;
+  }
+  if (column == 0) _bookmarks = true;
+  if (!Check(_driver->SQLBindCol(_statement, static_cast<unsigned short>(column),
+                                 static_cast<short>(info->_cType), info->_data, info->_elementSize,
+                                 info->_lengths),
+             kApiBindCol)) {
+    info->Unbind();
+    return false;
+  }
+  return true;
+}
+
+WBool WODBCQuery::BindColumn(WShort column, WNativeDataType type, void* buffer, WLong size,
+                             WLong* lengths) {
+  if (!PrepareForFetch(false) || column < 0 || column > _columnCount) return false;
+  return BindColumnInfo(column, type, buffer, size, lengths);
+}
+
+WBool WODBCQuery::AutoBind() const {
+  if (_columnCount <= 0 || !_columns || !_columnInfo) return true;
+  WBool ok = true;
+  for (wllist_node* node = _bindings.first; node; node = node->next) {
+    WBindEntry* entry = reinterpret_cast<WBindEntry*>(node);
+    if (entry->column >= 1 && entry->column <= _columnCount &&
+        !_columnInfo[entry->column]->GetBound() &&
+        !BindColumnInfo(entry->column, entry->type, nullptr, 0, nullptr))
+      ok = false;
+  }
+  WQueryBindPolicy policy = GetBindPolicy();
+  if (policy == 2) return ok;
+  int firstUnbound = 0, lastBound = 0;
+  for (int i = 1; i <= _columnCount; ++i) {
+    if (_columnInfo[i]->GetBound()) {
+      lastBound = i;
+    } else if (!firstUnbound) {
+      firstUnbound = i;
+    }
+  }
+  if (!firstUnbound) return ok;
+  int last = _columnCount;
+  if (policy == 1) {
+    if (firstUnbound > lastBound) return ok;
+    last = lastBound;
+  }
+  for (int i = firstUnbound; i <= last; ++i)
+    if (!_columnInfo[i]->GetBound() &&
+        !BindColumnInfo(static_cast<WShort>(i), 99, nullptr, 0, nullptr))
+      ok = false;
+  return ok;
+}
+
+WBool WODBCQuery::UnbindColumn(WShort column) {
+  if (!_statement || !_driver) return false;
+  if (column < 0) {
+    WBool ok = Check(_driver->SQLFreeStmt(_statement, kUnbind), kApiFreeStmt);
+    if (_columnInfo)
+      for (int i = 0; i <= _columnCount; ++i)
+        if (_columnInfo[i] && _columnInfo[i]->GetBound()) _columnInfo[i]->Unbind();
+    return ok;
+  }
+  if (!Check(_driver->SQLBindCol(_statement, static_cast<unsigned short>(column), 99, nullptr, 0,
+                                 nullptr),
+             kApiBindCol))
+    return false;
+  if (_columnInfo && column <= _columnCount && _columnInfo[column]->GetBound())
+    _columnInfo[column]->Unbind();
+  return true;
+}
+
+WBool WODBCQuery::QueryColumnBinding(WShort column, WNativeDataType* type, void** buffer,
+                                     WLong* size, WLong** lengths) {
+  PrepareForFetch(false);
+  if (_columnCount <= 0 || !_columnInfo || column < 0 || column > _columnCount) return false;
+  WODBCQueryColumnInfo* info = _columnInfo[column];
+  if (type) *type = info->_cType;
+  if (buffer) *buffer = info->_data;
+  if (size) *size = info->_elementSize;
+  if (lengths) *lengths = info->_lengths;
+  return info->GetBound();
+}
+
+WBool WODBCQuery::SyncDataValues() const {
+  _valuesMoved = false;
+  if (_columnCount <= 0 || !_columnInfo) return false;
+  for (int i = 0; i <= _columnCount; ++i)
+    if (_columnInfo[i]) _columnInfo[i]->Resync(static_cast<WInt>(_rowsetIndex));
+  return true;
+}
+
+const WDataColumn& WODBCQuery::GetColumn(WShort index) const {
+  if (!PrepareForFetch(true) || index < 0 || index > _columnCount)
+    return WDataColumn::GetNullColumn();
+  return _columns[index];
+}
+
+WShort WODBCQuery::GetColumnCount() const { return PrepareForFetch(true) ? _columnCount : 0; }
+
+WShort WODBCQuery::GetColumnIndex(const WString& text) const {
+  if (!PrepareForFetch(true)) return -1;
+  for (int i = 1; i <= _columnCount; ++i)
+    if (WString::Compare(_columnInfo[i]->GetName(), text, false) == 0)
+      return static_cast<WShort>(i);
+  WBool ok = false;
+  WLong number = text.GetLong(&ok);
+  if (ok && number >= 0 && number <= _columnCount) return static_cast<WShort>(number);
+  return -1;
+}
+
+// Reads a column of the current row with SQLGetData; text is read whole, in
+// parts when it is longer than the first buffer.
+WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
+  WODBCQueryColumnInfo* info = _columnInfo[column];
+  if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
+  if (_rowsFetched == 0 || _rowGeneration == 0) return WDataValue::GetNullValue();
+  if (info->_readRow == _rowGeneration && info->_readType == type) return info->_readValue;
+  WDataValue value = ReadDriverData(column, type);
+  info->_readValue = value;
+  info->_readRow = _rowGeneration;
+  info->_readType = type;
+  return value;
+}
+
+WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
+  WODBCQueryColumnInfo* info = _columnInfo[column];
+  WLong size = 0;
+  // In a rowset of several rows SQLGetData reads the row the cursor is
+  // positioned on, and only drivers that report SQL_GD_BLOCK read any row of
+  // it: others (the SQLite driver reads its last fetched row) answer the null
+  // value, never another row's value.
+  if (_rowsetSize > 1) {
+    if (_getDataBlock < 0) {
+      unsigned long extensions = 0;
+      short length = 0;
+      void* connection = _odbcTransaction
+                             ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
+                             : nullptr;
+      short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
+                                     sizeof(extensions), &length);
+      _getDataBlock = (rc == 0 || rc == 1) && (extensions & 4 /* SQL_GD_BLOCK */) ? 1 : 0;
+    }
+    if (!_getDataBlock ||
+        !Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(_rowsetIndex + 1), 0, 0),
+               68))
+      return WDataValue::GetNullValue();
+    _positioned = true;
+  }
+  if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary))
+    return WDataValue::GetNullValue();
+  if (!info->GetTypeInfo(type, size)) return WDataValue::GetNullValue();
+  if (type == 1) {
+    if (size < 2) size = 2;
+    WString text;
+    char part[1024];
+    long chunk = size < static_cast<WLong>(sizeof(part)) ? size : static_cast<WLong>(sizeof(part));
+    for (int round = 0; round < 65536; ++round) {
+      long length = 0;
+      part[0] = '\0';
+      short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part,
+                                     chunk, &length);
+      Check(rc, kApiGetData);
+      if (rc == 100) {
+        if (round == 0) return WDataValue::GetNullValue();
+        break;
+      }
+      if (rc != 0 && rc != 1) return WDataValue::GetNullValue();
+      if (length == kNullData) return WDataValue::GetNullValue();
+      part[chunk - 1] = '\0';
+      text.Concat(part);
+      // SQL_SUCCESS_WITH_INFO with more to come: the part filled the buffer.
+      if (rc == 0 || (length != kNoTotal && length < chunk)) break;
+    }
+    WDataValue value;
+    value.SetCHAR(text.GetNull() ? WString("") : text);
+    return value;
+  }
+  union {
+    double d;
+    char bytes[8];
+  } cell;
+  memset(&cell, 0, sizeof(cell));
+  long length = 0;
+  short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column),
+                                 static_cast<short>(type), cell.bytes, sizeof(cell), &length);
+  if (!Check(rc, kApiGetData) || length == kNullData) return WDataValue::GetNullValue();
+  WDataValue value;
+  switch (type) {
+    case 7:
+      value.SetFLOAT(*reinterpret_cast<SFLOAT*>(cell.bytes));
+      break;
+    case 8:
+      value.SetDOUBLE(cell.d);
+      break;
+    case -28:
+      value.SetUTINYINT(*reinterpret_cast<UCHAR*>(cell.bytes));
+      break;
+    case -26:
+      value.SetSTINYINT(*reinterpret_cast<SCHAR*>(cell.bytes));
+      break;
+    case -7:
+      value.SetBIT(*reinterpret_cast<UCHAR*>(cell.bytes));
+      break;
+    case -18:
+      value.SetULONG(*reinterpret_cast<UDWORD*>(cell.bytes));
+      break;
+    case -17:
+      value.SetUSHORT(*reinterpret_cast<UWORD*>(cell.bytes));
+      break;
+    case -16:
+      value.SetSLONG(*reinterpret_cast<SDWORD*>(cell.bytes));
+      break;
+    case -15:
+      value.SetSSHORT(*reinterpret_cast<SWORD*>(cell.bytes));
+      break;
+    default:
+      return WDataValue::GetNullValue();
+  }
+  return value;
+}
+
+WDataValue WODBCQuery::GetValue(WShort column, WNativeDataType type) const {
+  if (!PrepareForFetch(true) || column < 0 || column > _columnCount)
+    return WDataValue::GetNullValue();
+  if (column == 0) _bookmarks = true;
+  WODBCQueryColumnInfo* info = _columnInfo[column];
+  if (info->GetBound()) {
+    WLong length = info->_lengths ? info->_lengths[_rowsetIndex] : 0;
+    if (length == kNullData) return WDataValue::GetNullValue();
+    // A text cut to its buffer is read whole from the driver, never handed out
+    // cut.
+    if (info->_cType == 1 && (length == kNoTotal || length >= info->_elementSize))
+      return ReadData(column, 1);
+    return info->_value;
+  }
+  return ReadData(column, type);
+}

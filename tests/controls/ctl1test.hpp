@@ -1,0 +1,143 @@
+// Helpers of the tests of buttons, check boxes, option buttons, statics, text boxes and
+// pictures: synthesised input, pumping through the library's loop, pixel capture and child
+// programs run as other Windows versions.
+#pragma once
+#include <gtest/gtest.h>
+#include <vexmol/wdialog.hpp>
+#include <vexmol/wmessage.hpp>
+#include <vexmol/wresid.hpp>
+#include <vexmol/wthread.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ctltest.hpp"
+
+namespace ctl1test {
+
+// The dialog templates of ctl1.rc.
+const int kItemsDialog = 1000;
+const int kGroupDialog = 1001;
+
+// A hidden modeless dialog of the items template.
+class ItemsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dialog.LoadWindow(nullptr, WResourceID(kItemsDialog), nullptr));
+    box = dialog.GetHandle();
+  }
+  WModelessDialog dialog;
+  HWND box = nullptr;
+};
+
+// Presses and releases a key, with the modifier keys held around it.
+inline void Type(WORD key, std::vector<WORD> modifiers = {}) {
+  std::vector<INPUT> input;
+  auto add = [&](WORD vk, bool up) {
+    INPUT i = {};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = vk;
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.push_back(i);
+  };
+  for (WORD m : modifiers) add(m, false);
+  add(key, false);
+  add(key, true);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+// A left click at a point of the window's client area.
+inline void ClickAt(HWND window, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(window, &p);
+  SetCursorPos(p.x, p.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// Pumps through the library's fetch, so the thread's message filters (dialog keys) run.
+inline bool PumpFiltered(const std::function<bool()>& cond, DWORD timeoutMs = 10000) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    WMessage message;
+    while (WCurrentThread::FetchMessage(message, false, true, nullptr, 0, 0, true) == 1)
+      WCurrentThread::DispatchMessageA(message);
+    if (cond()) return true;
+    if (GetTickCount() - start >= timeoutMs) return cond();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+// The window's client pixels as COLORREF values, read from its device context.
+class Pixels {
+ public:
+  explicit Pixels(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    width = r.right;
+    height = r.bottom;
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD* p = static_cast<const DWORD*>(bits);
+    values.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+  }
+  COLORREF At(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
+  int Count(COLORREF color) const {
+    int n = 0;
+    for (COLORREF c : values) n += c == color;
+    return n;
+  }
+  int width = 0, height = 0;
+  std::vector<COLORREF> values;
+};
+
+// Repaints the window now.
+inline void Repaint(HWND window) {
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vxtest::PumpUntil([] { return false; }, 50);
+}
+
+// Runs the named child entry in a copy of this test program that Wine runs as the given
+// Windows version ("win98": the Windows 95 family); answers its exit code.
+inline DWORD RunChildAs(const char* child, const char* version) {
+  std::string name = std::string("vxctl1-") + child + "-" + version + ".exe";
+  std::string copy = vxtest::SelfFolder() + name;
+  if (!CopyFileA(vxtest::SelfPath().c_str(), copy.c_str(), FALSE)) return 0xFFFFFFFE;
+  std::string key = "Software\\Wine\\AppDefaults\\" + name;
+  HKEY h = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                      nullptr) != ERROR_SUCCESS)
+    return 0xFFFFFFFD;
+  RegSetValueExA(h, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                 static_cast<DWORD>(std::strlen(version) + 1));
+  RegCloseKey(h);
+  DWORD code = vxtest::RunProgram("\"" + copy + "\" --vx-child=" + child);
+  RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+  DeleteFileA(copy.c_str());
+  return code;
+}
+
+}  // namespace ctl1test

@@ -1,0 +1,330 @@
+// Property sheets and wizards with pages from the test program's dialog resources, modal and
+// modeless; modal runs are driven by a thread timer inside the sheet's own loop.
+#include <gtest/gtest.h>
+#include <vexmol/werror.hpp>
+#include <vexmol/wpropsheet.hpp>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "dlgtest.hpp"
+
+namespace {
+
+const int kBack = 0x3023, kNext = 0x3024, kFinish = 0x3025;
+
+// Runs one step a tick of a thread timer, so the steps run inside a modal loop.
+class Steps {
+ public:
+  explicit Steps(std::vector<std::function<void()>> steps) : _steps(std::move(steps)) {
+    _current = this;
+    _timer = SetTimer(nullptr, 0, 30, &Steps::Tick);
+  }
+  ~Steps() {
+    KillTimer(nullptr, _timer);
+    _current = nullptr;
+  }
+  bool Done() const { return _next >= _steps.size(); }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    Steps* self = _current;
+    if (!self || self->Done() || self->_busy) return;
+    self->_busy = true;
+    self->_steps[self->_next++]();
+    self->_busy = false;
+  }
+  std::vector<std::function<void()>> _steps;
+  size_t _next = 0;
+  bool _busy = false;
+  UINT_PTR _timer;
+  static Steps* _current;
+};
+Steps* Steps::_current = nullptr;
+
+// Records the sheet's events with the page each one names; reactions decide the answers.
+class SheetEvents : public WObject {
+ public:
+  typedef std::function<bool(WPropertySheetEventData*)> Reaction;
+  explicit SheetEvents(WModelessPropertySheet& sheet) {
+    for (WEventID id : {PageSelectEvent, PageUnselectEvent, ApplyNowOrOKEvent, CancelEvent,
+                        HelpEvent, BackEvent, NextEvent, FinishEvent, QueryCancelEvent})
+      sheet.SetEventHandler(id, this, W_EVENT_HANDLER(&SheetEvents::On));
+    sheet.SetEventHandler(CreateEvent, this, W_EVENT_HANDLER(&SheetEvents::OnCreate));
+  }
+  WBool On(WObject*, WEventData* data) {
+    auto* record = static_cast<WPropertySheetEventData*>(data);
+    seen.push_back({data->id, record->page});
+    auto it = reactions.find(data->id);
+    return it != reactions.end() && it->second(record);
+  }
+  WBool OnCreate(WObject*, WEventData* data) {
+    ++creates;
+    createdAsDialog = static_cast<WCreateEventData*>(data)->dialog != 0;
+    return false;
+  }
+  int Count(WEventID id) const {
+    int n = 0;
+    for (auto& e : seen) n += e.first == id;
+    return n;
+  }
+  std::vector<std::pair<WEventID, int>> seen;
+  std::map<WEventID, Reaction> reactions;
+  int creates = 0;
+  bool createdAsDialog = true;
+};
+
+// A page that counts its deletions.
+class CountedPage : public WPropertySheetItem {
+ public:
+  explicit CountedPage(int* deleted) : _deleted(deleted) {}
+  ~CountedPage() { ++*_deleted; }
+
+ private:
+  int* _deleted;
+};
+
+WPropertySheetInfo Page(int id, WPropertySheetItem* page, bool owned, const char* title = nullptr) {
+  WPropertySheetInfo info;
+  info.templateID = new WResourceID(id);
+  info.ownsTemplateID = true;
+  info.page = page;
+  info.ownsPage = owned;
+  if (title) info.title.CreateAnsi(title);
+  return info;
+}
+
+HWND SheetWindow(WModelessPropertySheet& sheet) { return sheet.GetHandle(); }
+
+bool ButtonOn(HWND sheet, int id) {
+  HWND button = GetDlgItem(sheet, id);
+  return button && IsWindowVisible(button) && IsWindowEnabled(button);
+}
+
+}  // namespace
+
+TEST(PropertySheets, ModalSheetRaisesPageEventsAndAppliesOnOK) {
+  vxtest::ExpectDialogs expect(20000);
+  dlgtest::Owner owner;
+  int deleted = 0;
+  WPropertySheetInfo pages[] = {Page(3001, new CountedPage(&deleted), true),
+                                Page(3002, new CountedPage(&deleted), true, "Extended")};
+  WPropertySheetItem* second = pages[1].page;
+  bool extendedShown = false;
+  char tab[32] = {};
+  {
+    WPropertySheet sheet(true, nullptr, const_cast<char*>("Settings"), false, 0, pages, 2);
+    SheetEvents events(sheet);
+    // A handler that takes the page events without setting a result lets the pages change.
+    events.reactions[PageUnselectEvent] = [](WPropertySheetEventData*) { return true; };
+    events.reactions[PageSelectEvent] = [](WPropertySheetEventData*) { return true; };
+    Steps steps({[&] { EXPECT_TRUE(sheet.SetSelected(1)); },
+                 [&] {
+                   HWND page = second->GetHandle();
+                   extendedShown = page && GetDlgItem(page, 3102) != nullptr;
+                   HWND tabs = PropSheet_GetTabControl(SheetWindow(sheet));
+                   TCITEMA item = {};
+                   item.mask = TCIF_TEXT;
+                   item.pszText = tab;
+                   item.cchTextMax = sizeof(tab);
+                   SendMessageA(tabs, TCM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+                   EXPECT_FALSE(sheet.RebootSystem());  // only while applying
+                 },
+                 [&] { sheet.PressButton(WPropertySheetOK); }});
+    ASSERT_TRUE(sheet.Create(&owner, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(sheet.GetHandle(), nullptr);
+    EXPECT_EQ(events.creates, 1);
+    EXPECT_FALSE(events.createdAsDialog);
+    EXPECT_TRUE(extendedShown);  // the extended template was converted for the system
+    EXPECT_STREQ(tab, "Extended");
+    EXPECT_GE(events.Count(PageUnselectEvent), 2);  // each page about to become active
+    EXPECT_GE(events.Count(PageSelectEvent), 1);    // leaving a page
+    EXPECT_GE(events.Count(ApplyNowOrOKEvent), 1);
+    EXPECT_EQ(events.Count(CancelEvent), 0);
+    EXPECT_EQ(deleted, 0);
+  }
+  EXPECT_EQ(deleted, 2);  // the sheet deleted the pages it owned
+}
+
+TEST(PropertySheets, ModelessSheetBuildsItsPagesLaterAndAddsAndDeletesPages) {
+  vxtest::ExpectDialogs expect(20000);
+  dlgtest::Owner owner;
+  int deleted = 0;
+  WPropertySheetItem* kept = new WPropertySheetItem;  // not owned by the sheet
+  WPropertySheetInfo pages[] = {Page(3001, new CountedPage(&deleted), true),
+                                Page(3002, kept, false)};
+  {
+    WModelessPropertySheet sheet(false, nullptr, const_cast<char*>("Modeless"), false, 0, pages, 2);
+    SheetEvents events(sheet);
+    ASSERT_TRUE(sheet.Create(&owner, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+    HWND window = sheet.GetHandle();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(events.creates, 1);
+    // The second page is built from its converted template only now.
+    ASSERT_TRUE(sheet.SetSelected(1));
+    ASSERT_NE(kept->GetHandle(), nullptr);
+    EXPECT_NE(GetDlgItem(kept->GetHandle(), 3102), nullptr);
+
+    int extraDeleted = 0;
+    WPropertySheetItem* added = sheet.Add(Page(3003, new CountedPage(&extraDeleted), true));
+    EXPECT_NE(added, nullptr);
+    EXPECT_EQ(sheet.GetCount(), 3);
+    EXPECT_TRUE(sheet.SetSelected(2));
+    EXPECT_NE(added->GetHandle(), nullptr);
+    EXPECT_TRUE(sheet.Delete(0));
+    EXPECT_EQ(sheet.GetCount(), 2);
+    EXPECT_EQ(deleted, 1);  // the owned page went with its description
+    EXPECT_TRUE(sheet.SetText(WString("Renamed")));
+    char title[64] = {};
+    GetWindowTextA(window, title, sizeof(title));
+    EXPECT_STREQ(title, "Renamed");
+    EXPECT_EQ(extraDeleted, 0);
+  }
+  EXPECT_EQ(deleted, 1);
+  delete kept;
+}
+
+TEST(PropertySheets, MissingPageResourceFailsTheSheetCleanly) {
+  for (bool modal : {false, true}) {
+    SCOPED_TRACE(modal ? "modal" : "modeless");
+    WPropertySheetInfo pages[] = {Page(3001, new WPropertySheetItem, true),
+                                  Page(3999, new WPropertySheetItem, true)};
+    WModelessPropertySheet* sheet =
+        modal ? new WPropertySheet(false, nullptr, nullptr, false, 0, pages, 2)
+              : new WModelessPropertySheet(false, nullptr, nullptr, false, 0, pages, 2);
+    WError::SetLastError(0);
+    EXPECT_FALSE(sheet->Create(nullptr, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+    EXPECT_EQ(WError::GetLastError(), static_cast<WULong>(WErrorWindowCreateFailed));
+    EXPECT_EQ(sheet->GetHandle(), nullptr);
+    delete sheet;
+  }
+}
+
+TEST(Wizard, AutomaticButtonsFollowThePages) {
+  vxtest::ExpectDialogs expect(20000);
+  WPropertySheetInfo pages[] = {Page(3001, new WPropertySheetItem, true),
+                                Page(3002, new WPropertySheetItem, true),
+                                Page(3003, new WPropertySheetItem, true)};
+  WWizard wizard(false, nullptr, const_cast<char*>("Wizard"), false, 0, pages, 3, true);
+  SheetEvents events(wizard);
+  bool refuseNext = false;
+  events.reactions[NextEvent] = [&](WPropertySheetEventData* e) {
+    e->result = refuseNext ? 0 : 1;
+    return true;
+  };
+  events.reactions[PageUnselectEvent] = [](WPropertySheetEventData*) { return true; };
+  std::vector<std::vector<bool>> states;  // back, next, finish
+  std::vector<int> current;
+  auto record = [&] {
+    HWND w = SheetWindow(wizard);
+    states.push_back({ButtonOn(w, kBack), ButtonOn(w, kNext), ButtonOn(w, kFinish)});
+    current.push_back(wizard.GetCurrentPage());
+  };
+  Steps steps({record, [&] { wizard.PressButton(WWizardNext); }, record,
+               [&] { wizard.PressButton(WWizardNext); }, record,
+               [&] { wizard.PressButton(WWizardBack); }, record,
+               [&] { wizard.PressButton(WWizardBack); }, record,
+               [&] {
+                 refuseNext = true;  // the handler keeps the wizard where it is
+                 wizard.PressButton(WWizardNext);
+               },
+               record, [&] { EXPECT_FALSE(wizard.ChangeCancelToClose()); },
+               [&] { wizard.PressButton(WWizardFinish); }});
+  ASSERT_TRUE(wizard.Create(nullptr, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+  ASSERT_TRUE(steps.Done());
+  ASSERT_EQ(states.size(), 6u);
+  EXPECT_EQ(states[0], (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(states[1], (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(states[2], (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(states[3], (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(states[4], (std::vector<bool>{false, true, false}));
+  EXPECT_EQ((std::vector<int>{current[0], current[1], current[2], current[3], current[4]}),
+            (std::vector<int>{0, 1, 2, 1, 0}));
+  EXPECT_EQ(current[5], 0);  // the refused Next left the page
+  EXPECT_EQ(events.Count(FinishEvent), 1);
+  EXPECT_EQ(events.Count(BackEvent), 2);
+}
+
+TEST(Wizard, OnePageShowsFinishAndCancelAsksFirst) {
+  vxtest::ExpectDialogs expect(20000);
+  WPropertySheetInfo pages[] = {Page(3003, new WPropertySheetItem, true)};
+  WWizard wizard(false, nullptr, const_cast<char*>("One"), false, 0, pages, 1, true);
+  SheetEvents events(wizard);
+  bool allow = false;
+  events.reactions[QueryCancelEvent] = [&](WPropertySheetEventData* e) {
+    e->result = allow ? 1 : 0;
+    return true;
+  };
+  char finish[32] = {};
+  bool stayed = false;
+  Steps steps({[&] { GetDlgItemTextA(SheetWindow(wizard), kFinish, finish, sizeof(finish)); },
+               [&] { wizard.PressButton(WPropertySheetCancel); },
+               [&] {
+                 stayed = IsWindow(SheetWindow(wizard)) != FALSE;
+                 allow = true;
+                 wizard.PressButton(WPropertySheetCancel);
+               }});
+  EXPECT_FALSE(wizard.Create(nullptr, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));  // cancelled
+  EXPECT_TRUE(steps.Done());
+  EXPECT_STREQ(finish, "Finish");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(events.Count(QueryCancelEvent), 2);
+  EXPECT_EQ(wizard.GetReturnValue(), 0u);
+}
+
+// A page that answers the sheet's sibling queries.
+class AnsweringPage : public WPropertySheetItem {
+ public:
+  AnsweringPage() { SetEventHandler(QuerySiblingEvent, this, W_EVENT_HANDLER(&AnsweringPage::On)); }
+  WBool On(WObject*, WEventData* data) {
+    auto* query = static_cast<WPSDialogEventData*>(data);
+    asked.push_back({query->wParam, query->lParam});
+    data->result = query->wParam == 7 ? 42 : 0;
+    return true;
+  }
+  std::vector<std::pair<WLong, WLong>> asked;
+};
+
+TEST(PropertySheets, ApplyNowSiblingQueriesAndCancel) {
+  vxtest::ExpectDialogs expect(20000);
+  AnsweringPage* first = new AnsweringPage;
+  WPropertySheetInfo pages[] = {Page(3001, first, true), Page(3003, new WPropertySheetItem, true)};
+  WPropertySheet sheet(true, nullptr, const_cast<char*>("Apply"), false, 0, pages, 2);
+  SheetEvents events(sheet);
+  bool rebooted = false, accept = false;
+  events.reactions[ApplyNowOrOKEvent] = [&](WPropertySheetEventData* e) {
+    rebooted = sheet.RebootSystem();  // allowed while applying
+    e->result = accept ? 1 : 0;
+    return true;
+  };
+  WLong answer = 0;
+  bool applyEnabled = false, stayed = false;
+  Steps steps({[&] { answer = sheet.QuerySiblings(7, 9); },
+               [&] {
+                 EXPECT_TRUE(sheet.SetChanged(true));
+                 applyEnabled = IsWindowEnabled(GetDlgItem(SheetWindow(sheet), 0x3021)) != FALSE;
+               },
+               [&] { sheet.PressButton(WPropertySheetApplyNow); },  // refused by the handler
+               [&] {
+                 stayed = IsWindow(SheetWindow(sheet)) != FALSE;
+                 accept = true;
+                 sheet.PressButton(static_cast<WPropertySheetButton>(7));  // unknown: nothing
+               },
+               [&] { sheet.PressButton(WPropertySheetCancel); }});
+  // The reboot asked for while applying is the sheet's answer, also after Cancel.
+  EXPECT_TRUE(sheet.Create(nullptr, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+  EXPECT_EQ(sheet.GetReturnValue(), static_cast<WULong>(ID_PSREBOOTSYSTEM));
+  EXPECT_TRUE(steps.Done());
+  EXPECT_EQ(answer, 42);
+  ASSERT_EQ(first->asked.size(), 1u);
+  EXPECT_EQ(first->asked[0], (std::pair<WLong, WLong>{7, 9}));
+  EXPECT_TRUE(applyEnabled);
+  EXPECT_TRUE(rebooted);
+  EXPECT_TRUE(stayed);
+  EXPECT_GE(events.Count(ApplyNowOrOKEvent), 1);
+  EXPECT_GE(events.Count(CancelEvent), 1);
+}
