@@ -14,6 +14,15 @@ POINT ToClient(HWND window, POINTL screen) {
   return p;
 }
 
+// Every window answers the drag events of the library's drag between windows
+// itself, refusing what carries no matching tag; an OLE drag is decided by a
+// handler the program added, else by the container's rule.
+WBool IsWindowDragDefault(WEventHandler handler) {
+  return handler == W_EVENT_HANDLER(&WWindow::DragEnterHandler) ||
+         handler == W_EVENT_HANDLER(&WWindow::DragOverHandler) ||
+         handler == W_EVENT_HANDLER(&WWindow::DragDropHandler);
+}
+
 WBool IsEffect(DWORD effect) {
   return effect == DROPEFFECT_COPY || effect == DROPEFFECT_MOVE ||
          effect == DROPEFFECT_LINK;
@@ -166,7 +175,8 @@ DWORD WOleEmbeddedObjectHandler_IDT::Decide(WEventID event, WDragInfo *record,
   WDragEventData event_data;
   event_data.dragInfo = record;
   event_data.effect = rule;
-  if (form && form->CallEventHandler(event, form, &event_data)) {
+  if (form && form->CallEventHandler(event, form, &event_data) &&
+      !IsWindowDragDefault(event_data.handler)) {
     DWORD chosenEffect = event_data.effect;
     return IsEffect(chosenEffect) ? chosenEffect : DROPEFFECT_NONE;
   }

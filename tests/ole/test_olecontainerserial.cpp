@@ -120,9 +120,8 @@ class Sink : public WObject {
     ++clicks;
     return false;
   }
-  WBool OnMove(WObject*, WEventData* d) {
-    WMouseEventData* m = static_cast<WMouseEventData*>(d);
-    printf("move %ld,%ld time %ld\n", m->x, m->y, (long)GetMessageTime());
+  WBool OnMove(WObject*, WEventData*) {
+    ++moves;
     return false;
   }
   WBool OnDragStart(WObject*, WEventData*) {
@@ -134,6 +133,7 @@ class Sink : public WObject {
     return false;
   }
   int clicks = 0;
+  int moves = 0;
   int dragStarts = 0;
   int dragEnds = 0;
 };
@@ -200,6 +200,7 @@ TEST_F(ContainerSerial, HeldButtonStartsADragOnlyWhenDragAndDropIsOn) {
   ASSERT_TRUE(MoveBy(12, 0));
   // Disabled drag and drop: no drag; the press stays pending and the object keeps the mouse.
   EXPECT_EQ(sink.dragStarts, 0);
+  EXPECT_GT(sink.moves, 0);
   EXPECT_EQ(GetCapture(), w);
   Mouse(MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(LibraryPumpUntil([&] { return GetCapture() == nullptr; }));
@@ -271,6 +272,9 @@ TEST_F(ContainerSerial, DraggingAnObjectInsideItsContainerMovesIt) {
     Mouse(MOUSEEVENTF_LEFTUP);
     return DWORD(moves < 200 ? 0 : 2);
   });
+  // The first move of a held button is the library's own drag start for the form (the default
+  // filter); the next one reaches the container.
+  ASSERT_TRUE(MoveBy(3, 0));
   Mouse(MOUSEEVENTF_MOVE, 6, 0);
   ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(mover, 0) == WAIT_OBJECT_0; },
                                30000));
