@@ -1,7 +1,10 @@
 // A container form driven like a person would: painting on the screen, clicks and drags with real
 // mouse input, the context menu, the clipboard within one process and to another. Uses the
 // desktop's cursor, capture and clipboard, so the suite runs alone.
+#include <vexmol/wmenu.hpp>
+#include <vexmol/woleinplace.hpp>
 #include <vexmol/wolexfer.hpp>
+#include <vexmol/wstatusbar.hpp>
 #include <vexmol/wwinevent.hpp>
 
 #include "olecontainer_fixture.hpp"
@@ -432,4 +435,158 @@ TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
   EXPECT_EQ(seen.items[3], "");
   EXPECT_NE(seen.items[4], "");
   EXPECT_EQ(container->GetCurrentObject(), a);
+}
+
+namespace {
+
+void Key(WORD key, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof(input));
+}
+
+std::string MenuText(HMENU menu, int position) {
+  char text[64] = {};
+  GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+// The form's side of an in-place negotiation: tool space granted or refused, the
+// status text shown as the form's hint (its status bar), the keys the form saw.
+class FrameSide : public WObject {
+ public:
+  explicit FrameSide(WForm* f) : form(f) {}
+  WBool OnRequest(WObject*, WEventData* d) {
+    d->result = refuse ? 0 : 1;
+    return true;
+  }
+  WBool OnSet(WObject*, WEventData* d) {
+    set.push_back(static_cast<WBorderEventData*>(d)->rect);
+    return true;
+  }
+  WBool OnStatus(WObject*, WEventData* d) {
+    const char* text = static_cast<WSetStatusTextEventData*>(d)->text;
+    form->SetHintText(WString(text ? text : ""));
+    return true;
+  }
+  WBool OnKey(WObject*, WEventData* d) {
+    keys.push_back(static_cast<WKeyPressEventData*>(d)->virtualKey);
+    return false;
+  }
+  WForm* form;
+  bool refuse = false;
+  std::vector<WRect> set;
+  std::vector<WULong> keys;
+};
+
+}  // namespace
+
+TEST_F(ContainerSerial, InPlaceActivationNegotiatesWithTheFormAndGivesItBack) {
+  InputGuard guard;
+  WMenu bar(true, nullptr);
+  WPopupMenu* file = bar.AddPopup(new WPopupMenu("&File"));
+  WPopupMenu* window = bar.AddPopup(new WPopupMenu("&Window"));
+  WPopupMenu* edit = bar.AddPopup(new WPopupMenu("&Edit"));
+  ASSERT_TRUE(file && window && edit);
+  file->AddItem(new WMenuItem(300, "&Open"));
+  window->AddItem(new WMenuItem(301, "&Tile"));
+  edit->AddItem(new WMenuItem(302, "&Undo"));
+  file->SetNegotiatePosition(1);
+  window->SetNegotiatePosition(3);
+  ASSERT_TRUE(form->SetMenu(&bar));
+  ASSERT_TRUE(form->CreateStatusBar());
+  FrameSide side(form);
+  form->SetEventHandler(RequestBorderSpaceEvent, &side, W_EVENT_HANDLER(&FrameSide::OnRequest));
+  form->SetEventHandler(SetBorderSpaceEvent, &side, W_EVENT_HANDLER(&FrameSide::OnSet));
+  form->SetEventHandler(SetStatusTextEvent, &side, W_EVENT_HANDLER(&FrameSide::OnStatus));
+  form->SetEventHandler(KeyDownEvent, &side, W_EVENT_HANDLER(&FrameSide::OnKey));
+
+  WOleObject* o = new WOleObject();
+  objects.push_back(o);
+  WRect at = Rect(20, 20, 80, 40);
+  ASSERT_TRUE(o->Create(container, WString(VXEMBED_INPLACE_PROGID), &at));
+  VxEmbedState* state = server->State();
+  HWND w = form->GetHandle();
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "tool space refused" : "tool space granted");
+    side.refuse = refuse;
+    side.set.clear();
+    side.keys.clear();
+    LONG offered = state->keysOffered, taken = state->accelerators;
+    // A double click activates the object in place with its UI.
+    ASSERT_TRUE(Click(w, 40, 30));
+    ASSERT_TRUE(Click(w, 40, 30));
+    ASSERT_TRUE(LibraryPumpUntil([&] { return state->uiActive != 0; }));
+    ASSERT_NE(state->inPlaceWindow, nullptr);
+    EXPECT_EQ(GetParent(state->inPlaceWindow), w);
+    EXPECT_TRUE(o->GetActive());
+    EXPECT_STREQ(container->GetActiveObjectName().GetAnsiText(), VXEMBED_INPLACE_NAME);
+    EXPECT_TRUE(GetWindowLongA(w, GWL_STYLE) & WS_CLIPCHILDREN);
+
+    // Tool space: asked for along the top; set only when granted.
+    if (refuse) {
+      EXPECT_EQ(state->borderAnswer, INPLACE_E_NOTOOLSPACE);
+      EXPECT_TRUE(side.set.empty());
+    } else {
+      EXPECT_EQ(state->borderAnswer, S_OK);
+      ASSERT_EQ(side.set.size(), 1u);
+      EXPECT_EQ(side.set[0].y, VXEMBED_INPLACE_TOOLS);  // top
+      EXPECT_EQ(side.set[0].x, 0);
+    }
+
+    // The merged menu: the form's file and window groups around the object's own.
+    EXPECT_EQ(state->insertMenusAnswer, S_OK);
+    EXPECT_EQ(state->menuWidths[0], 1);
+    EXPECT_EQ(state->menuWidths[2], 0);
+    EXPECT_EQ(state->menuWidths[4], 1);
+    EXPECT_EQ(state->setMenuAnswer, S_OK);
+    HMENU shown = GetMenu(w);
+    ASSERT_EQ(shown, state->sharedMenu);
+    ASSERT_EQ(GetMenuItemCount(shown), 4);
+    EXPECT_EQ(MenuText(shown, 0), "&File");
+    EXPECT_EQ(MenuText(shown, 1), "T&int");
+    EXPECT_EQ(MenuText(shown, 2), "&Window");
+    EXPECT_EQ(MenuText(shown, 3), "&Help");
+
+    // The object's status text reaches the form's status bar.
+    WStatusBar* status = form->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    char text[64] = {};
+    GetWindowTextA(status->GetHandle(), text, sizeof text);
+    EXPECT_STREQ(text, VXEMBED_INPLACE_STATUS);
+
+    // Keystrokes go to the active object first: the one it translates never reaches the form.
+    SetForegroundWindow(w);
+    SetFocus(w);
+    Key(VXEMBED_INPLACE_KEY, false);
+    Key(VXEMBED_INPLACE_KEY, true);
+    Key(VK_F6, false);
+    Key(VK_F6, true);
+    ASSERT_TRUE(LibraryPumpUntil([&] { return !side.keys.empty(); }));
+    EXPECT_EQ(state->accelerators, taken + 1);
+    EXPECT_EQ(state->keysOffered, offered + 2);
+    ASSERT_EQ(side.keys.size(), 1u);
+    EXPECT_EQ(side.keys[0], static_cast<WULong>(VK_F6));
+
+    // A press on an empty part of the form ends the activation; the form gets its menu back
+    // and keys no longer go to the object.
+    ASSERT_TRUE(Click(w, 250, 200));
+    ASSERT_TRUE(LibraryPumpUntil([&] { return state->inPlaceActive == 0; }));
+    EXPECT_EQ(state->uiActive, 0);
+    EXPECT_EQ(state->inPlaceWindow, nullptr);
+    EXPECT_EQ(form->GetMenu(), &bar);
+    EXPECT_EQ(GetMenu(w), bar.GetHandle());
+    EXPECT_EQ(GetMenuItemCount(bar.GetHandle()), 3);
+    EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_CLIPCHILDREN);
+    EXPECT_STREQ(container->GetActiveObjectName().GetAnsiText(), "");
+    EXPECT_EQ(container->GetCurrentObject(), o);
+    LONG afterDeactivation = state->keysOffered;
+    Key(VXEMBED_INPLACE_KEY, false);
+    Key(VXEMBED_INPLACE_KEY, true);
+    ASSERT_TRUE(LibraryPumpUntil([&] { return side.keys.size() == 2; }));
+    EXPECT_EQ(state->keysOffered, afterDeactivation);
+  }
+  form->SetMenu(nullptr);
 }

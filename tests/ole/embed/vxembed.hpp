@@ -20,15 +20,24 @@ VXEMBED_GUID(CLSID_VxLink, 0x07);  // a link object whose source is a file
 VXEMBED_GUID(CLSID_VxBrokenLink,
              0x08);                   // a link object without a source moniker
 VXEMBED_GUID(CLSID_VxMissing, 0x09);  // never registered
+VXEMBED_GUID(CLSID_VxInPlace, 0x0A);  // a document that activates in place with its own UI
 
 #define VXEMBED_LIBID_TEXT "{6A1F3C20-5B7D-4E19-9C44-2B8E0D7F1A01}"
 #define VXEMBED_DOC_TEXT "{6A1F3C20-5B7D-4E19-9C44-2B8E0D7F1A05}"
 #define VXEMBED_CONTROL_TEXT "{6A1F3C20-5B7D-4E19-9C44-2B8E0D7F1A06}"
 #define VXEMBED_LINK_TEXT "{6A1F3C20-5B7D-4E19-9C44-2B8E0D7F1A07}"
 #define VXEMBED_BROKEN_TEXT "{6A1F3C20-5B7D-4E19-9C44-2B8E0D7F1A08}"
+#define VXEMBED_INPLACE_TEXT "{6A1F3C20-5B7D-4E19-9C44-2B8E0D7F1A0A}"
 #define VXEMBED_DOC_PROGID "Vexmol.TestDocument"
 #define VXEMBED_CONTROL_PROGID "Vexmol.TestControl"
 #define VXEMBED_DOC_TYPE "Vexmol Test Document"
+#define VXEMBED_INPLACE_PROGID "Vexmol.TestInPlace"
+// What the in-place document negotiates: the tool space it asks for at the top,
+// its status text, the name it gives the frame and the key it translates itself.
+#define VXEMBED_INPLACE_TOOLS 24
+#define VXEMBED_INPLACE_STATUS "Tinting in place"
+#define VXEMBED_INPLACE_NAME "Vexmol Tint"
+#define VXEMBED_INPLACE_KEY VK_F7
 
 // What a document draws: its colour for the content aspect, this one for the
 // icon aspect.
@@ -113,6 +122,17 @@ struct VxEmbedState {
   BOOL contextHadDocument;
   LONG objectRects;
   RECT lastObjectRect;
+  // The in-place document's UI negotiation with the frame.
+  HWND inPlaceWindow;      // its child window while in place
+  HRESULT borderAnswer;    // RequestBorderSpace of its tool space
+  LONG borderSets;         // SetBorderSpace calls with widths
+  HRESULT insertMenusAnswer;
+  LONG menuWidths[6];      // as InsertMenus left them
+  HMENU sharedMenu;        // the shared menu while UI-active
+  HRESULT setMenuAnswer;
+  LONG accelerators;       // keystrokes it took in TranslateAccelerator
+  LONG keysOffered;        // key-downs offered to TranslateAccelerator
+  LONG resizeBorders;
 };
 
 typedef VxEmbedState*(WINAPI* VxEmbedStateOfFn)();

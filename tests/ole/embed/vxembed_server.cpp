@@ -139,7 +139,7 @@ class Point : public IConnectionPoint {
   LONG* _counter;
 };
 
-enum Kind { KindDocument, KindControl, KindLink, KindBrokenLink };
+enum Kind { KindDocument, KindControl, KindLink, KindBrokenLink, KindInPlace };
 
 class Object : public IOleObject,
                public IDataObject,
@@ -151,7 +151,8 @@ class Object : public IOleObject,
                public IConnectionPointContainer,
                public IProvideClassInfo,
                public IOleLink,
-               public IOleInPlaceObject {
+               public IOleInPlaceObject,
+               public IOleInPlaceActiveObject {
  public:
   explicit Object(Kind kind)
       : _refs(1),
@@ -161,6 +162,11 @@ class Object : public IOleObject,
         _running(false),
         _shown(false),
         _updateOptions(OLEUPDATE_ALWAYS),
+        _frame(nullptr),
+        _document(nullptr),
+        _window(nullptr),
+        _shared(nullptr),
+        _oleMenu(nullptr),
         _events(this, DIID_DVxControlEvents, &state.eventsAdvised),
         _notify(this, IID_IPropertyNotifySink, &state.propertyAdvised),
         _doc(this),
@@ -176,6 +182,8 @@ class Object : public IOleObject,
   virtual ~Object() {
     _events.Drop();
     _notify.Drop();
+    ReleaseContext();
+    if (_window) DestroyWindow(_window);
     if (_site) _site->Release();
     if (_adviseHolder) _adviseHolder->Release();
     InterlockedDecrement(&state.live);
@@ -209,8 +217,12 @@ class Object : public IOleObject,
       *out = static_cast<IVxControl*>(&_control);
     else if (_kind == KindDocument && IsEqualIID(iid, IID_IVxDoc))
       *out = static_cast<IVxDoc*>(&_doc);  // no IDispatch of its own: found by its coclass
-    else if (control && IsEqualIID(iid, IID_IOleInPlaceObject))
+    else if ((control || _kind == KindInPlace) && IsEqualIID(iid, IID_IOleInPlaceObject))
       *out = static_cast<IOleInPlaceObject*>(this);
+    else if (_kind == KindInPlace && IsEqualIID(iid, IID_IOleWindow))
+      *out = static_cast<IOleInPlaceObject*>(this);
+    else if (_kind == KindInPlace && IsEqualIID(iid, IID_IOleInPlaceActiveObject))
+      *out = static_cast<IOleInPlaceActiveObject*>(this);
     else if (link && IsEqualIID(iid, IID_IOleLink))
       *out = static_cast<IOleLink*>(this);
     if (!*out) return E_NOINTERFACE;
@@ -232,6 +244,8 @@ class Object : public IOleObject,
         return CLSID_VxLink;
       case KindBrokenLink:
         return CLSID_VxBrokenLink;
+      case KindInPlace:
+        return CLSID_VxInPlace;
       default:
         return CLSID_VxDocument;
     }
@@ -286,6 +300,11 @@ class Object : public IOleObject,
     _running = true;
     if (_kind == KindControl && (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE))
       return ActivateInPlace(verb == OLEIVERB_UIACTIVATE);
+    // The in-place document edits in place for its primary verb and Show.
+    if (_kind == KindInPlace && (verb == OLEIVERB_PRIMARY || verb == OLEIVERB_SHOW ||
+                                 verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_INPLACEACTIVATE))
+      return ActivateInPlace(verb != OLEIVERB_INPLACEACTIVATE);
+    if (_kind == KindInPlace && verb == OLEIVERB_HIDE) return InPlaceDeactivate();
     if (verb == OLEIVERB_OPEN || verb == 1) {
       _shown = true;
       if (_site) _site->OnShowWindow(TRUE);
@@ -574,15 +593,21 @@ class Object : public IOleObject,
 
   // IOleInPlaceObject
   STDMETHODIMP GetWindow(HWND* window) override {
-    *window = nullptr;
-    return E_FAIL;
+    *window = _window;
+    return _window ? S_OK : E_FAIL;
   }
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
   STDMETHODIMP InPlaceDeactivate() override {
     InterlockedIncrement(&state.inPlaceDeactivates);
     if (!state.inPlaceActive) return S_OK;
     UIDeactivate();
+    // The site may have ended the in-place state from its OnUIDeactivate.
+    if (!state.inPlaceActive) return S_OK;
     state.inPlaceActive = 0;
+    if (_window) DestroyWindow(_window);
+    _window = nullptr;
+    state.inPlaceWindow = nullptr;
+    ReleaseContext();
     IOleInPlaceSite* site = InPlaceSite();
     if (site) {
       site->OnInPlaceDeactivate();
@@ -594,6 +619,7 @@ class Object : public IOleObject,
     InterlockedIncrement(&state.uiDeactivates);
     if (!state.uiActive) return S_OK;
     state.uiActive = 0;
+    if (_kind == KindInPlace) EndUI();
     IOleInPlaceSite* site = InPlaceSite();
     if (site) {
       site->OnUIDeactivate(FALSE);
@@ -604,9 +630,90 @@ class Object : public IOleObject,
   STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT) override {
     InterlockedIncrement(&state.objectRects);
     if (position) state.lastObjectRect = *position;
+    if (position && _window)
+      MoveWindow(_window, position->left, position->top, position->right - position->left,
+                 position->bottom - position->top, TRUE);
     return S_OK;
   }
   STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+
+  // IOleInPlaceActiveObject
+  STDMETHODIMP TranslateAccelerator(LPMSG message) override {
+    if (!message || message->message != WM_KEYDOWN) return S_FALSE;
+    InterlockedIncrement(&state.keysOffered);
+    if (message->wParam != VXEMBED_INPLACE_KEY) return S_FALSE;
+    InterlockedIncrement(&state.accelerators);
+    return S_OK;
+  }
+  STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override {
+    InterlockedIncrement(&state.resizeBorders);
+    return S_OK;
+  }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+
+  // The in-place document's UI: the active object of the frame and document
+  // window, its tool space along the top, its menu groups in the shared menu and
+  // its status text.
+  void BeginUI() {
+    if (!_frame) return;
+    IOleInPlaceActiveObject* self = static_cast<IOleInPlaceActiveObject*>(this);
+    _frame->SetActiveObject(self, L"" VXEMBED_INPLACE_NAME);
+    if (_document) _document->SetActiveObject(self, L"" VXEMBED_INPLACE_NAME);
+    BORDERWIDTHS tools = {0, VXEMBED_INPLACE_TOOLS, 0, 0};
+    state.borderAnswer = _frame->RequestBorderSpace(&tools);
+    if (state.borderAnswer == S_OK && SUCCEEDED(_frame->SetBorderSpace(&tools)))
+      InterlockedIncrement(&state.borderSets);
+    else
+      _frame->SetBorderSpace(nullptr);
+    _shared = CreateMenu();
+    OLEMENUGROUPWIDTHS widths = {};
+    state.insertMenusAnswer = _frame->InsertMenus(_shared, &widths);
+    // Its edit group after the container's file group, its help group last.
+    HMENU tint = CreatePopupMenu();
+    AppendMenuA(tint, MF_STRING, 700, "&Lighter");
+    InsertMenuA(_shared, widths.width[0], MF_BYPOSITION | MF_POPUP,
+                reinterpret_cast<UINT_PTR>(tint), "T&int");
+    HMENU help = CreatePopupMenu();
+    AppendMenuA(help, MF_STRING, 701, "&About Tint");
+    AppendMenuA(_shared, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
+    widths.width[1] = 1;
+    widths.width[3] = 0;
+    widths.width[5] = 1;
+    for (int i = 0; i < 6; ++i) state.menuWidths[i] = widths.width[i];
+    state.sharedMenu = _shared;
+    _oleMenu = OleCreateMenuDescriptor(_shared, &widths);
+    state.setMenuAnswer = _frame->SetMenu(_shared, _oleMenu, _window);
+    _frame->SetStatusText(L"" VXEMBED_INPLACE_STATUS);
+  }
+  void EndUI() {
+    if (!_frame) return;
+    _frame->SetMenu(nullptr, nullptr, nullptr);
+    if (_shared) {
+      // Its own popups go; the frame takes its groups back.
+      for (int i = GetMenuItemCount(_shared) - 1; i >= 0; --i) {
+        char text[32] = {};
+        GetMenuStringA(_shared, i, text, sizeof text, MF_BYPOSITION);
+        if (!lstrcmpA(text, "T&int") || !lstrcmpA(text, "&Help")) DeleteMenu(_shared, i, MF_BYPOSITION);
+      }
+      _frame->RemoveMenus(_shared);
+      DestroyMenu(_shared);
+      _shared = nullptr;
+      state.sharedMenu = nullptr;
+    }
+    if (_oleMenu) OleDestroyMenuDescriptor(_oleMenu);
+    _oleMenu = nullptr;
+    _frame->SetStatusText(nullptr);
+    _frame->SetActiveObject(nullptr, nullptr);
+    if (_document) _document->SetActiveObject(nullptr, nullptr);
+  }
+  void ReleaseContext() {
+    if (_frame) _frame->Release();
+    if (_document) _document->Release();
+    _frame = nullptr;
+    _document = nullptr;
+  }
 
   IOleInPlaceSite* InPlaceSite() {
     IOleInPlaceSite* site = nullptr;
@@ -634,6 +741,22 @@ class Object : public IOleObject,
                              &state.frameInfo);
       state.contextHadFrame = frame != nullptr;
       state.contextHadDocument = document != nullptr;
+      if (_kind == KindInPlace) {
+        // Keeps the frame and document window for its UI; shows a child window of
+        // the site's window at the position it was given.
+        ReleaseContext();
+        _frame = frame;
+        _document = document;
+        frame = nullptr;
+        document = nullptr;
+        HWND parent = nullptr;
+        site->GetWindow(&parent);
+        const RECT& r = state.contextPosition;
+        _window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top, parent, nullptr, module,
+                                  nullptr);
+        state.inPlaceWindow = _window;
+      }
       if (frame) frame->Release();
       if (document) document->Release();
       state.inPlaceActive = 1;
@@ -641,6 +764,7 @@ class Object : public IOleObject,
     if (ui && !state.uiActive) {
       site->OnUIActivate();
       state.uiActive = 1;
+      if (_kind == KindInPlace) BeginUI();
     }
     site->Release();
     return S_OK;
@@ -770,6 +894,11 @@ class Object : public IOleObject,
   BOOL _running;
   bool _shown;
   DWORD _updateOptions;
+  IOleInPlaceFrame* _frame;
+  IOleInPlaceUIWindow* _document;
+  HWND _window;
+  HMENU _shared;
+  HOLEMENU _oleMenu;
   Data _data;
   Point _events;
   Point _notify;
@@ -827,7 +956,7 @@ class Factory : public IClassFactory {
 };
 
 Factory documents(KindDocument), controls(KindControl), links(KindLink),
-    brokenLinks(KindBrokenLink);
+    brokenLinks(KindBrokenLink), inPlaceDocuments(KindInPlace);
 
 LONG SetKey(const char* key, const char* name, const char* value) {
   HKEY h = nullptr;
@@ -893,6 +1022,7 @@ const ClassEntry classes[] = {
     {VXEMBED_CONTROL_TEXT, "Vexmol Test Control", VXEMBED_CONTROL_PROGID, "168064", true},
     {VXEMBED_LINK_TEXT, "Vexmol Test Link", "Vexmol.TestLink", "0", false},
     {VXEMBED_BROKEN_TEXT, "Vexmol Test Broken Link", "Vexmol.TestBrokenLink", "0", false},
+    {VXEMBED_INPLACE_TEXT, "Vexmol Test In Place", VXEMBED_INPLACE_PROGID, "0", false},
 };
 
 }  // namespace
@@ -910,6 +1040,7 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** o
   if (IsEqualCLSID(clsid, CLSID_VxControl)) return controls.QueryInterface(iid, out);
   if (IsEqualCLSID(clsid, CLSID_VxLink)) return links.QueryInterface(iid, out);
   if (IsEqualCLSID(clsid, CLSID_VxBrokenLink)) return brokenLinks.QueryInterface(iid, out);
+  if (IsEqualCLSID(clsid, CLSID_VxInPlace)) return inPlaceDocuments.QueryInterface(iid, out);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
