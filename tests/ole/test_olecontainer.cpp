@@ -424,6 +424,59 @@ TEST_F(ContainerTest, ClipOfAnObjectThatIsNotClippableDoesNothing) {
   EXPECT_FALSE(empty.StartDrag(1));
 }
 
+TEST_F(ContainerTest, DropEffectsFollowTheKeys) {
+  WOleObject *source = Make(Rect(30, 40, 80, 50));
+  POINT offset = {5, 6};
+  IDataObject *data = source->EObject()->CreateDataObject(&offset);
+  ASSERT_NE(data, nullptr);
+  IDropTarget *target = Site()->dropTarget;
+  ASSERT_NE(target, nullptr);
+  POINT client = {250, 200};
+  ClientToScreen(form->GetHandle(), &client);
+  POINTL at = {client.x, client.y};
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  // Off until the program enables it.
+  EXPECT_EQ(target->DragEnter(data, MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  ASSERT_TRUE(container->SetDisableOleDragDrop(false));
+  struct Case {
+    const char *name;
+    DWORD keys;
+    DWORD effect;
+  } cases[] = {{"no key", 0, DROPEFFECT_MOVE},
+               {"Shift", MK_SHIFT, DROPEFFECT_MOVE},
+               {"Ctrl", MK_CONTROL, DROPEFFECT_COPY},
+               // The data cannot be linked.
+               {"Ctrl+Shift", MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(target->DragEnter(data, MK_LBUTTON | c.keys, at, &effect), S_OK);
+    EXPECT_EQ(effect, c.effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(target->DragOver(MK_LBUTTON | c.keys, at, &effect), S_OK);
+    EXPECT_EQ(effect, c.effect);
+    EXPECT_EQ(target->DragLeave(), S_OK);
+  }
+  // A drop with Ctrl makes a copy where the mouse let go, less the drag offset.
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(target->DragEnter(data, MK_LBUTTON | MK_CONTROL, at, &effect), S_OK);
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  EXPECT_EQ(target->Drop(data, MK_CONTROL, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(announced.seen.size(), 1u);
+  WRect r = announced.seen[0]->GetRectangle();
+  EXPECT_EQ(r.x, 250 - 5);
+  EXPECT_EQ(r.y, 200 - 6);
+  EXPECT_TRUE(source->GetOpened());
+  EXPECT_EQ(Count(), 2);
+  // A drop without a drag that entered is refused.
+  effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->Drop(data, 0, at, &effect), E_FAIL);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  data->Release();
+}
+
 // ---- in-place frame
 // -------------------------------------------------------------------------------
 

@@ -131,14 +131,9 @@ class Sink : public WObject {
     ++dragStarts;
     return false;
   }
-  WBool OnDragEnd(WObject*, WEventData*) {
-    ++dragEnds;
-    return false;
-  }
   int clicks = 0;
   int moves = 0;
   int dragStarts = 0;
-  int dragEnds = 0;
 };
 
 }  // namespace
@@ -222,79 +217,235 @@ TEST_F(ContainerSerial, HeldButtonStartsADragOnlyWhenDragAndDropIsOn) {
   EXPECT_EQ(sink.clicks, 1);
 }
 
-// Raises a Win32 event when a drag event arrives, for the thread that drives the mouse.
+namespace {
+
+// Raises Win32 events when the drag of an object starts and ends, for the thread that drives
+// the mouse while the drag loop runs.
 class DragSignals : public WObject {
  public:
   DragSignals()
       : started(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-        entered(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+        ended(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
   ~DragSignals() {
     CloseHandle(started);
-    CloseHandle(entered);
+    CloseHandle(ended);
+  }
+  void Watch(WOleObject* object) {
+    object->SetEventHandler(DragStartEvent, this, W_EVENT_HANDLER(&DragSignals::OnStart));
+    object->SetEventHandler(DragEndEvent, this, W_EVENT_HANDLER(&DragSignals::OnEnd));
   }
   WBool OnStart(WObject*, WEventData*) {
     SetEvent(started);
     return false;
   }
-  WBool OnEnter(WObject*, WEventData*) {
-    SetEvent(entered);
+  WBool OnEnd(WObject*, WEventData*) {
+    ++ends;
+    SetEvent(ended);
     return false;
   }
-  HANDLE started, entered;
+  HANDLE started, ended;
+  int ends = 0;
 };
 
-TEST_F(ContainerSerial, DraggingAnObjectInsideItsContainerMovesIt) {
-  InputGuard guard;
-  WOleObject* a = Make(Rect(20, 20, 80, 40));
-  Sink sink;
-  DragSignals signals;
-  a->SetEventHandler(DragStartEvent, &signals, W_EVENT_HANDLER(&DragSignals::OnStart));
-  a->SetEventHandler(DragEndEvent, &sink, W_EVENT_HANDLER(&Sink::OnDragEnd));
-  form->SetEventHandler(DragEnterEvent, &signals, W_EVENT_HANDLER(&DragSignals::OnEnter));
-  ASSERT_TRUE(container->SetDisableOleDragDrop(false));
-  HWND w = form->GetHandle();
-  ASSERT_TRUE(PlaceCursor(w, 40, 30));
+void Key(WORD key, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof(input));
+}
+
+// Drags the object under a client point of the form to a screen point with real input: the
+// button is held past the drag delay, the drag loop starts inside a mouse move, and a second
+// thread then moves the cursor there with the keys held and releases the button. Answers
+// whether the drag ran to its end.
+bool DragTo(HWND form, POINT from, POINT to, const std::vector<WORD>& keys,
+            DragSignals& signals) {
+  SetForegroundWindow(form);
+  SetFocus(form);
+  if (!PlaceCursor(form, from.x, from.y)) return false;
   Mouse(MOUSEEVENTF_LEFTDOWN);
-  ASSERT_TRUE(LibraryPumpUntil([&] { return GetCapture() == w; }));
+  if (!LibraryPumpUntil([&] { return GetCapture() == form; })) return false;
   DWORD down = GetTickCount();
-  ASSERT_TRUE(LibraryPumpUntil([&] { return GetTickCount() - down > 300; }, 2000));
-  // The drag loop runs inside the next mouse move; once it has started, a second thread moves
-  // the mouse until the form is entered, then on, and releases the button.
-  HANDLE started = signals.started, entered = signals.entered;
-  HANDLE mover = vxtest::StartThread([started, entered] {
-    if (WaitForSingleObject(started, 10000) != WAIT_OBJECT_0) return DWORD(1);
-    int moves = 0;
-    while (WaitForSingleObject(entered, 20) != WAIT_OBJECT_0 && moves < 200) {
-      Mouse(MOUSEEVENTF_MOVE, 1, 1);
-      ++moves;
-    }
-    for (int i = 0; i < 20; ++i) {
-      Mouse(MOUSEEVENTF_MOVE, 3, 2);
-      WaitForSingleObject(GetCurrentThread(), 20);
-    }
-    Mouse(MOUSEEVENTF_LEFTUP);
-    return DWORD(moves < 200 ? 0 : 2);
-  });
+  LibraryPumpUntil([&] { return GetTickCount() - down > 300; }, 2000);
   // The first move of a held button is the library's own drag start for the form (the default
   // filter); the next one reaches the container.
-  ASSERT_TRUE(MoveBy(3, 0));
+  if (!MoveBy(3, 0)) return false;
+  HANDLE started = signals.started, ended = signals.ended;
+  HANDLE mover = vxtest::StartThread([started, ended, to, keys] {
+    if (WaitForSingleObject(started, 10000) != WAIT_OBJECT_0) return DWORD(1);
+    for (WORD k : keys) Key(k, false);
+    for (int step = 0; step < 400; ++step) {
+      POINT at = Cursor();
+      LONG dx = to.x - at.x, dy = to.y - at.y;
+      if (!dx && !dy) break;
+      Mouse(MOUSEEVENTF_MOVE, dx > 6 ? 6 : dx < -6 ? -6 : dx, dy > 6 ? 6 : dy < -6 ? -6 : dy);
+      WaitForSingleObject(GetCurrentThread(), 15);
+    }
+    // A few more moves over the target so that it has seen the keys.
+    for (int i = 0; i < 4; ++i) {
+      Mouse(MOUSEEVENTF_MOVE, i % 2 ? 1 : -1, 0);
+      WaitForSingleObject(GetCurrentThread(), 15);
+    }
+    Mouse(MOUSEEVENTF_LEFTUP);
+    DWORD code = WaitForSingleObject(ended, 10000) == WAIT_OBJECT_0 ? 0 : 2;
+    for (WORD k : keys) Key(k, true);
+    return code;
+  });
   Mouse(MOUSEEVENTF_MOVE, 6, 0);
-  ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(mover, 0) == WAIT_OBJECT_0; },
-                               30000));
-  DWORD moverCode = 1;
-  GetExitCodeThread(mover, &moverCode);
+  bool done =
+      LibraryPumpUntil([&] { return WaitForSingleObject(mover, 0) == WAIT_OBJECT_0; }, 30000);
+  DWORD code = 1;
+  GetExitCodeThread(mover, &code);
   CloseHandle(mover);
-  EXPECT_EQ(moverCode, 0u);
   Drain();
-  EXPECT_EQ(sink.dragEnds, 1);
-  // The object moved with the mouse; no object was made or deleted.
-  EXPECT_EQ(Count(), 1);
-  EXPECT_TRUE(announced.seen.empty());
-  EXPECT_TRUE(a->GetOpened());
-  WRect r = a->GetRectangle();
-  EXPECT_GT(r.x, 20 + 40);
-  EXPECT_GT(r.y, 20 + 30);
-  EXPECT_EQ(r.width, 80);
+  return done && code == 0;
+}
+
+}  // namespace
+
+TEST_F(ContainerSerial, DraggingAnObjectInsideItsContainerMovesOrCopiesIt) {
+  InputGuard guard;
+  struct Case {
+    const char* name;
+    std::vector<WORD> keys;
+    POINT by;        // how far the mouse goes
+    bool obstacle;   // another object where the dragged one would land
+    bool moved;      // the dragged object is at its new place
+    WInt objects;    // objects in the container afterwards
+    size_t created;  // objects announced
+  } cases[] = {
+      {"plain move", {}, {60, 40}, false, true, 1, 0},
+      {"onto another object", {}, {200, 140}, true, false, 2, 0},
+  };
+  // Ctrl and Shift held with SendInput reach Wine's drag loop only now and then (its key state
+  // drops them between moves), so the drop effects of the keys are tested on the drop target
+  // itself (ContainerTest.DropEffectsFollowTheKeys).
+  WForm* previous = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (previous) previous->SetVisible(false);
+    WForm* f = nullptr;
+    WOleContainer* cont = NewContainer(&f);
+    ASSERT_NE(cont, nullptr);
+    previous = f;
+    ASSERT_TRUE(cont->InitializeContainer(nullptr));
+    ASSERT_TRUE(cont->SetDisableOleDragDrop(false));
+    olecont::NewObjects made;
+    f->SetEventHandler(NewObjectEvent, &made, W_EVENT_HANDLER(&olecont::NewObjects::OnNew));
+    if (c.obstacle) ASSERT_NE(CreateDocument(cont, Rect(200, 150, 80, 40)), nullptr);
+    WOleObject* a = CreateDocument(cont, Rect(20, 20, 80, 40));
+    ASSERT_NE(a, nullptr);
+    DragSignals signals;
+    signals.Watch(a);
+    Drain();
+    HWND w = f->GetHandle();
+    POINT from = {40, 30};
+    POINT to = Screen(w, from.x + 3 + c.by.x, from.y + c.by.y);
+    ASSERT_TRUE(DragTo(w, from, to, c.keys, signals));
+    EXPECT_EQ(signals.ends, 1);
+    EXPECT_EQ(cont->IContainer()->GetContainerSite()->GetObjectCount(), c.objects);
+    ASSERT_EQ(made.seen.size(), c.created);
+    EXPECT_TRUE(a->GetOpened());
+    // Where the mouse let go, less where it held the object when the drag started (at the
+    // 6-pixel move after the first 3 pixels): 20 + (3 + by.x) - 9 across, 20 + by.y down.
+    POINT landed = {20 + c.by.x - 6, 20 + c.by.y};
+    WRect r = a->GetRectangle();
+    EXPECT_EQ(r.width, 80);
+    if (c.moved) {
+      EXPECT_NEAR(r.x, landed.x, 2);
+      EXPECT_NEAR(r.y, landed.y, 2);
+    } else {
+      EXPECT_EQ(r.x, 20);
+      EXPECT_EQ(r.y, 20);
+    }
+    if (c.created == 1) {
+      WRect copy = made.seen[0]->GetRectangle();
+      EXPECT_NEAR(copy.x, landed.x, 2);
+      EXPECT_NEAR(copy.y, landed.y, 2);
+      EXPECT_STREQ(made.seen[0]->GetObjectClassID().GetAnsiText(), VXEMBED_DOC_TEXT);
+    }
+  }
+}
+
+namespace {
+
+const char* const dropChildTitle = "vexmol drop target";
+
+// The child: a container form of its own with drag and drop on, beside the parent's form; it
+// waits for a drop and answers 100 + the number of objects it then has, or a small code for what
+// failed.
+VXTEST_CHILD(DropTarget) {
+  if (!WOleInitialize()) return 2;
+  int result = 3;
+  {
+    embedtest::EmbedServer server;
+    WForm form;
+    if (server.Ready() && form.Create(nullptr, Rect(600, 100, 300, 200), dropChildTitle)) {
+      form.SetVisible(true);
+      WOleContainer container(&form);
+      if (container.InitializeContainer(nullptr) && container.SetDisableOleDragDrop(false)) {
+        olecont::NewObjects made;
+        form.SetEventHandler(NewObjectEvent, &made,
+                             W_EVENT_HANDLER(&olecont::NewObjects::OnNew));
+        LibraryPumpUntil([&] { return !made.seen.empty(); }, 40000);
+        Drain();
+        result = 100 + container.IContainer()->GetContainerSite()->GetObjectCount();
+        container.UninitializeContainer();
+      }
+      form.Destroy();
+    }
+  }
+  WOleUnInitialize();
+  return result;
+}
+
+}  // namespace
+
+TEST_F(ContainerSerial, DraggingAnObjectToAnotherProcessMovesIt) {
+  // Wine 8 here: once the cursor is over the other process's form, DoDragDrop does not come
+  // back after the button is released (the drag loop waits on the other process), so the test
+  // cannot end. Kept for a platform where the drag across processes runs.
+  GTEST_SKIP() << "Wine's DoDragDrop into another process's drop target does not return";
+  InputGuard guard;
+  ASSERT_TRUE(container->SetDisableOleDragDrop(false));
+  struct Case {
+    const char* name;
+    std::vector<WORD> keys;
+    bool stays;  // the object is still in this container
+  } cases[] = {{"plain move", {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WOleObject* a = Make(Rect(20, 20, 80, 40));
+    ASSERT_NE(a, nullptr);
+    DragSignals signals;
+    signals.Watch(a);
+    DWORD code = 0xFFFFFFFF;
+    HANDLE child = vxtest::StartThread([&] {
+      code = vxtest::RunChild("DropTarget");
+      return DWORD(0);
+    });
+    HWND target = nullptr;
+    ASSERT_TRUE(LibraryPumpUntil(
+        [&] {
+          target = FindWindowA(nullptr, dropChildTitle);
+          return target && IsWindowVisible(target);
+        },
+        30000));
+    Drain();
+    POINT to = Screen(target, 150, 100);
+    EXPECT_TRUE(DragTo(form->GetHandle(), {40, 30}, to, c.keys, signals));
+    ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; },
+                                 60000));
+    CloseHandle(child);
+    EXPECT_EQ(code, 101u);
+    EXPECT_EQ(a->GetOpened(), c.stays);
+    EXPECT_EQ(Count(), c.stays ? 1 : 0);
+    // A moved program object is only detached: it can be used again.
+    if (!c.stays) EXPECT_TRUE(a->Create(container, WString(VXEMBED_DOC_PROGID), nullptr));
+    container->DestroyObjects(false);
+    EXPECT_EQ(Count(), 0);
+  }
 }
 
 TEST_F(ContainerSerial, CopyAndPasteThroughTheClipboard) {
@@ -438,14 +589,6 @@ TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
 }
 
 namespace {
-
-void Key(WORD key, bool up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(input));
-}
 
 std::string MenuText(HMENU menu, int position) {
   char text[64] = {};
