@@ -9,6 +9,8 @@
 #include <vexmol/woleutil.hpp>
 #include <vexmol/wolexfer.hpp>
 
+FARPROC VxOleDialogEntry(int ordinal);
+
 namespace {
 
 const char *const defaultContainerName = "Dravik Ole Container";
@@ -681,11 +683,8 @@ WBool WOleEmbeddedObjectHandler::PasteSpecial(WBool allowLink) {
     return false;
   }
   typedef UINT(WINAPI * PasteSpecialFn)(LPOLEUIPASTESPECIALA);
-  HMODULE dialogs = LoadLibraryA("oledlg.dll");
-  PasteSpecialFn show =
-      dialogs ? reinterpret_cast<PasteSpecialFn>(reinterpret_cast<void *>(
-                    GetProcAddress(dialogs, "OleUIPasteSpecialA")))
-              : nullptr;
+  PasteSpecialFn show = reinterpret_cast<PasteSpecialFn>(
+      reinterpret_cast<void *>(VxOleDialogEntry(4)));
   WBool ok = false;
   if (show) {
     OLEUIPASTEENTRYA entries[6] = {};
@@ -740,8 +739,6 @@ WBool WOleEmbeddedObjectHandler::PasteSpecial(WBool allowLink) {
     if (dialog.hMetaPict)
       WOleFreeMetafilePicture(dialog.hMetaPict);
   }
-  if (dialogs)
-    FreeLibrary(dialogs);
   data->Release();
   return ok;
 }

@@ -1,6 +1,8 @@
 // A container form driven like a person would: painting on the screen, clicks and drags with real
 // mouse input, the context menu, the clipboard within one process and to another. Uses the
 // desktop's cursor, capture and clipboard, so the suite runs alone.
+#include <algorithm>
+
 #include <vexmol/wmenu.hpp>
 #include <vexmol/woleinplace.hpp>
 #include <vexmol/wolexfer.hpp>
@@ -482,6 +484,73 @@ TEST_F(ContainerSerial, PlainBitmapPastesAsAStaticObject) {
   EXPECT_EQ(pasted->EObject()->creationKind, 1);
   EXPECT_EQ(pasted->EObject()->format.cfFormat, CF_DIB);
   EXPECT_FALSE(pasted->DoVerb(0));
+}
+
+namespace {
+
+struct FoundDialog {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
+  FoundDialog* f = reinterpret_cast<FoundDialog*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[32] = {};
+  GetClassNameA(w, name, sizeof name);
+  if (pid == f->process && !lstrcmpA(name, "#32770") && IsWindowVisible(w)) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK ReadListBoxes(HWND w, LPARAM p) {
+  char name[32] = {};
+  GetClassNameA(w, name, sizeof name);
+  if (lstrcmpiA(name, "ListBox")) return TRUE;
+  std::vector<std::string>* items = reinterpret_cast<std::vector<std::string>*>(p);
+  LRESULT n = SendMessageA(w, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    char text[256] = {};
+    if (SendMessageA(w, LB_GETTEXTLEN, i, 0) < LRESULT(sizeof text))
+      SendMessageA(w, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    items->push_back(text);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+TEST_F(ContainerSerial, PasteSpecialOffersThePlainDataAndPastesTheChosenEntry) {
+  ASSERT_TRUE(PutDibOnClipboard(form->GetHandle()));
+  // A second thread reads the entries of Wine's Paste Special dialog and presses OK.
+  std::vector<std::string> items;
+  HANDLE answer = vxtest::StartThread([&items] {
+    FoundDialog f = {GetCurrentProcessId(), nullptr};
+    for (int i = 0; i < 1000 && !f.found; ++i) {
+      EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&f));
+      if (!f.found) WaitForSingleObject(GetCurrentThread(), 10);
+    }
+    if (!f.found) return DWORD(1);
+    EnumChildWindows(f.found, ReadListBoxes, reinterpret_cast<LPARAM>(&items));
+    PostMessageA(f.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(f.found, IDOK)));
+    return DWORD(0);
+  });
+  EXPECT_TRUE(container->PasteSpecial(false));
+  WaitForSingleObject(answer, 20000);
+  DWORD code = 1;
+  GetExitCodeThread(answer, &code);
+  CloseHandle(answer);
+  EXPECT_EQ(code, 0u);
+  // Only the entries the clipboard can give are listed; the private and object entries are not.
+  EXPECT_NE(std::find(items.begin(), items.end(), "Device-Independent Bitmap"), items.end());
+  EXPECT_EQ(std::find(items.begin(), items.end(), "Vexmol Ole Objects"), items.end());
+  ASSERT_EQ(announced.seen.size(), 1u);
+  EXPECT_EQ(announced.seen[0]->EObject()->creationKind, 1);
+  EXPECT_EQ(announced.seen[0]->EObject()->format.cfFormat, CF_DIB);
 }
 
 TEST_F(ContainerSerial, ForeignPrivateRecordOnTheClipboardIsRefused) {
