@@ -9,8 +9,7 @@ namespace {
 
 POINT ToClient(HWND window, POINTL screen) {
   POINT p = {screen.x, screen.y};
-  if (window)
-    ScreenToClient(window, &p);
+  if (window) ScreenToClient(window, &p);
   return p;
 }
 
@@ -24,11 +23,10 @@ WBool IsWindowDragDefault(WEventHandler handler) {
 }
 
 WBool IsEffect(DWORD effect) {
-  return effect == DROPEFFECT_COPY || effect == DROPEFFECT_MOVE ||
-         effect == DROPEFFECT_LINK;
+  return effect == DROPEFFECT_COPY || effect == DROPEFFECT_MOVE || effect == DROPEFFECT_LINK;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the dragging side
 // -------------------------------------------------------------------------
@@ -38,23 +36,21 @@ WBool WOleEmbeddedObjectHandler::SetDisableOleDragDrop(WBool on) {
   return true;
 }
 
-WBool WOleEmbeddedObjectHandler::CanDropAt(const POINT &point) const {
-  WOleEmbeddedObjectHandler_IDT *target =
-      static_cast<WOleEmbeddedObjectHandler_IDT *>(dropTarget);
+WBool WOleEmbeddedObjectHandler::CanDropAt(const POINT& point) const {
+  WOleEmbeddedObjectHandler_IDT* target = static_cast<WOleEmbeddedObjectHandler_IDT*>(dropTarget);
   POINT topLeft = point;
   if (target) {
     topLeft.x -= target->dragOffset.x;
     topLeft.y -= target->dragOffset.y;
   }
-  WOleEmbeddedObject *hit = HitTest(topLeft);
+  WOleEmbeddedObject* hit = HitTest(topLeft);
   return !hit || (ownDrag && hit == dragged);
 }
 
-WBool WOleEmbeddedObjectHandler::StartDrag(WOleEmbeddedObject *object,
-                                           WULong argument, WDragInfo *given) {
-  if (disableDragDrop || ownDrag)
-    return false;
-  WDragInfo *info = new WDragInfo();
+WBool WOleEmbeddedObjectHandler::StartDrag(WOleEmbeddedObject* object, WULong argument,
+                                           WDragInfo* given) {
+  if (disableDragDrop || ownDrag) return false;
+  WDragInfo* info = new WDragInfo();
   if (given) {
     info->startPoint = given->startPoint;
     info->currentPoint = given->currentPoint;
@@ -66,8 +62,7 @@ WBool WOleEmbeddedObjectHandler::StartDrag(WOleEmbeddedObject *object,
   }
   if (!object) {
     POINT p = {info->startPoint.x, info->startPoint.y};
-    if (formWindow)
-      ScreenToClient(formWindow, &p);
+    if (formWindow) ScreenToClient(formWindow, &p);
     object = HitTest(p);
   }
   if (!object || !Owns(object)) {
@@ -88,13 +83,11 @@ WBool WOleEmbeddedObjectHandler::StartDrag(WOleEmbeddedObject *object,
   return true;
 }
 
-WBool WOleEmbeddedObject::DoDrag(WDragInfo *info) {
-  if (!loaded || !info || !site)
-    return false;
+WBool WOleEmbeddedObject::DoDrag(WDragInfo* info) {
+  if (!loaded || !info || !site) return false;
   RECT pixels = GetPixelRect();
   POINT start = {info->startPoint.x, info->startPoint.y};
-  if (form && form->GetHandle())
-    ScreenToClient(form->GetHandle(), &start);
+  if (form && form->GetHandle()) ScreenToClient(form->GetHandle(), &start);
   WBool go = false;
   if (GetOption(0x008)) {
     WDragEventData data;
@@ -105,18 +98,14 @@ WBool WOleEmbeddedObject::DoDrag(WDragInfo *info) {
     else
       go = PtInRect(&pixels, start) != FALSE;
   }
-  if (!go)
-    return false;
-  WIDropSource *source = new WIDropSource(nullptr);
+  if (!go) return false;
+  WIDropSource* source = new WIDropSource(nullptr);
   source->AddRef();
   POINT offset = {start.x - pixels.left, start.y - pixels.top};
-  IDataObject *data = CreateDataObject(&offset);
+  IDataObject* data = CreateDataObject(&offset);
   DWORD effect = DROPEFFECT_NONE;
-  HRESULT hr = data ? DoDragDrop(data, source,
-                                 DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect)
-                    : E_FAIL;
-  if (data)
-    data->Release();
+  HRESULT hr = data ? DoDragDrop(data, source, DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect) : E_FAIL;
+  if (data) data->Release();
   source->Release();
   WDragEventData end;
   end.dragInfo = info;
@@ -128,7 +117,7 @@ WBool WOleEmbeddedObject::DoDrag(WDragInfo *info) {
       to.y = site->movedTo.y;
       Move(to);
     } else {
-      WOleEmbeddedObjectHandler *s = site;
+      WOleEmbeddedObjectHandler* s = site;
       Destroy();
       s->DisposeFront(this);
     }
@@ -139,11 +128,17 @@ WBool WOleEmbeddedObject::DoDrag(WDragInfo *info) {
 // ---- the drop target
 // -----------------------------------------------------------------------------
 
-WOleEmbeddedObjectHandler_IDT::WOleEmbeddedObjectHandler_IDT(
-    WOleEmbeddedObjectHandler *s)
-    : WIDropTarget(s), data(nullptr), inside(false), site(s), options(0x539),
-      feedbackEnabled(true), feedbackDrawn(false), recordPresent(false),
-      linkPossible(false), chosenKind(1) {
+WOleEmbeddedObjectHandler_IDT::WOleEmbeddedObjectHandler_IDT(WOleEmbeddedObjectHandler* s)
+    : WIDropTarget(s),
+      data(nullptr),
+      inside(false),
+      site(s),
+      options(0x539),
+      feedbackEnabled(true),
+      feedbackDrawn(false),
+      recordPresent(false),
+      linkPossible(false),
+      chosenKind(1) {
   feedbackSize.cx = feedbackSize.cy = 30;
   ZeroMemory(&format, sizeof format);
   ZeroMemory(&chosen, sizeof chosen);
@@ -152,25 +147,22 @@ WOleEmbeddedObjectHandler_IDT::WOleEmbeddedObjectHandler_IDT(
 }
 
 WOleEmbeddedObjectHandler_IDT::~WOleEmbeddedObjectHandler_IDT() {
-  if (data)
-    data->Release();
+  if (data) data->Release();
 }
 
 DWORD WOleEmbeddedObjectHandler_IDT::Rule(DWORD keyState) const {
-  if (!(keyState & MK_CONTROL))
-    return DROPEFFECT_MOVE;
-  if ((keyState & MK_SHIFT) && linkPossible)
-    return DROPEFFECT_LINK;
+  if (!(keyState & MK_CONTROL)) return DROPEFFECT_MOVE;
+  if ((keyState & MK_SHIFT) && linkPossible) return DROPEFFECT_LINK;
   return DROPEFFECT_COPY;
 }
 
-WDragInfo *WOleEmbeddedObjectHandler_IDT::Record() {
+WDragInfo* WOleEmbeddedObjectHandler_IDT::Record() {
   return site && site->ownDrag && site->dragInfo ? site->dragInfo : &info;
 }
 
-DWORD WOleEmbeddedObjectHandler_IDT::Decide(WEventID event, WDragInfo *record,
-                                            const POINT &client, DWORD rule) {
-  WForm *form = site ? site->form : nullptr;
+DWORD WOleEmbeddedObjectHandler_IDT::Decide(WEventID event, WDragInfo* record, const POINT& client,
+                                            DWORD rule) {
+  WForm* form = site ? site->form : nullptr;
   record->effect = rule;
   WDragEventData event_data;
   event_data.dragInfo = record;
@@ -183,18 +175,14 @@ DWORD WOleEmbeddedObjectHandler_IDT::Decide(WEventID event, WDragInfo *record,
   return site && site->CanDropAt(client) ? rule : DROPEFFECT_NONE;
 }
 
-void WOleEmbeddedObjectHandler_IDT::DrawFeedback(const POINT &client) {
-  if (!feedbackEnabled || !site || !site->formWindow)
-    return;
+void WOleEmbeddedObjectHandler_IDT::DrawFeedback(const POINT& client) {
+  if (!feedbackEnabled || !site || !site->formWindow) return;
   EraseFeedback();
-  RECT r = {client.x, client.y, client.x + feedbackSize.cx,
-            client.y + feedbackSize.cy};
+  RECT r = {client.x, client.y, client.x + feedbackSize.cx, client.y + feedbackSize.cy};
   OffsetRect(&r, -dragOffset.x, -dragOffset.y);
-  if (IsRectEmpty(&r))
-    return;
+  if (IsRectEmpty(&r)) return;
   HDC dc = GetDC(site->formWindow);
-  if (!dc)
-    return;
+  if (!dc) return;
   DrawFocusRect(dc, &r);
   ReleaseDC(site->formWindow, dc);
   feedback = r;
@@ -202,8 +190,7 @@ void WOleEmbeddedObjectHandler_IDT::DrawFeedback(const POINT &client) {
 }
 
 void WOleEmbeddedObjectHandler_IDT::EraseFeedback() {
-  if (!feedbackEnabled || !feedbackDrawn || !site || !site->formWindow)
-    return;
+  if (!feedbackEnabled || !feedbackDrawn || !site || !site->formWindow) return;
   HDC dc = GetDC(site->formWindow);
   if (dc) {
     DrawFocusRect(dc, &feedback);
@@ -212,21 +199,18 @@ void WOleEmbeddedObjectHandler_IDT::EraseFeedback() {
   feedbackDrawn = false;
 }
 
-HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragEnter(
-    IDataObject *dragged, DWORD keyState, POINTL point, DWORD *effect) {
-  if (!effect)
-    return E_INVALIDARG;
+HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragEnter(IDataObject* dragged,
+                                                                   DWORD keyState, POINTL point,
+                                                                   DWORD* effect) {
+  if (!effect) return E_INVALIDARG;
   *effect = DROPEFFECT_NONE;
-  if (!site || site->disableDragDrop || !dragged)
-    return S_OK;
-  if (data)
-    data->Release();
+  if (!site || site->disableDragDrop || !dragged) return S_OK;
+  if (data) data->Release();
   data = nullptr;
   linkPossible = site->QueryLinkFromData(dragged, nullptr, nullptr);
   chosenKind = 1;
   if (!site->QueryCreateFromData(dragged, &chosen, &chosenKind)) {
-    if (site->ownDrag || !linkPossible)
-      return S_OK;
+    if (site->ownDrag || !linkPossible) return S_OK;
     site->QueryLinkFromData(dragged, &chosen, &chosenKind);
   }
   feedbackSize.cx = feedbackSize.cy = 30;
@@ -248,25 +232,23 @@ HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragEnter(
     options = record.options;
     recordPresent = true;
   } else {
-    FORMATETC f = {
-        static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Object Descriptor")),
-        nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    FORMATETC f = {static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Object Descriptor")), nullptr,
+                   DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium = {};
     HRESULT hr = dragged->GetData(&f, &medium);
     if (FAILED(hr) && linkPossible) {
-      f.cfFormat = static_cast<CLIPFORMAT>(
-          RegisterClipboardFormatA("Link Source Descriptor"));
+      f.cfFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Link Source Descriptor"));
       hr = dragged->GetData(&f, &medium);
     }
     if (SUCCEEDED(hr)) {
       if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
         SIZE_T size = GlobalSize(medium.hGlobal);
-        const OBJECTDESCRIPTOR *d =
-            static_cast<const OBJECTDESCRIPTOR *>(GlobalLock(medium.hGlobal));
+        const OBJECTDESCRIPTOR* d =
+            static_cast<const OBJECTDESCRIPTOR*>(GlobalLock(medium.hGlobal));
         // A foreign descriptor is only read when its block holds what it
         // claims.
-        if (d && size >= sizeof(OBJECTDESCRIPTOR) &&
-            d->cbSize >= sizeof(OBJECTDESCRIPTOR) && d->cbSize <= size) {
+        if (d && size >= sizeof(OBJECTDESCRIPTOR) && d->cbSize >= sizeof(OBJECTDESCRIPTOR) &&
+            d->cbSize <= size) {
           RECT extent = {0, 0, d->sizel.cx, d->sizel.cy};
           RECT offset = {0, 0, d->pointl.x, d->pointl.y};
           WOleConvertHimetric(&extent, nullptr, true);
@@ -278,14 +260,13 @@ HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragEnter(
           dragOffset.x = offset.right;
           dragOffset.y = offset.bottom;
         }
-        if (d)
-          GlobalUnlock(medium.hGlobal);
+        if (d) GlobalUnlock(medium.hGlobal);
       }
       ReleaseStgMedium(&medium);
     }
   }
   POINT client = ToClient(site->formWindow, point);
-  WDragInfo *record_ = Record();
+  WDragInfo* record_ = Record();
   if (record_ == &info) {
     info.Initialize(nullptr);
     info.currentKeyState = keyState;
@@ -308,63 +289,53 @@ HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragEnter(
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragOver(
-    DWORD keyState, POINTL point, DWORD *effect) {
-  if (!effect)
-    return E_INVALIDARG;
+HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragOver(DWORD keyState, POINTL point,
+                                                                  DWORD* effect) {
+  if (!effect) return E_INVALIDARG;
   *effect = DROPEFFECT_NONE;
-  if (!data || !site)
-    return S_OK;
+  if (!data || !site) return S_OK;
   POINT client = ToClient(site->formWindow, point);
-  WDragInfo *record = Record();
+  WDragInfo* record = Record();
   record->currentPoint.x = point.x;
   record->currentPoint.y = point.y;
   record->currentKeyState = keyState;
   *effect = Decide(DragOverEvent, record, client, Rule(keyState));
   RECT wanted = {client.x - dragOffset.x, client.y - dragOffset.y, 0, 0};
-  if (inside && (!feedbackDrawn || wanted.left != feedback.left ||
-                 wanted.top != feedback.top))
+  if (inside && (!feedbackDrawn || wanted.left != feedback.left || wanted.top != feedback.top))
     DrawFeedback(client);
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragLeave() {
-  if (!data)
-    return S_OK;
-  WForm *form = site ? site->form : nullptr;
+  if (!data) return S_OK;
+  WForm* form = site ? site->form : nullptr;
   WDragEventData event_data;
   event_data.dragInfo = Record();
-  if (form)
-    form->CallEventHandler(DragLeaveEvent, form, &event_data);
-  if (inside)
-    EraseFeedback();
+  if (form) form->CallEventHandler(DragLeaveEvent, form, &event_data);
+  if (inside) EraseFeedback();
   inside = false;
   data->Release();
   data = nullptr;
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::Drop(
-    IDataObject *dropped, DWORD keyState, POINTL point, DWORD *effect) {
-  if (!effect)
-    return E_INVALIDARG;
+HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::Drop(IDataObject* dropped, DWORD keyState,
+                                                              POINTL point, DWORD* effect) {
+  if (!effect) return E_INVALIDARG;
   *effect = DROPEFFECT_NONE;
-  if (!data || !site)
-    return E_FAIL;
+  if (!data || !site) return E_FAIL;
   EraseFeedback();
   inside = false;
   data->Release();
   data = nullptr;
-  if (!dropped)
-    return E_FAIL;
+  if (!dropped) return E_FAIL;
   POINT client = ToClient(site->formWindow, point);
-  WDragInfo *record = Record();
+  WDragInfo* record = Record();
   record->currentPoint.x = point.x;
   record->currentPoint.y = point.y;
   record->currentKeyState = keyState;
   DWORD chosenEffect = Decide(DragDropEvent, record, client, Rule(keyState));
-  if (chosenEffect == DROPEFFECT_NONE)
-    return E_FAIL;
+  if (chosenEffect == DROPEFFECT_NONE) return E_FAIL;
   WOlePrivateClipRecord drop = {};
   drop.x = client.x;
   drop.y = client.y;
@@ -372,11 +343,9 @@ HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::Drop(
   drop.dragY = dragOffset.y;
   drop.width = recordPresent ? feedbackSize.cx : 0;
   drop.height = recordPresent ? feedbackSize.cy : 0;
-  const FORMATETC &f =
-      chosen.cfFormat == WOleEmbeddedObjectHandler::GetPrivateFormat() &&
-              recordPresent
-          ? format
-          : chosen;
+  const FORMATETC& f =
+      chosen.cfFormat == WOleEmbeddedObjectHandler::GetPrivateFormat() && recordPresent ? format
+                                                                                        : chosen;
   drop.cf = f.cfFormat;
   drop.aspect = f.dwAspect;
   drop.lindex = f.lindex;
@@ -396,8 +365,7 @@ HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::Drop(
                     ? site->QueryLinkFromData(dropped, &pasteFormat, &kind)
                     : site->QueryCreateFromData(dropped, &pasteFormat, &kind);
   drop.kind = kind;
-  if (known &&
-      site->PasteFromData(dropped, &pasteFormat, kind, &drop, nullptr, true)) {
+  if (known && site->PasteFromData(dropped, &pasteFormat, kind, &drop, nullptr, true)) {
     *effect = chosenEffect;
     return S_OK;
   }

@@ -14,17 +14,13 @@ namespace olecont {
 using embedtest::Rect;
 
 // Pumps through the library's loop (its message filters run) until cond holds.
-inline bool LibraryPumpUntil(const std::function<bool()> &cond,
-                             DWORD timeoutMs = 5000) {
+inline bool LibraryPumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000) {
   DWORD start = GetTickCount();
   for (;;) {
     WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1)
-      WCurrentThread::DispatchMessageA(m);
-    if (cond())
-      return true;
-    if (GetTickCount() - start >= timeoutMs)
-      return cond();
+    while (WCurrentThread::FetchMessage(m, false, true) == 1) WCurrentThread::DispatchMessageA(m);
+    if (cond()) return true;
+    if (GetTickCount() - start >= timeoutMs) return cond();
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
 }
@@ -36,31 +32,27 @@ inline void Drain() {
 
 // The objects announced with NewObjectEvent.
 class NewObjects : public WObject {
-public:
-  WBool OnNew(WObject *, WEventData *data) {
-    seen.push_back(static_cast<WNewObjectEventData *>(data)->object);
+ public:
+  WBool OnNew(WObject*, WEventData* data) {
+    seen.push_back(static_cast<WNewObjectEventData*>(data)->object);
     return false;
   }
-  std::vector<WOleObject *> seen;
+  std::vector<WOleObject*> seen;
 };
 
 class ContainerTest : public embedtest::EmbedTest {
-protected:
+ protected:
   void SetUp() override {
     embedtest::EmbedTest::SetUp();
-    if (HasFatalFailure())
-      return;
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(container->InitializeContainer(nullptr));
-    form->SetEventHandler(NewObjectEvent, &announced,
-                          W_EVENT_HANDLER(&NewObjects::OnNew));
+    form->SetEventHandler(NewObjectEvent, &announced, W_EVENT_HANDLER(&NewObjects::OnNew));
     Drain();
   }
-  WOleEmbeddedObjectHandler *Site() const {
-    return container->IContainer()->GetContainerSite();
-  }
+  WOleEmbeddedObjectHandler* Site() const { return container->IContainer()->GetContainerSite(); }
   // A document object the test owns, at a rectangle in form pixels.
-  WOleObject *Make(const WRect &r) {
-    WOleObject *o = CreateDocument(container, r);
+  WOleObject* Make(const WRect& r) {
+    WOleObject* o = CreateDocument(container, r);
     EXPECT_NE(o, nullptr);
     return o;
   }
@@ -69,4 +61,4 @@ protected:
   NewObjects announced;
 };
 
-} // namespace olecont
+}  // namespace olecont

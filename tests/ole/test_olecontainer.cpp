@@ -40,9 +40,8 @@ struct Bitmap {
 BOOL CALLBACK FindCommandWindow(HWND w, LPARAM p) {
   char name[64] = {};
   GetClassNameA(w, name, sizeof name);
-  if (lstrcmpA(name, "WOleMsgWinClass") != 0)
-    return TRUE;
-  *reinterpret_cast<HWND *>(p) = w;
+  if (lstrcmpA(name, "WOleMsgWinClass") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(p) = w;
   return FALSE;
 }
 
@@ -56,22 +55,18 @@ HWND CommandWindowOf(HWND form) {
 // A data object offering one HGLOBAL format with the given bytes, and "Embedded
 // Object" of a real object's data object when one is given.
 class BlockData : public IDataObject {
-public:
-  BlockData(CLIPFORMAT cf, const void *bytes, SIZE_T size, IDataObject *inner)
+ public:
+  BlockData(CLIPFORMAT cf, const void* bytes, SIZE_T size, IDataObject* inner)
       : _refs(1), _cf(cf), _inner(inner), _size(size) {
-    _bytes.assign(static_cast<const char *>(bytes),
-                  static_cast<const char *>(bytes) + size);
-    if (_inner)
-      _inner->AddRef();
+    _bytes.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size);
+    if (_inner) _inner->AddRef();
   }
   ~BlockData() {
-    if (_inner)
-      _inner->Release();
+    if (_inner) _inner->Release();
   }
-  STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDataObject))
-      return E_NOINTERFACE;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDataObject)) return E_NOINTERFACE;
     *out = this;
     AddRef();
     return S_OK;
@@ -79,61 +74,51 @@ public:
   STDMETHODIMP_(ULONG) AddRef() override { return ++_refs; }
   STDMETHODIMP_(ULONG) Release() override {
     ULONG left = --_refs;
-    if (!left)
-      delete this;
+    if (!left) delete this;
     return left;
   }
-  STDMETHODIMP GetData(FORMATETC *f, STGMEDIUM *m) override {
+  STDMETHODIMP GetData(FORMATETC* f, STGMEDIUM* m) override {
     if (f->cfFormat == _cf && (f->tymed & TYMED_HGLOBAL)) {
       m->tymed = TYMED_HGLOBAL;
       m->pUnkForRelease = nullptr;
       m->hGlobal = GlobalAlloc(GMEM_MOVEABLE, _size ? _size : 1);
-      if (_size)
-        CopyMemory(GlobalLock(m->hGlobal), _bytes.data(), _size),
-            GlobalUnlock(m->hGlobal);
+      if (_size) CopyMemory(GlobalLock(m->hGlobal), _bytes.data(), _size), GlobalUnlock(m->hGlobal);
       return S_OK;
     }
     return _inner ? _inner->GetData(f, m) : DV_E_FORMATETC;
   }
-  STDMETHODIMP GetDataHere(FORMATETC *f, STGMEDIUM *m) override {
+  STDMETHODIMP GetDataHere(FORMATETC* f, STGMEDIUM* m) override {
     return _inner ? _inner->GetDataHere(f, m) : DV_E_FORMATETC;
   }
-  STDMETHODIMP QueryGetData(FORMATETC *f) override {
-    if (f->cfFormat == _cf && (f->tymed & TYMED_HGLOBAL))
-      return S_OK;
+  STDMETHODIMP QueryGetData(FORMATETC* f) override {
+    if (f->cfFormat == _cf && (f->tymed & TYMED_HGLOBAL)) return S_OK;
     return _inner ? _inner->QueryGetData(f) : DV_E_FORMATETC;
   }
-  STDMETHODIMP GetCanonicalFormatEtc(FORMATETC *, FORMATETC *out) override {
+  STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
     out->ptd = nullptr;
     return E_NOTIMPL;
   }
-  STDMETHODIMP SetData(FORMATETC *, STGMEDIUM *, BOOL) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFormatEtc(DWORD d, IEnumFORMATETC **out) override {
+  STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP EnumFormatEtc(DWORD d, IEnumFORMATETC** out) override {
     return _inner ? _inner->EnumFormatEtc(d, out) : E_NOTIMPL;
   }
-  STDMETHODIMP DAdvise(FORMATETC *, DWORD, IAdviseSink *, DWORD *) override {
+  STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
     return OLE_E_ADVISENOTSUPPORTED;
   }
   STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-  STDMETHODIMP EnumDAdvise(IEnumSTATDATA **) override {
-    return OLE_E_ADVISENOTSUPPORTED;
-  }
+  STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
-private:
+ private:
   ULONG _refs;
   CLIPFORMAT _cf;
-  IDataObject *_inner;
+  IDataObject* _inner;
   SIZE_T _size;
   std::vector<char> _bytes;
 };
 
-CLIPFORMAT Cf(const char *name) {
-  return static_cast<CLIPFORMAT>(RegisterClipboardFormatA(name));
-}
+CLIPFORMAT Cf(const char* name) { return static_cast<CLIPFORMAT>(RegisterClipboardFormatA(name)); }
 
-} // namespace
+}  // namespace
 
 // ---- painting and hit testing
 // ----------------------------------------------------------------
@@ -144,14 +129,14 @@ TEST_F(ContainerTest, PaintDrawsTheObjectsThatMeetTheClipRectangle) {
   RECT client;
   GetClientRect(form->GetHandle(), &client);
   struct Case {
-    const char *name;
+    const char* name;
     RECT clip;
     bool first, second;
   } cases[] = {{"everything", client, true, true},
                {"only the first", {0, 0, 150, 90}, true, false},
                {"only the second", {190, 90, 300, 200}, false, true},
                {"between them", {120, 70, 180, 90}, false, false}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bitmap b(client.right, client.bottom);
     EXPECT_TRUE(Site()->Paint(b.dc, c.clip));
@@ -162,21 +147,17 @@ TEST_F(ContainerTest, PaintDrawsTheObjectsThatMeetTheClipRectangle) {
 }
 
 TEST_F(ContainerTest, HitTestFindsTheTopVisibleObject) {
-  WOleObject *low = Make(Rect(20, 20, 100, 100));
-  WOleObject *high = Make(Rect(60, 60, 100, 100));
+  WOleObject* low = Make(Rect(20, 20, 100, 100));
+  WOleObject* high = Make(Rect(60, 60, 100, 100));
   // The object made last is selected and so on top.
   ASSERT_EQ(Site()->GetObjectAt(0), high->EObject());
   struct Case {
     POINT point;
-    WOleObject *hit;
-  } cases[] = {{{30, 30}, low},
-               {{80, 80}, high},
-               {{150, 150}, high},
-               {{300, 250}, nullptr}};
-  for (const Case &c : cases) {
-    WOleEmbeddedObject *got = Site()->HitTest(c.point);
-    EXPECT_EQ(got, c.hit ? c.hit->EObject() : nullptr)
-        << c.point.x << "," << c.point.y;
+    WOleObject* hit;
+  } cases[] = {{{30, 30}, low}, {{80, 80}, high}, {{150, 150}, high}, {{300, 250}, nullptr}};
+  for (const Case& c : cases) {
+    WOleEmbeddedObject* got = Site()->HitTest(c.point);
+    EXPECT_EQ(got, c.hit ? c.hit->EObject() : nullptr) << c.point.x << "," << c.point.y;
   }
   high->SetVisible(false);
   POINT shared = {80, 80};
@@ -188,9 +169,8 @@ TEST_F(ContainerTest, HitTestFindsTheTopVisibleObject) {
 // ---- the command window
 // ------------------------------------------------------------------------
 
-TEST_F(ContainerTest,
-       CommandWindowDeletesTheCurrentObjectAndKeepsAProgramsWOleObject) {
-  WOleObject *mine = Make(Rect(20, 20, 80, 40));
+TEST_F(ContainerTest, CommandWindowDeletesTheCurrentObjectAndKeepsAProgramsWOleObject) {
+  WOleObject* mine = Make(Rect(20, 20, 80, 40));
   HWND command = CommandWindowOf(form->GetHandle());
   ASSERT_NE(command, nullptr);
   EXPECT_FALSE(IsWindowVisible(command));
@@ -211,7 +191,7 @@ TEST_F(ContainerTest,
 
 TEST_F(ContainerTest, CommandWindowRunsVerbsOfTheCurrentObject) {
   Make(Rect(20, 20, 80, 40));
-  VxEmbedState *state = server->State();
+  VxEmbedState* state = server->State();
   LONG before = state->verbs;
   HWND command = CommandWindowOf(form->GetHandle());
   ASSERT_NE(command, nullptr);
@@ -225,13 +205,13 @@ TEST_F(ContainerTest, CommandWindowRunsVerbsOfTheCurrentObject) {
 // ---------------------------------------------------------
 
 TEST_F(ContainerTest, DataObjectOffersTheObjectItsDescriptorIconAndRecord) {
-  WOleObject *o = Make(Rect(30, 40, 80, 50));
+  WOleObject* o = Make(Rect(30, 40, 80, 50));
   POINT offset = {5, 7};
-  IDataObject *data = o->EObject()->CreateDataObject(&offset);
+  IDataObject* data = o->EObject()->CreateDataObject(&offset);
   ASSERT_NE(data, nullptr);
   CLIPFORMAT mine = Cf("WOLEDIHClipFormat");
   struct Case {
-    const char *name;
+    const char* name;
     CLIPFORMAT cf;
     DWORD aspect;
     DWORD tymed;
@@ -240,16 +220,14 @@ TEST_F(ContainerTest, DataObjectOffersTheObjectItsDescriptorIconAndRecord) {
       {"object", Cf("Embedded Object"), DVASPECT_CONTENT, TYMED_ISTORAGE, S_OK},
       {"object, any of two media", Cf("Embedded Object"), DVASPECT_CONTENT,
        TYMED_ISTORAGE | TYMED_HGLOBAL, S_OK},
-      {"object in a stream only", Cf("Embedded Object"), DVASPECT_CONTENT,
-       TYMED_ISTREAM, DV_E_FORMATETC},
-      {"descriptor", Cf("Object Descriptor"), DVASPECT_CONTENT, TYMED_HGLOBAL,
-       S_OK},
-      {"icon", CF_METAFILEPICT, DVASPECT_ICON, TYMED_MFPICT, S_OK},
-      {"content metafile", CF_METAFILEPICT, DVASPECT_CONTENT, TYMED_MFPICT,
+      {"object in a stream only", Cf("Embedded Object"), DVASPECT_CONTENT, TYMED_ISTREAM,
        DV_E_FORMATETC},
+      {"descriptor", Cf("Object Descriptor"), DVASPECT_CONTENT, TYMED_HGLOBAL, S_OK},
+      {"icon", CF_METAFILEPICT, DVASPECT_ICON, TYMED_MFPICT, S_OK},
+      {"content metafile", CF_METAFILEPICT, DVASPECT_CONTENT, TYMED_MFPICT, DV_E_FORMATETC},
       {"record", mine, DVASPECT_CONTENT, TYMED_HGLOBAL, S_OK},
       {"text", CF_TEXT, DVASPECT_CONTENT, TYMED_HGLOBAL, DV_E_FORMATETC}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     FORMATETC f = {c.cf, nullptr, c.aspect, -1, c.tymed};
     EXPECT_EQ(data->QueryGetData(&f), c.answer) << c.name;
   }
@@ -266,12 +244,10 @@ TEST_F(ContainerTest, DataObjectOffersTheObjectItsDescriptorIconAndRecord) {
   EXPECT_EQ(record.kind, 2);
   EXPECT_EQ(record.options, o->EObject()->options);
 
-  FORMATETC descriptor = {Cf("Object Descriptor"), nullptr, DVASPECT_CONTENT,
-                          -1, TYMED_HGLOBAL};
+  FORMATETC descriptor = {Cf("Object Descriptor"), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium = {};
   ASSERT_EQ(data->GetData(&descriptor, &medium), S_OK);
-  OBJECTDESCRIPTOR *d =
-      static_cast<OBJECTDESCRIPTOR *>(GlobalLock(medium.hGlobal));
+  OBJECTDESCRIPTOR* d = static_cast<OBJECTDESCRIPTOR*>(GlobalLock(medium.hGlobal));
   ASSERT_NE(d, nullptr);
   CLSID document;
   CLSIDFromString(const_cast<LPOLESTR>(L"" VXEMBED_DOC_TEXT), &document);
@@ -293,10 +269,10 @@ TEST_F(ContainerTest, DataObjectOffersTheObjectItsDescriptorIconAndRecord) {
 }
 
 TEST_F(ContainerTest, FormatEnumeratorWalksTheOfferedRows) {
-  WOleObject *o = Make(Rect(30, 40, 80, 50));
-  IDataObject *data = o->EObject()->CreateDataObject(nullptr);
+  WOleObject* o = Make(Rect(30, 40, 80, 50));
+  IDataObject* data = o->EObject()->CreateDataObject(nullptr);
   ASSERT_NE(data, nullptr);
-  IEnumFORMATETC *e = nullptr;
+  IEnumFORMATETC* e = nullptr;
   EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &e), E_NOTIMPL);
   EXPECT_EQ(e, nullptr);
   ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &e), S_OK);
@@ -313,7 +289,7 @@ TEST_F(ContainerTest, FormatEnumeratorWalksTheOfferedRows) {
   EXPECT_EQ(e->Next(1, nullptr, &got), E_INVALIDARG);
   EXPECT_EQ(e->Reset(), S_OK);
   EXPECT_EQ(e->Skip(3), S_OK);
-  IEnumFORMATETC *clone = nullptr;
+  IEnumFORMATETC* clone = nullptr;
   ASSERT_EQ(e->Clone(&clone), S_OK);
   EXPECT_EQ(clone->Next(1, rows, &got), S_OK);
   EXPECT_EQ(rows[0].cfFormat, Cf("WOLEDIHClipFormat"));
@@ -338,8 +314,8 @@ TEST_F(ContainerTest, PrivateRecordIsReadOnlyFromAWholeBlock) {
   char longer[64] = {};
   CopyMemory(longer, &sound, sizeof sound);
   struct Case {
-    const char *name;
-    const void *bytes;
+    const char* name;
+    const void* bytes;
     SIZE_T size;
     bool read;
   } cases[] = {{"empty", "", 0, false},
@@ -348,32 +324,30 @@ TEST_F(ContainerTest, PrivateRecordIsReadOnlyFromAWholeBlock) {
                {"whole", &sound, 52, true},
                {"longer block", longer, sizeof longer, true},
                {"a target device", &foreignDevice, 52, false}};
-  for (const Case &c : cases) {
-    BlockData *data = new BlockData(mine, c.bytes, c.size, nullptr);
+  for (const Case& c : cases) {
+    BlockData* data = new BlockData(mine, c.bytes, c.size, nullptr);
     WOlePrivateClipRecord r = {};
     EXPECT_EQ(WOleReadPrivateRecord(data, mine, r), c.read) << c.name;
-    if (c.read)
-      EXPECT_EQ(r.width, 40) << c.name;
+    if (c.read) EXPECT_EQ(r.width, 40) << c.name;
     data->Release();
   }
 }
 
 TEST_F(ContainerTest, PasteOfAShortForeignRecordMakesNoObject) {
-  WOleObject *source = Make(Rect(30, 40, 80, 50));
-  IDataObject *inner = source->EObject()->CreateDataObject(nullptr);
+  WOleObject* source = Make(Rect(30, 40, 80, 50));
+  IDataObject* inner = source->EObject()->CreateDataObject(nullptr);
   ASSERT_NE(inner, nullptr);
   CLIPFORMAT mine = Cf("WOLEDIHClipFormat");
   char shortRecord[12] = {1, 2, 3};
   // The real object offers "Embedded Object"; this program adds a damaged
   // record.
-  BlockData *data = new BlockData(mine, shortRecord, sizeof shortRecord, inner);
+  BlockData* data = new BlockData(mine, shortRecord, sizeof shortRecord, inner);
   FORMATETC format;
   WOleCreationKind kind = 0;
   ASSERT_TRUE(Site()->QueryCreateFromData(data, &format, &kind));
   EXPECT_EQ(format.cfFormat, mine);
   WInt before = Count();
-  EXPECT_FALSE(
-      Site()->PasteFromData(data, &format, kind, nullptr, nullptr, true));
+  EXPECT_FALSE(Site()->PasteFromData(data, &format, kind, nullptr, nullptr, true));
   EXPECT_EQ(Count(), before);
   EXPECT_TRUE(announced.seen.empty());
   data->Release();
@@ -381,18 +355,17 @@ TEST_F(ContainerTest, PasteOfAShortForeignRecordMakesNoObject) {
 }
 
 TEST_F(ContainerTest, PasteFromDataPlacesTheNewObjectFromItsRecord) {
-  WOleObject *source = Make(Rect(30, 40, 80, 50));
+  WOleObject* source = Make(Rect(30, 40, 80, 50));
   POINT offset = {0, 0};
-  IDataObject *data = source->EObject()->CreateDataObject(&offset);
+  IDataObject* data = source->EObject()->CreateDataObject(&offset);
   ASSERT_NE(data, nullptr);
   FORMATETC format;
   WOleCreationKind kind = 0;
   ASSERT_TRUE(Site()->QueryCreateFromData(data, &format, &kind));
-  ASSERT_TRUE(
-      Site()->PasteFromData(data, &format, kind, nullptr, nullptr, true));
+  ASSERT_TRUE(Site()->PasteFromData(data, &format, kind, nullptr, nullptr, true));
   data->Release();
   ASSERT_EQ(announced.seen.size(), 1u);
-  WOleObject *pasted = announced.seen[0];
+  WOleObject* pasted = announced.seen[0];
   EXPECT_EQ(Count(), 2);
   EXPECT_TRUE(pasted->GetOpened());
   EXPECT_EQ(container->GetCurrentObject(), pasted);
@@ -403,8 +376,7 @@ TEST_F(ContainerTest, PasteFromDataPlacesTheNewObjectFromItsRecord) {
   EXPECT_EQ(to.y, from.y);
   EXPECT_EQ(to.width, from.width);
   EXPECT_EQ(to.height, from.height);
-  EXPECT_STREQ(pasted->GetClass().GetAnsiText(),
-               source->GetClass().GetAnsiText());
+  EXPECT_STREQ(pasted->GetClass().GetAnsiText(), source->GetClass().GetAnsiText());
   // A pasted object belongs to the library: its delete command deletes its
   // WOleObject too.
   HWND command = CommandWindowOf(form->GetHandle());
@@ -414,7 +386,7 @@ TEST_F(ContainerTest, PasteFromDataPlacesTheNewObjectFromItsRecord) {
 }
 
 TEST_F(ContainerTest, ClipOfAnObjectThatIsNotClippableDoesNothing) {
-  WOleObject *o = Make(Rect(30, 40, 80, 50));
+  WOleObject* o = Make(Rect(30, 40, 80, 50));
   ASSERT_TRUE(o->SetClippable(false));
   EXPECT_FALSE(o->Clip(true));
   EXPECT_TRUE(o->GetOpened());
@@ -425,11 +397,11 @@ TEST_F(ContainerTest, ClipOfAnObjectThatIsNotClippableDoesNothing) {
 }
 
 TEST_F(ContainerTest, DropEffectsFollowTheKeys) {
-  WOleObject *source = Make(Rect(30, 40, 80, 50));
+  WOleObject* source = Make(Rect(30, 40, 80, 50));
   POINT offset = {5, 6};
-  IDataObject *data = source->EObject()->CreateDataObject(&offset);
+  IDataObject* data = source->EObject()->CreateDataObject(&offset);
   ASSERT_NE(data, nullptr);
-  IDropTarget *target = Site()->dropTarget;
+  IDropTarget* target = Site()->dropTarget;
   ASSERT_NE(target, nullptr);
   POINT client = {250, 200};
   ClientToScreen(form->GetHandle(), &client);
@@ -440,7 +412,7 @@ TEST_F(ContainerTest, DropEffectsFollowTheKeys) {
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
   ASSERT_TRUE(container->SetDisableOleDragDrop(false));
   struct Case {
-    const char *name;
+    const char* name;
     DWORD keys;
     DWORD effect;
   } cases[] = {{"no key", 0, DROPEFFECT_MOVE},
@@ -448,7 +420,7 @@ TEST_F(ContainerTest, DropEffectsFollowTheKeys) {
                {"Ctrl", MK_CONTROL, DROPEFFECT_COPY},
                // The data cannot be linked.
                {"Ctrl+Shift", MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
     EXPECT_EQ(target->DragEnter(data, MK_LBUTTON | c.keys, at, &effect), S_OK);
@@ -483,23 +455,23 @@ TEST_F(ContainerTest, DropEffectsFollowTheKeys) {
 namespace {
 
 class BorderSink : public WObject {
-public:
-  WBool OnGetBorder(WObject *, WEventData *d) {
-    static_cast<WBorderEventData *>(d)->rect = Rect(10, 20, 300, 200);
+ public:
+  WBool OnGetBorder(WObject*, WEventData* d) {
+    static_cast<WBorderEventData*>(d)->rect = Rect(10, 20, 300, 200);
     return true;
   }
-  WBool OnRequest(WObject *, WEventData *d) {
-    WBorderWidthsEventData *w = static_cast<WBorderWidthsEventData *>(d);
+  WBool OnRequest(WObject*, WEventData* d) {
+    WBorderWidthsEventData* w = static_cast<WBorderWidthsEventData*>(d);
     requested = {w->left, w->top, w->right, w->bottom};
     d->result = refuse ? 0 : 1;
     return true;
   }
-  WBool OnSet(WObject *, WEventData *d) {
-    set = static_cast<WBorderEventData *>(d)->rect;
+  WBool OnSet(WObject*, WEventData* d) {
+    set = static_cast<WBorderEventData*>(d)->rect;
     return true;
   }
-  WBool OnStatus(WObject *, WEventData *d) {
-    const char *text = static_cast<WSetStatusTextEventData *>(d)->text;
+  WBool OnStatus(WObject*, WEventData* d) {
+    const char* text = static_cast<WSetStatusTextEventData*>(d)->text;
     status.push_back(text ? text : "(none)");
     return true;
   }
@@ -509,22 +481,21 @@ public:
   std::vector<std::string> status;
 };
 
-IOleInPlaceFrame *FrameOf(WOleContainer *c) {
-  IOleInPlaceFrame *f = nullptr;
-  c->IContainer()->QueryInterface(IID_IOleInPlaceFrame,
-                                  reinterpret_cast<void **>(&f));
+IOleInPlaceFrame* FrameOf(WOleContainer* c) {
+  IOleInPlaceFrame* f = nullptr;
+  c->IContainer()->QueryInterface(IID_IOleInPlaceFrame, reinterpret_cast<void**>(&f));
   return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ContainerTest, FrameBordersGoThroughTheFormsEvents) {
-  IOleInPlaceFrame *frame = FrameOf(container);
+  IOleInPlaceFrame* frame = FrameOf(container);
   ASSERT_NE(frame, nullptr);
   HWND window = nullptr;
   EXPECT_EQ(frame->GetWindow(&window), S_OK);
   EXPECT_EQ(window, form->GetHandle());
-  BORDERWIDTHS widths = {1, 2, 3, 4}; // left, top, right, bottom
+  BORDERWIDTHS widths = {1, 2, 3, 4};  // left, top, right, bottom
   // Without handlers: the client rectangle and the space granted.
   RECT border = {};
   EXPECT_EQ(frame->GetBorder(&border), S_OK);
@@ -535,12 +506,9 @@ TEST_F(ContainerTest, FrameBordersGoThroughTheFormsEvents) {
   EXPECT_EQ(frame->SetBorderSpace(nullptr), S_OK);
 
   BorderSink sink;
-  form->SetEventHandler(GetBorderEvent, &sink,
-                        W_EVENT_HANDLER(&BorderSink::OnGetBorder));
-  form->SetEventHandler(RequestBorderSpaceEvent, &sink,
-                        W_EVENT_HANDLER(&BorderSink::OnRequest));
-  form->SetEventHandler(SetBorderSpaceEvent, &sink,
-                        W_EVENT_HANDLER(&BorderSink::OnSet));
+  form->SetEventHandler(GetBorderEvent, &sink, W_EVENT_HANDLER(&BorderSink::OnGetBorder));
+  form->SetEventHandler(RequestBorderSpaceEvent, &sink, W_EVENT_HANDLER(&BorderSink::OnRequest));
+  form->SetEventHandler(SetBorderSpaceEvent, &sink, W_EVENT_HANDLER(&BorderSink::OnSet));
   EXPECT_EQ(frame->GetBorder(&border), S_OK);
   RECT expected = {10, 20, 310, 220};
   EXPECT_TRUE(EqualRect(&border, &expected));
@@ -556,17 +524,15 @@ TEST_F(ContainerTest, FrameBordersGoThroughTheFormsEvents) {
   EXPECT_EQ(sink.set.height, 3);
 
   // The document window raises the same events; its border starts empty.
-  IOleInPlaceUIWindow *document = nullptr;
-  ASSERT_EQ(Site()->QueryInterface(IID_IOleInPlaceUIWindow,
-                                   reinterpret_cast<void **>(&document)),
+  IOleInPlaceUIWindow* document = nullptr;
+  ASSERT_EQ(Site()->QueryInterface(IID_IOleInPlaceUIWindow, reinterpret_cast<void**>(&document)),
             S_OK);
   EXPECT_EQ(document->GetBorder(&border), S_OK);
   EXPECT_TRUE(EqualRect(&border, &expected));
   EXPECT_EQ(document->RequestBorderSpace(&widths), INPLACE_E_NOTOOLSPACE);
   document->Release();
 
-  form->SetEventHandler(SetStatusTextEvent, &sink,
-                        W_EVENT_HANDLER(&BorderSink::OnStatus));
+  form->SetEventHandler(SetStatusTextEvent, &sink, W_EVENT_HANDLER(&BorderSink::OnStatus));
   EXPECT_EQ(frame->SetStatusText(L"Ready to tint"), S_OK);
   EXPECT_EQ(frame->SetStatusText(nullptr), S_OK);
   ASSERT_EQ(sink.status.size(), 2u);
@@ -578,8 +544,8 @@ TEST_F(ContainerTest, FrameBordersGoThroughTheFormsEvents) {
 namespace {
 
 class MenuSink : public WObject {
-public:
-  WBool OnClick(WObject *, WEventData *) {
+ public:
+  WBool OnClick(WObject*, WEventData*) {
     ++clicks;
     return true;
   }
@@ -592,15 +558,15 @@ std::string MenuText(HMENU menu, int position) {
   return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ContainerTest, MergedMenuTakesTheFormsGroupsAndGivesTheFormItsMenuBack) {
   WMenu bar(true, nullptr);
-  WPopupMenu *file = bar.AddPopup(new WPopupMenu("&File"));
-  WPopupMenu *window = bar.AddPopup(new WPopupMenu("&Window"));
-  WPopupMenu *edit = bar.AddPopup(new WPopupMenu("&Edit"));
+  WPopupMenu* file = bar.AddPopup(new WPopupMenu("&File"));
+  WPopupMenu* window = bar.AddPopup(new WPopupMenu("&Window"));
+  WPopupMenu* edit = bar.AddPopup(new WPopupMenu("&Edit"));
   ASSERT_TRUE(file && window && edit);
-  WMenuItem *open = file->AddItem(new WMenuItem(300, "&Open"));
+  WMenuItem* open = file->AddItem(new WMenuItem(300, "&Open"));
   window->AddItem(new WMenuItem(301, "&Tile"));
   edit->AddItem(new WMenuItem(302, "&Undo"));
   file->SetNegotiatePosition(1);
@@ -610,7 +576,7 @@ TEST_F(ContainerTest, MergedMenuTakesTheFormsGroupsAndGivesTheFormItsMenuBack) {
   open->SetEventHandler(ClickEvent, &sink, W_EVENT_HANDLER(&MenuSink::OnClick));
   ASSERT_TRUE(form->SetMenu(&bar));
 
-  IOleInPlaceFrame *frame = FrameOf(container);
+  IOleInPlaceFrame* frame = FrameOf(container);
   ASSERT_NE(frame, nullptr);
   HMENU shared = CreateMenu();
   OLEMENUGROUPWIDTHS widths = {};
@@ -625,19 +591,18 @@ TEST_F(ContainerTest, MergedMenuTakesTheFormsGroupsAndGivesTheFormItsMenuBack) {
   // The object adds its own group between them.
   HMENU objectPopup = CreatePopupMenu();
   AppendMenuA(objectPopup, MF_STRING, 400, "T&int");
-  InsertMenuA(shared, 1, MF_BYPOSITION | MF_POPUP,
-              reinterpret_cast<UINT_PTR>(objectPopup), "&Object");
+  InsertMenuA(shared, 1, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(objectPopup),
+              "&Object");
   widths.width[1] = 1;
   HOLEMENU descriptor = OleCreateMenuDescriptor(shared, &widths);
   ASSERT_NE(descriptor, nullptr);
 
   // The object's in-place window.
-  HWND objectWindow =
-      CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
-                    form->GetHandle(), nullptr, nullptr, nullptr);
+  HWND objectWindow = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
+                                    form->GetHandle(), nullptr, nullptr, nullptr);
   ASSERT_EQ(frame->SetMenu(shared, descriptor, objectWindow), S_OK);
   EXPECT_EQ(GetMenu(form->GetHandle()), shared);
-  WMenu *composite = form->GetMenu();
+  WMenu* composite = form->GetMenu();
   ASSERT_NE(composite, nullptr);
   // A second call keeps the first composite menu.
   EXPECT_EQ(frame->SetMenu(shared, descriptor, objectWindow), S_OK);
@@ -678,11 +643,10 @@ namespace {
 
 // An active object that takes F5.
 class Active : public IOleInPlaceActiveObject {
-public:
-  STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) &&
-        !IsEqualIID(iid, IID_IOleInPlaceActiveObject) &&
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOleInPlaceActiveObject) &&
         !IsEqualIID(iid, IID_IOleWindow))
       return E_NOINTERFACE;
     *out = this;
@@ -690,21 +654,19 @@ public:
   }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
   STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP GetWindow(HWND *w) override {
+  STDMETHODIMP GetWindow(HWND* w) override {
     *w = nullptr;
     return E_FAIL;
   }
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG m) override {
-    if (m->message != WM_KEYDOWN)
-      return S_FALSE;
+    if (m->message != WM_KEYDOWN) return S_FALSE;
     ++offered;
     return m->wParam == VK_F5 ? S_OK : S_FALSE;
   }
   STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
   STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
-  STDMETHODIMP ResizeBorder(LPCRECT r, IOleInPlaceUIWindow *,
-                            BOOL frame) override {
+  STDMETHODIMP ResizeBorder(LPCRECT r, IOleInPlaceUIWindow*, BOOL frame) override {
     resized = *r;
     onFrame = frame != FALSE;
     return S_OK;
@@ -716,18 +678,18 @@ public:
 };
 
 class KeySink : public WObject {
-public:
-  WBool OnKey(WObject *, WEventData *d) {
-    keys.push_back(static_cast<WKeyPressEventData *>(d)->virtualKey);
+ public:
+  WBool OnKey(WObject*, WEventData* d) {
+    keys.push_back(static_cast<WKeyPressEventData*>(d)->virtualKey);
     return false;
   }
   std::vector<WULong> keys;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ContainerTest, KeystrokesGoFirstToTheActiveObject) {
-  IOleInPlaceFrame *frame = FrameOf(container);
+  IOleInPlaceFrame* frame = FrameOf(container);
   ASSERT_NE(frame, nullptr);
   Active active;
   ASSERT_EQ(frame->SetActiveObject(&active, L"Tint object"), S_OK);

@@ -261,8 +261,7 @@ void Key(WORD key, bool up) {
 // button is held past the drag delay, the drag loop starts inside a mouse move, and a second
 // thread then moves the cursor there with the keys held and releases the button. Answers
 // whether the drag ran to its end.
-bool DragTo(HWND form, POINT from, POINT to, const std::vector<WORD>& keys,
-            DragSignals& signals) {
+bool DragTo(HWND form, POINT from, POINT to, const std::vector<WORD>& keys, DragSignals& signals) {
   SetForegroundWindow(form);
   SetFocus(form);
   if (!PlaceCursor(form, from.x, from.y)) return false;
@@ -388,8 +387,7 @@ VXTEST_CHILD(DropTarget) {
       WOleContainer container(&form);
       if (container.InitializeContainer(nullptr) && container.SetDisableOleDragDrop(false)) {
         olecont::NewObjects made;
-        form.SetEventHandler(NewObjectEvent, &made,
-                             W_EVENT_HANDLER(&olecont::NewObjects::OnNew));
+        form.SetEventHandler(NewObjectEvent, &made, W_EVENT_HANDLER(&olecont::NewObjects::OnNew));
         LibraryPumpUntil([&] { return !made.seen.empty(); }, 40000);
         Drain();
         result = 100 + container.IContainer()->GetContainerSite()->GetObjectCount();
@@ -437,8 +435,8 @@ TEST_F(ContainerSerial, DraggingAnObjectToAnotherProcessMovesIt) {
     Drain();
     POINT to = Screen(target, 150, 100);
     EXPECT_TRUE(DragTo(form->GetHandle(), {40, 30}, to, c.keys, signals));
-    ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; },
-                                 60000));
+    ASSERT_TRUE(
+        LibraryPumpUntil([&] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; }, 60000));
     CloseHandle(child);
     EXPECT_EQ(code, 101u);
     EXPECT_EQ(a->GetOpened(), c.stays);
@@ -581,8 +579,9 @@ VXTEST_CHILD(PasteFromParent) {
     if (server.Ready() && form.Create(nullptr, Rect(300, 200, 300, 200), "child")) {
       WOleContainer container(&form);
       if (container.InitializeContainer(nullptr)) {
-        result = container.Paste() ? 100 + container.IContainer()->GetContainerSite()->GetObjectCount()
-                                   : 4;
+        result = container.Paste()
+                     ? 100 + container.IContainer()->GetContainerSite()->GetObjectCount()
+                     : 4;
         container.UninitializeContainer();
       }
     }
@@ -602,8 +601,8 @@ TEST_F(ContainerSerial, AnotherProcessPastesTheCopiedObject) {
     code = vxtest::RunChild("PasteFromParent");
     return DWORD(0);
   });
-  ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; },
-                               60000));
+  ASSERT_TRUE(
+      LibraryPumpUntil([&] { return WaitForSingleObject(child, 0) == WAIT_OBJECT_0; }, 60000));
   CloseHandle(child);
   EXPECT_EQ(code, 101u);
 }
@@ -641,8 +640,8 @@ TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
   ASSERT_TRUE(PlaceCursor(w, 40, 30));
   Mouse(MOUSEEVENTF_RIGHTDOWN);
   Mouse(MOUSEEVENTF_RIGHTUP);
-  ASSERT_TRUE(LibraryPumpUntil([&] { return WaitForSingleObject(reader, 0) == WAIT_OBJECT_0; },
-                               20000));
+  ASSERT_TRUE(
+      LibraryPumpUntil([&] { return WaitForSingleObject(reader, 0) == WAIT_OBJECT_0; }, 20000));
   CloseHandle(reader);
   // OleUIAddVerbMenu replaces the entry at its position, the second separator, with the verbs.
   ASSERT_EQ(seen.items.size(), 5u);
