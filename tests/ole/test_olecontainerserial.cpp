@@ -403,10 +403,11 @@ VXTEST_CHILD(DropTarget) {
 }  // namespace
 
 TEST_F(ContainerSerial, DraggingAnObjectToAnotherProcessMovesIt) {
-  // Wine 8 here: once the cursor is over the other process's form, DoDragDrop does not come
-  // back after the button is released (the drag loop waits on the other process), so the test
-  // cannot end. Kept for a platform where the drag across processes runs.
-  GTEST_SKIP() << "Wine's DoDragDrop into another process's drop target does not return";
+  // Open: the other process's DragEnter stops in its first GetData call back to this process
+  // while Wine's DoDragDrop here goes on calling its DragOver, and the drag never ends. A plain
+  // two-process DoDragDrop with OLE's own data object completes under the same Wine, so the
+  // fault may lie on this side (the data object or the thread's filters during the drag loop).
+  GTEST_SKIP() << "the drag into another process does not end (open fault)";
   InputGuard guard;
   ASSERT_TRUE(container->SetDisableOleDragDrop(false));
   struct Case {
