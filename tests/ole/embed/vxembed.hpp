@@ -50,9 +50,10 @@ enum {
   VXCTL_FIREQUERY,
   VXCTL_READAMBIENT,
   VXCTL_REPORTFOCUS,
-  VXCTL_REQUESTEDIT
+  VXCTL_REQUESTEDIT,
+  VXCTL_FIREATTACHED
 };
-enum { VXEVT_CHANGED = 1, VXEVT_QUERY = 2 };
+enum { VXEVT_CHANGED = 1, VXEVT_QUERY = 2, VXEVT_ATTACHED = 3 };
 
 struct IVxDoc : public IDispatch {
   STDMETHOD(get_Color)(LONG* color) = 0;
@@ -67,6 +68,7 @@ struct IVxControl : public IDispatch {
   STDMETHOD(ReadAmbient)(LONG dispid, VARIANT* value) = 0;
   STDMETHOD(ReportFocus)(LONG got) = 0;
   STDMETHOD(RequestEdit)(LONG dispid, LONG* allowed) = 0;
+  STDMETHOD(FireAttached)(LONG* refsAfter) = 0;
 };
 
 // Process-wide record of what the server's objects were asked.
@@ -113,6 +115,7 @@ struct VxEmbedState {
   BOOL contextHadDocument;
   LONG objectRects;
   RECT lastObjectRect;
+  LONG tokenRefs;  // references to the object the control's Attached event carries
 };
 
 typedef VxEmbedState*(WINAPI* VxEmbedStateOfFn)();
