@@ -311,10 +311,8 @@ class Object : public IOleObject,
     }
     return S_OK;
   }
-  STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override {
-    *out = nullptr;
-    return OLE_S_USEREG;
-  }
+  // The verbs of the class's registry entry.
+  STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override { return OleRegEnumVerbs(Class(), out); }
   STDMETHODIMP Update() override {
     if (_kind == KindLink || _kind == KindBrokenLink) {
       if (!_data.moniker[0] || GetFileAttributesW(_data.moniker) == INVALID_FILE_ATTRIBUTES)
