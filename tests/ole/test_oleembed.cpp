@@ -3,9 +3,12 @@
 // and the links-dialog container.
 #include <vexmol/wmenu.hpp>
 
+#include <oledlg.h>
+
 #include <functional>
 
 #include "embedtest.hpp"
+#include "oledlg_standin.hpp"
 
 using namespace embedtest;
 
@@ -370,8 +373,8 @@ TEST_F(EmbedTest, LinksContainerWalksTheLinksAndChangesThem) {
   HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(h);
   ULONG eaten = 0;
-  EXPECT_EQ(links.SetLinkSource(l, const_cast<LPSTR>(file.c_str()),
-                                static_cast<ULONG>(file.size()), &eaten, FALSE),
+  EXPECT_EQ(links.SetLinkSource(l, const_cast<LPSTR>(file.c_str()), static_cast<ULONG>(file.size()),
+                                &eaten, FALSE),
             S_OK);
   ASSERT_HRESULT_SUCCEEDED(
       links.GetLinkSource(l, &name, &fileLength, nullptr, nullptr, &available, nullptr));
@@ -386,4 +389,73 @@ TEST_F(EmbedTest, LinksContainerWalksTheLinksAndChangesThem) {
   EXPECT_FALSE(site->GetHasLinks());
   EXPECT_EQ(links.GetNextLink(0), 0u);
   links.Release();
+}
+
+namespace {
+
+// Conversion needs the convert dialog, which Wine does not provide: this runs in the child of
+// OleMessageFilter.DialogsThroughTheStandIn, which loads the tests' stand-in oledlg.dll.
+class OleStandinChildConvert : public EmbedTest {
+ protected:
+  void SetUp() override {
+    if (!GetEnvironmentVariableA("VEXMOL_OLE_STANDIN", nullptr, 0))
+      GTEST_SKIP() << "runs in the child of OleMessageFilter.DialogsThroughTheStandIn";
+    standin = LoadLibraryA((vxtest::SelfFolder() + "ole-standin\\oledlg.dll").c_str());
+    ASSERT_NE(standin, nullptr);
+    script = reinterpret_cast<VxStandinConvertScriptFn>(
+        reinterpret_cast<void*>(GetProcAddress(standin, "VxStandinConvertScript")));
+    calls = reinterpret_cast<VxStandinConvertCallsFn>(
+        reinterpret_cast<void*>(GetProcAddress(standin, "VxStandinConvertCalls")));
+    ASSERT_TRUE(script && calls && GetModuleHandleA("oledlg.dll") == standin);
+    EmbedTest::SetUp();
+  }
+  HMODULE standin = nullptr;
+  VxStandinConvertScriptFn script = nullptr;
+  VxStandinConvertCallsFn calls = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OleStandinChildConvert, ConvertedObjectKeepsItsDataInTheDocument) {
+  ASSERT_TRUE(container->InitializeContainer());
+  WOleObject* o = CreateDocument(container, Rect(10, 10, 40, 30));
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(o->PropertyPut(0, VXDOC_COLOR, VT_I4, static_cast<long>(RGB(7, 8, 9))));
+  ASSERT_TRUE(o->Update());
+  WULong id = o->GetObjectID();
+  // A cancelled dialog changes nothing.
+  script(OLEUI_CANCEL, 0, nullptr);
+  EXPECT_FALSE(o->ConvertObject());
+  CLSID seen = {};
+  EXPECT_EQ(calls(&seen), 1);
+  EXPECT_TRUE(IsEqualCLSID(seen, CLSID_VxDocument));
+  // Converted to the control class and back: the object is made again from its own
+  // sub-storage each time, so its data is still there.
+  script(OLEUI_OK, CF_SELECTCONVERTTO, &CLSID_VxControl);
+  ASSERT_TRUE(o->ConvertObject());
+  EXPECT_TRUE(o->GetOpened());
+  EXPECT_EQ(o->GetObjectID(), id);
+  EXPECT_EQ(std::string(o->GetObjectClassID().GetAnsiText()), VXEMBED_CONTROL_TEXT);
+  EXPECT_TRUE(o->GetOleControl());
+  script(OLEUI_OK, CF_SELECTCONVERTTO, &CLSID_VxDocument);
+  ASSERT_TRUE(o->ConvertObject());
+  EXPECT_EQ(std::string(o->GetObjectClassID().GetAnsiText()), VXEMBED_DOC_TEXT);
+  LONG color = 0;
+  ASSERT_TRUE(o->PropertyGet(0, VXDOC_COLOR, VT_I4, &color));
+  EXPECT_EQ(color, static_cast<LONG>(RGB(7, 8, 9)));
+  EXPECT_TRUE(container->IContainer()->GetContainerSite()->GetDirty());
+  // And the document keeps it when reopened.
+  std::string path = temp.File("converted.vxd");
+  WString name(path.c_str());
+  ASSERT_TRUE(container->SaveContainer(&name));
+  container->UninitializeContainer();
+  WOleContainer* again = NewContainer(nullptr);
+  ASSERT_TRUE(again->InitializeContainer(&name));
+  WOleObject* back = again->GetFirstObject();
+  ASSERT_NE(back, nullptr);
+  objects.push_back(back);
+  EXPECT_EQ(back->GetObjectID(), id);
+  color = 0;
+  ASSERT_TRUE(back->PropertyGet(0, VXDOC_COLOR, VT_I4, &color));
+  EXPECT_EQ(color, static_cast<LONG>(RGB(7, 8, 9)));
 }
