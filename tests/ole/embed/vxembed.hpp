@@ -34,6 +34,8 @@ VXEMBED_GUID(CLSID_VxMissing, 0x09);  // never registered
 // icon aspect.
 #define VXEMBED_DEFAULT_COLOR RGB(0, 128, 255)
 #define VXEMBED_ICON_COLOR RGB(255, 0, 0)
+// A document of this colour refuses to be saved (the tests' way to fail a save).
+#define VXEMBED_UNSAVABLE_COLOR RGB(66, 0, 66)
 // Default extent in HIMETRIC.
 #define VXEMBED_EXTENT_X 2000
 #define VXEMBED_EXTENT_Y 1000
@@ -103,9 +105,9 @@ struct VxEmbedState {
   LONG propertyAdvised;  // property-notify sinks connected now
   LONG eventsAdvised;    // event sinks connected now
   // In-place activation of a control (the object negotiates it with its site).
-  HRESULT canInPlace;      // the site's CanInPlaceActivate answer
-  LONG inPlaceActive;      // 1 while in place
-  LONG uiActive;           // 1 while UI-active
+  HRESULT canInPlace;  // the site's CanInPlaceActivate answer
+  LONG inPlaceActive;  // 1 while in place
+  LONG uiActive;       // 1 while UI-active
   LONG inPlaceDeactivates;
   LONG uiDeactivates;
   RECT contextPosition;  // GetWindowContext's position rectangle

@@ -410,6 +410,7 @@ class Object : public IOleObject,
     return S_OK;
   }
   STDMETHODIMP Save(IStorage* storage, BOOL) override {
+    if (_data.color == VXEMBED_UNSAVABLE_COLOR) return STG_E_MEDIUMFULL;
     IStream* stream = nullptr;
     HRESULT hr = storage->CreateStream(L"VxData", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
                                        0, 0, &stream);
@@ -743,8 +744,8 @@ class Object : public IOleObject,
       token.AddRef();
       if (sink) {
         DISPPARAMS params = {&arg, nullptr, 1, 0};
-        state.eventAnswer = sink->Invoke(VXEVT_ATTACHED, noInterface, 0, DISPATCH_METHOD,
-                                         &params, nullptr, nullptr, nullptr);
+        state.eventAnswer = sink->Invoke(VXEVT_ATTACHED, noInterface, 0, DISPATCH_METHOD, &params,
+                                         nullptr, nullptr, nullptr);
       }
       *refsAfter = state.tokenRefs;
       if (arg.vt == VT_UNKNOWN && arg.punkVal == &token && state.tokenRefs > 0) VariantClear(&arg);
