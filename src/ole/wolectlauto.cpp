@@ -283,6 +283,11 @@ HRESULT STDMETHODCALLTYPE WOleEventHandler_IDispatch::Invoke(DISPID member, REFI
   (node->target->*(node->handler))(source->index, member, arguments, static_cast<int>(count));
   if (count > 0) {
     WVariantsToVariantArgs(params->rgvarg, arguments, count);
+    // The write-back shares an owned BSTR or interface with the caller's argument: the
+    // caller owns it again, so destroying the array must not free or release it.
+    for (UINT k = 0; k < count; ++k)
+      if (arguments[k].owns && !(arguments[k].holdsText && arguments[k].value.vt == VT_BSTR))
+        arguments[k].Init();
     delete[] arguments;
     for (UINT k = 0; k < count; ++k) {
       if (!setAside[k]) continue;

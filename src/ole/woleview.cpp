@@ -411,7 +411,8 @@ WBool WOleEmbeddedObject::AppendVerbMenu(WMenu* menu, unsigned short first, unsi
     DestroyMenu(handle);
     return false;
   }
-  WMenu* temporary = new WMenu(false, handle);
+  // Wrapped as a foreign menu, so that its entries become items and popups.
+  WMenu* temporary = new WMenu(true, handle);
   WInt count = temporary->GetCount();
   for (WInt i = 0; i < count; ++i) {
     WMenuItem* item = temporary->GetItem(i);
@@ -442,6 +443,11 @@ WBool WOleEmbeddedObject::AppendVerbMenu(WMenu* menu, unsigned short first, unsi
     }
   }
   delete temporary;
+  // The foreign handle keeps its entries and is not destroyed with its WMenu: the moved
+  // popups are taken out of it before it goes.
+  while (GetMenuItemCount(handle) > 0 && RemoveMenu(handle, 0, MF_BYPOSITION)) {
+  }
+  DestroyMenu(handle);
   return true;
 }
 

@@ -156,6 +156,20 @@ TEST_F(ControlTest, ByReferenceArgumentsChangeWhatTheControlSees) {
   EXPECT_EQ(after, 42);
 }
 
+TEST_F(ControlTest, InterfaceArgumentsKeepTheControlsReferences) {
+  EventLog log;
+  ASSERT_TRUE(control->SetOleEventHandler(&log, eventsIndex, VXEVT_ATTACHED,
+                                          W_CONTROL_EVENT_HANDLER(&EventLog::OnEvent)));
+  LONG refsAfter = -1;
+  ASSERT_TRUE(control->Method(-1, VXCTL_FIREATTACHED, 0, nullptr, VT_I4, &refsAfter));
+  ASSERT_EQ(log.calls.size(), 1u);
+  ASSERT_EQ(log.calls[0].count, 1);
+  EXPECT_EQ(log.calls[0].types[0], VT_UNKNOWN);
+  // The control's own reference is left to it after the sink returned.
+  EXPECT_EQ(refsAfter, 1);
+  EXPECT_EQ(server->State()->tokenRefs, 0);
+}
+
 TEST_F(ControlTest, HandlersSurviveARecreationOfTheControl) {
   EventLog log;
   ASSERT_TRUE(control->SetOleEventHandler(&log, eventsIndex, VXEVT_CHANGED,

@@ -248,6 +248,25 @@ TEST_F(EmbedTest, SaveInPlaceWithThePathInAnotherCase) {
   EXPECT_EQ(Records(ReadRaw(path)).size(), 2u);
 }
 
+TEST_F(EmbedTest, FailedSaveIsReportedAndLeavesTheDocumentModified) {
+  std::string path = DocPath(temp, "unsavable.vxd");
+  WString name(path.c_str());
+  ASSERT_TRUE(container->InitializeContainer());
+  WOleObject* o = CreateDocument(container, Rect(10, 10, 30, 30));
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(container->SaveContainer(&name));
+  EXPECT_FALSE(container->IContainer()->GetContainerSite()->GetDirty());
+  ASSERT_TRUE(o->PropertyPut(0, VXDOC_COLOR, VT_I4, static_cast<long>(VXEMBED_UNSAVABLE_COLOR)));
+  container->IContainer()->GetContainerSite()->SetDirty(true);
+  EXPECT_FALSE(container->SaveContainer(&name));
+  EXPECT_FALSE(container->SaveContainer(nullptr));
+  EXPECT_TRUE(container->IContainer()->GetContainerSite()->GetDirty());
+  // Once the object can save again, so can the document.
+  ASSERT_TRUE(o->PropertyPut(0, VXDOC_COLOR, VT_I4, static_cast<long>(RGB(3, 3, 3))));
+  EXPECT_TRUE(container->SaveContainer(nullptr));
+  EXPECT_FALSE(container->IContainer()->GetContainerSite()->GetDirty());
+}
+
 TEST_F(EmbedTest, SaveAsKeepsTheProgramsObjectsAndTheOldFile) {
   std::string first = DocPath(temp, "first.vxd"), second = DocPath(temp, "second.vxd");
   WString firstName(first.c_str()), secondName(second.c_str());

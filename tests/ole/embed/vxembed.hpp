@@ -43,6 +43,8 @@ VXEMBED_GUID(CLSID_VxInPlace, 0x0A);  // a document that activates in place with
 // icon aspect.
 #define VXEMBED_DEFAULT_COLOR RGB(0, 128, 255)
 #define VXEMBED_ICON_COLOR RGB(255, 0, 0)
+// A document of this colour refuses to be saved (the tests' way to fail a save).
+#define VXEMBED_UNSAVABLE_COLOR RGB(66, 0, 66)
 // Default extent in HIMETRIC.
 #define VXEMBED_EXTENT_X 2000
 #define VXEMBED_EXTENT_Y 1000
@@ -59,9 +61,10 @@ enum {
   VXCTL_FIREQUERY,
   VXCTL_READAMBIENT,
   VXCTL_REPORTFOCUS,
-  VXCTL_REQUESTEDIT
+  VXCTL_REQUESTEDIT,
+  VXCTL_FIREATTACHED
 };
-enum { VXEVT_CHANGED = 1, VXEVT_QUERY = 2 };
+enum { VXEVT_CHANGED = 1, VXEVT_QUERY = 2, VXEVT_ATTACHED = 3 };
 
 struct IVxDoc : public IDispatch {
   STDMETHOD(get_Color)(LONG* color) = 0;
@@ -76,6 +79,7 @@ struct IVxControl : public IDispatch {
   STDMETHOD(ReadAmbient)(LONG dispid, VARIANT* value) = 0;
   STDMETHOD(ReportFocus)(LONG got) = 0;
   STDMETHOD(RequestEdit)(LONG dispid, LONG* allowed) = 0;
+  STDMETHOD(FireAttached)(LONG* refsAfter) = 0;
 };
 
 // Process-wide record of what the server's objects were asked.
@@ -110,9 +114,9 @@ struct VxEmbedState {
   LONG propertyAdvised;  // property-notify sinks connected now
   LONG eventsAdvised;    // event sinks connected now
   // In-place activation of a control (the object negotiates it with its site).
-  HRESULT canInPlace;      // the site's CanInPlaceActivate answer
-  LONG inPlaceActive;      // 1 while in place
-  LONG uiActive;           // 1 while UI-active
+  HRESULT canInPlace;  // the site's CanInPlaceActivate answer
+  LONG inPlaceActive;  // 1 while in place
+  LONG uiActive;       // 1 while UI-active
   LONG inPlaceDeactivates;
   LONG uiDeactivates;
   RECT contextPosition;  // GetWindowContext's position rectangle
@@ -133,6 +137,7 @@ struct VxEmbedState {
   LONG accelerators;       // keystrokes it took in TranslateAccelerator
   LONG keysOffered;        // key-downs offered to TranslateAccelerator
   LONG resizeBorders;
+  LONG tokenRefs;  // references to the object the control's Attached event carries
 };
 
 typedef VxEmbedState*(WINAPI* VxEmbedStateOfFn)();

@@ -44,6 +44,22 @@ const DWORD dataMagic = 0x44455856;  // "VXED"
 
 class Object;
 
+// The object an Attached event carries: it only counts its references, so that a sink that
+// releases one too many shows in the count instead of freeing it.
+class Token : public IUnknown {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&state.tokenRefs); }
+  STDMETHODIMP_(ULONG) Release() override { return InterlockedDecrement(&state.tokenRefs); }
+};
+Token token;
+
 // IUnknown to the owner and IDispatch from the type information of the interface.
 template <class Interface, const IID* id>
 class Automation : public Interface {
@@ -314,10 +330,8 @@ class Object : public IOleObject,
     }
     return S_OK;
   }
-  STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override {
-    *out = nullptr;
-    return OLE_S_USEREG;
-  }
+  // The verbs of the class's registry entry.
+  STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override { return OleRegEnumVerbs(Class(), out); }
   STDMETHODIMP Update() override {
     if (_kind == KindLink || _kind == KindBrokenLink) {
       if (!_data.moniker[0] || GetFileAttributesW(_data.moniker) == INVALID_FILE_ATTRIBUTES)
@@ -415,6 +429,7 @@ class Object : public IOleObject,
     return S_OK;
   }
   STDMETHODIMP Save(IStorage* storage, BOOL) override {
+    if (_data.color == VXEMBED_UNSAVABLE_COLOR) return STG_E_MEDIUMFULL;
     IStream* stream = nullptr;
     HRESULT hr = storage->CreateStream(L"VxData", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
                                        0, 0, &stream);
@@ -839,6 +854,25 @@ class Object : public IOleObject,
                                          nullptr, nullptr, nullptr);
       }
       *after = answer;
+      return S_OK;
+    }
+    // Raises Attached(token) holding one reference of its own; answers the count the token
+    // has after the sink returned (1 when the sink kept the references in balance).
+    STDMETHODIMP FireAttached(LONG* refsAfter) override {
+      IDispatch* sink = static_cast<IDispatch*>(_o->_events.Sink());
+      state.tokenRefs = 0;
+      VARIANTARG arg;
+      VariantInit(&arg);
+      arg.vt = VT_UNKNOWN;
+      arg.punkVal = &token;
+      token.AddRef();
+      if (sink) {
+        DISPPARAMS params = {&arg, nullptr, 1, 0};
+        state.eventAnswer = sink->Invoke(VXEVT_ATTACHED, noInterface, 0, DISPATCH_METHOD, &params,
+                                         nullptr, nullptr, nullptr);
+      }
+      *refsAfter = state.tokenRefs;
+      if (arg.vt == VT_UNKNOWN && arg.punkVal == &token && state.tokenRefs > 0) VariantClear(&arg);
       return S_OK;
     }
     // An ambient property read through the client site's IDispatch.
