@@ -618,6 +618,7 @@ TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
   struct Seen {
     std::vector<std::string> items;
     std::vector<bool> grayed;
+    std::vector<UINT> verbIds;  // of the verbs' popup
   } seen;
   HANDLE reader = vxtest::StartThread([&seen] {
     DWORD start = GetTickCount();
@@ -633,6 +634,9 @@ TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
       GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
       seen.items.push_back(text);
       seen.grayed.push_back((GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0);
+      if (HMENU verbs = GetSubMenu(menu, i))
+        for (int v = 0; v < GetMenuItemCount(verbs); ++v)
+          seen.verbIds.push_back(GetMenuItemID(verbs, v));
     }
     PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -644,8 +648,9 @@ TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
   ASSERT_TRUE(
       LibraryPumpUntil([&] { return WaitForSingleObject(reader, 0) == WAIT_OBJECT_0; }, 20000));
   CloseHandle(reader);
-  // OleUIAddVerbMenu replaces the entry at its position, the second separator, with the verbs.
-  ASSERT_EQ(seen.items.size(), 5u);
+  // Wine's OleUIAddVerbMenu puts the object's verbs in a popup at the position between the
+  // separators (its label is built from the short type, which the call leaves to the object).
+  ASSERT_EQ(seen.items.size(), 6u);
   EXPECT_EQ(seen.items[0], "&Cut");
   EXPECT_EQ(seen.items[1], "C&opy");
   EXPECT_EQ(seen.items[2], "&Delete");
@@ -654,6 +659,13 @@ TEST_F(ContainerSerial, ContextMenuOffersClipboardCommandsAndVerbs) {
   EXPECT_FALSE(seen.grayed[2]);
   EXPECT_EQ(seen.items[3], "");
   EXPECT_NE(seen.items[4], "");
+  EXPECT_EQ(seen.items[5], "");
+  // The server's three verbs as commands 513 on, then a separator and Convert (512).
+  ASSERT_GE(seen.verbIds.size(), 3u);
+  EXPECT_EQ(seen.verbIds[0], 513u);
+  EXPECT_EQ(seen.verbIds[1], 514u);
+  EXPECT_EQ(seen.verbIds[2], 515u);
+  EXPECT_EQ(seen.verbIds.back(), 512u);
   EXPECT_EQ(container->GetCurrentObject(), a);
 }
 
