@@ -1,5 +1,7 @@
 #include "embedtest.hpp"
 
+#include "oletest.hpp"
+
 namespace embedtest {
 
 EmbedServer::EmbedServer() : _module(nullptr), _registered(false), _state(nullptr) {
@@ -23,25 +25,6 @@ EmbedServer::~EmbedServer() {
   }
   if (_module) FreeLibrary(_module);
 }
-
-namespace {
-struct FindBox {
-  DWORD process;
-  HWND found;
-};
-BOOL CALLBACK FindBoxProc(HWND w, LPARAM p) {
-  FindBox* f = reinterpret_cast<FindBox*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[32] = {};
-  GetClassNameA(w, cls, sizeof(cls));
-  if (pid == f->process && lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w)) {
-    f->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-}  // namespace
 
 Boxes::Boxes() : _stop(0), _count(0), _thread(nullptr) {
   InitializeCriticalSection(&_lock);
@@ -68,19 +51,18 @@ DWORD WINAPI Boxes::Run(LPVOID p) {
   Boxes* self = static_cast<Boxes*>(p);
   HWND answered = nullptr;
   while (!self->_stop) {
-    FindBox f = {GetCurrentProcessId(), nullptr};
-    EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&f));
-    if (f.found && f.found != answered) {
+    HWND found = oletest::FindOwnBox();
+    if (found && found != answered) {
       char text[512] = {};
-      GetDlgItemTextA(f.found, 0xFFFF, text, sizeof(text));
+      GetDlgItemTextA(found, 0xFFFF, text, sizeof(text));
       EnterCriticalSection(&self->_lock);
       self->_last = text;
       LeaveCriticalSection(&self->_lock);
       InterlockedIncrement(&self->_count);
-      PostMessageA(f.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(GetDlgItem(f.found, IDOK)));
-      answered = f.found;
-    } else if (!f.found) {
+      PostMessageA(found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(found, IDOK)));
+      answered = found;
+    } else if (!found) {
       answered = nullptr;
     }
     WaitForSingleObject(GetCurrentThread(), 10);

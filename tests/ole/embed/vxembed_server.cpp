@@ -7,6 +7,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include "../server_users.hpp"
 #include "vxembed.hpp"
 
 namespace {
@@ -1002,44 +1003,8 @@ LONG SetKey(const char* key, const char* name, const char* value) {
   return rc;
 }
 
-// Parallel test programs share the prefix's registry: the keys stay while any
-// of them uses them (a count under the document class key, guarded by a named
-// mutex).
-const char* docKey = "CLSID\\" VXEMBED_DOC_TEXT;
-
-class Registration {
- public:
-  Registration() : mutex(CreateMutexA(nullptr, FALSE, "VexmolEmbedServerRegistration")) {
-    if (mutex) WaitForSingleObject(mutex, 30000);
-  }
-  ~Registration() {
-    if (mutex) {
-      ReleaseMutex(mutex);
-      CloseHandle(mutex);
-    }
-  }
-  DWORD Users() {
-    HKEY h = nullptr;
-    DWORD users = 0, size = sizeof(users);
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, docKey, 0, KEY_READ, &h) == ERROR_SUCCESS) {
-      if (RegQueryValueExA(h, "VexmolUsers", nullptr, nullptr, reinterpret_cast<BYTE*>(&users),
-                           &size) != ERROR_SUCCESS)
-        users = 0;
-      RegCloseKey(h);
-    }
-    return users;
-  }
-  void SetUsers(DWORD users) {
-    HKEY h = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, docKey, 0, nullptr, 0, KEY_WRITE, nullptr, &h,
-                        nullptr) == ERROR_SUCCESS) {
-      RegSetValueExA(h, "VexmolUsers", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&users),
-                     sizeof(users));
-      RegCloseKey(h);
-    }
-  }
-  HANDLE mutex;
-};
+// The count of users of the keys sits under the document class key.
+const char* const docKey = "CLSID\\" VXEMBED_DOC_TEXT;
 
 struct ClassEntry {
   const char* clsid;
@@ -1085,7 +1050,7 @@ extern "C" HRESULT WINAPI DllCanUnloadNow() {
 extern "C" VxEmbedState* WINAPI VxEmbedStateOf() { return &state; }
 
 extern "C" HRESULT WINAPI DllRegisterServer() {
-  Registration guard;
+  ServerUsers guard("VexmolEmbedServerRegistration", docKey);
   DWORD users = guard.Users();
   char path[MAX_PATH];
   GetModuleFileNameA(module, path, MAX_PATH);
@@ -1134,7 +1099,7 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
 }
 
 extern "C" HRESULT WINAPI DllUnregisterServer() {
-  Registration guard;
+  ServerUsers guard("VexmolEmbedServerRegistration", docKey);
   DWORD users = guard.Users();
   if (users > 1) {
     guard.SetUsers(users - 1);
