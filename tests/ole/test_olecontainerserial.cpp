@@ -10,6 +10,7 @@
 #include <vexmol/wwinevent.hpp>
 
 #include "olecontainer_fixture.hpp"
+#include "oletest.hpp"
 
 using olecont::ContainerTest;
 using olecont::Drain;
@@ -487,24 +488,6 @@ TEST_F(ContainerSerial, PlainBitmapPastesAsAStaticObject) {
 
 namespace {
 
-struct FoundDialog {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
-  FoundDialog* f = reinterpret_cast<FoundDialog*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char name[32] = {};
-  GetClassNameA(w, name, sizeof name);
-  if (pid == f->process && !lstrcmpA(name, "#32770") && IsWindowVisible(w)) {
-    f->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK ReadListBoxes(HWND w, LPARAM p) {
   char name[32] = {};
   GetClassNameA(w, name, sizeof name);
@@ -527,15 +510,15 @@ TEST_F(ContainerSerial, PasteSpecialOffersThePlainDataAndPastesTheChosenEntry) {
   // A second thread reads the entries of Wine's Paste Special dialog and presses OK.
   std::vector<std::string> items;
   HANDLE answer = vxtest::StartThread([&items] {
-    FoundDialog f = {GetCurrentProcessId(), nullptr};
-    for (int i = 0; i < 1000 && !f.found; ++i) {
-      EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&f));
-      if (!f.found) WaitForSingleObject(GetCurrentThread(), 10);
+    HWND box = nullptr;
+    for (int i = 0; i < 1000 && !box; ++i) {
+      box = oletest::FindOwnBox();
+      if (!box) WaitForSingleObject(GetCurrentThread(), 10);
     }
-    if (!f.found) return DWORD(1);
-    EnumChildWindows(f.found, ReadListBoxes, reinterpret_cast<LPARAM>(&items));
-    PostMessageA(f.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(f.found, IDOK)));
+    if (!box) return DWORD(1);
+    EnumChildWindows(box, ReadListBoxes, reinterpret_cast<LPARAM>(&items));
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     return DWORD(0);
   });
   EXPECT_TRUE(container->PasteSpecial(false));
