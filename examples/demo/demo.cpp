@@ -20,9 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 // The dialog of controls (controls.cpp).
 WWindow* OpenControlsDialog(WWindow* owner);
+// The OLE container form with its saved and reopened document (document.cpp).
+WWindow* OpenDocumentForm(std::string& report);
 
 #include "demo_dialogs.hpp"
 #include "demo_tools.hpp"
@@ -64,6 +67,7 @@ class MainForm : public WForm {
   WMenu* menu = nullptr;
   DemoTools toolbar;
   std::unique_ptr<WWindow> controls;
+  std::unique_ptr<WWindow> document;
   int dialogs = 0;
 
   WBool Build() {
@@ -100,6 +104,9 @@ class MainForm : public WForm {
     notes.SetEventHandler(DragDropEvent, this, W_EVENT_HANDLER(&MainForm::OnDrop));
     notes.Show();
     controls.reset(OpenControlsDialog(this));
+    std::string report;
+    document.reset(OpenDocumentForm(report));
+    std::printf("vexmol demo: OLE container: %s\n", report.c_str());
     Show();
     // Grow the form once so its layout places the docked strip along the whole edge.
     SetHeight(GetHeight() + 10, true);
@@ -110,7 +117,8 @@ class MainForm : public WForm {
     if (WMenuItem* item = menu->GetItem(WResourceID(id))) item->SetHintText(text);
   }
   void OnClick(WUShort id, WEventHandler handler) {
-    if (WMenuItem* item = menu->GetItem(WResourceID(id))) item->SetEventHandler(ClickEvent, this, handler);
+    if (WMenuItem* item = menu->GetItem(WResourceID(id)))
+      item->SetEventHandler(ClickEvent, this, handler);
   }
 
   WBool OnPaint(WObject*, WEventData* data) {
@@ -123,8 +131,8 @@ class MainForm : public WForm {
     canvas->DrawEllipse(Box(150, 20, 180, 110));
     canvas->SetBrush(WBrush(WColor(120, 200, 255), WBPCross));
     canvas->DrawRectangle(Box(350, 30, 220, 100));
-    canvas->DrawTextA(Box(150, 160, 440, 24), "Painted by a PaintEvent handler through a WCanvas.", -1,
-                      DT_LEFT | DT_SINGLELINE);
+    canvas->DrawTextA(Box(150, 160, 440, 24), "Painted by a PaintEvent handler through a WCanvas.",
+                      -1, DT_LEFT | DT_SINGLELINE);
     char line[64];
     std::snprintf(line, sizeof line, "Dialogs opened: %d", dialogs);
     canvas->DrawTextA(Box(150, 190, 440, 24), line, -1, DT_LEFT | DT_SINGLELINE);
@@ -184,7 +192,8 @@ class MainForm : public WForm {
     active = nullptr;
     ++dialogs;
     Update(true);
-    SetHintText(dialog.GetReturnValue() == IDOK ? "The dialog answered OK" : "The dialog was cancelled");
+    SetHintText(dialog.GetReturnValue() == IDOK ? "The dialog answered OK"
+                                                : "The dialog was cancelled");
     return true;
   }
 
@@ -214,12 +223,10 @@ class MainForm : public WForm {
 };
 
 // Saves a bitmap of the screen area of the windows to the file the demo runner asks for.
-bool SaveWindows(WWindow& first, WWindow& second, WWindow* third, const char* file) {
-  RECT r, other;
-  GetWindowRect(first.GetHandle(), &r);
-  GetWindowRect(second.GetHandle(), &other);
-  UnionRect(&r, &r, &other);
-  if (third && GetWindowRect(third->GetHandle(), &other)) UnionRect(&r, &r, &other);
+bool SaveWindows(std::initializer_list<WWindow*> windows, const char* file) {
+  RECT r = {0, 0, 0, 0}, other;
+  for (WWindow* window : windows)
+    if (window && GetWindowRect(window->GetHandle(), &other)) UnionRect(&r, &r, &other);
   int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -274,10 +281,15 @@ class DemoApp : public WExeApplication {
     }
     shot.Stop();
     const char* file = std::getenv("VEXMOL_DEMO_BMP");
-    for (HWND w : {form->GetHandle(), form->notes.GetHandle()})
-      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (WWindow* w :
+         {static_cast<WWindow*>(form), static_cast<WWindow*>(&form->notes), form->document.get()})
+      if (w)
+        RedrawWindow(w->GetHandle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::printf("screenshot %s: %s\n", file,
-                SaveWindows(*form, form->notes, form->controls.get(), file) ? "saved" : "failed");
+                SaveWindows({form, &form->notes, form->controls.get(), form->document.get()}, file)
+                    ? "saved"
+                    : "failed");
     WApplication::GetApplicationObject()->Quit(0);
     return true;
   }
@@ -287,7 +299,7 @@ class DemoApp : public WExeApplication {
 
 int main() {
   DemoApp app;
-  return static_cast<int>(app.EntryPoint(
-      static_cast<unsigned>(reinterpret_cast<UINT_PTR>(GetModuleHandleA(nullptr))), 0,
-      GetCommandLineA(), SW_SHOWNORMAL));
+  return static_cast<int>(
+      app.EntryPoint(static_cast<unsigned>(reinterpret_cast<UINT_PTR>(GetModuleHandleA(nullptr))),
+                     0, GetCommandLineA(), SW_SHOWNORMAL));
 }

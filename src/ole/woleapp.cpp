@@ -382,6 +382,10 @@ WBool WOleInitialize() {
                          "OLE2 Initialization failed.", WMBDFirst, WMBATaskModal);
     return false;
   }
+  // Under Wine the "Embedded Object" format has no id until the process made one OLE clipboard
+  // call: one look at the clipboard primes it.
+  IDataObject* clipboard = nullptr;
+  if (SUCCEEDED(OleGetClipboard(&clipboard)) && clipboard) clipboard->Release();
   WOleApplicationObject* app = new WOleApplicationObject();
   if (app && !app->Initialize()) {
     delete app;

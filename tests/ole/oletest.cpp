@@ -124,6 +124,12 @@ BOOL CALLBACK FindBoxProc(HWND w, LPARAM p) {
 
 }  // namespace
 
+HWND FindOwnBox() {
+  FindBox f = {GetCurrentProcessId(), nullptr};
+  EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
 BoxAnswerer::BoxAnswerer(int button, DWORD timeoutMs)
     : _button(button), _timeout(timeoutMs), _thread(nullptr) {
   _thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
@@ -135,21 +141,20 @@ DWORD WINAPI BoxAnswerer::Run(LPVOID p) {
   BoxAnswerer* self = static_cast<BoxAnswerer*>(p);
   DWORD start = GetTickCount();
   while (GetTickCount() - start < self->_timeout) {
-    FindBox f = {GetCurrentProcessId(), nullptr};
-    EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&f));
-    if (f.found) {
+    HWND found = FindOwnBox();
+    if (found) {
       char buffer[1024] = {};
-      GetWindowTextA(f.found, buffer, sizeof(buffer));
+      GetWindowTextA(found, buffer, sizeof(buffer));
       self->_seen.caption = buffer;
       buffer[0] = 0;
-      GetDlgItemTextA(f.found, 0xFFFF, buffer, sizeof(buffer));
+      GetDlgItemTextA(found, 0xFFFF, buffer, sizeof(buffer));
       self->_seen.text = buffer;
-      self->_seen.hasYes = GetDlgItem(f.found, IDYES) != nullptr;
-      self->_seen.hasOk = GetDlgItem(f.found, IDOK) != nullptr;
-      self->_seen.owner = GetWindow(f.found, GW_OWNER);
+      self->_seen.hasYes = GetDlgItem(found, IDYES) != nullptr;
+      self->_seen.hasOk = GetDlgItem(found, IDOK) != nullptr;
+      self->_seen.owner = GetWindow(found, GW_OWNER);
       self->_seen.found = true;
-      PostMessageA(f.found, WM_COMMAND, MAKEWPARAM(self->_button, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(GetDlgItem(f.found, self->_button)));
+      PostMessageA(found, WM_COMMAND, MAKEWPARAM(self->_button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(found, self->_button)));
       return 0;
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);  // poll for the box

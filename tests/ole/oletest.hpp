@@ -116,6 +116,9 @@ struct BoxSeen {
   HWND owner = nullptr;
 };
 
+// A visible dialog or message box of this process, null when none is up.
+HWND FindOwnBox();
+
 // Answers the next message box of this process with the given button (IDOK, IDNO ...) from a
 // second thread; Wait() gives what it showed (found false when none came within the time).
 class BoxAnswerer {

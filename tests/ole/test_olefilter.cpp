@@ -90,7 +90,7 @@ TEST(OleMessageFilter, DialogsThroughTheStandIn) {
   RegCloseKey(h);
   SetEnvironmentVariableA(standinVariable, "1");
   DWORD code = vxtest::RunProgram(
-      "\"" + vxtest::SelfFolder() + "test-ole-standin.exe\" --gtest_filter=OleStandinChild.*",
+      "\"" + vxtest::SelfFolder() + "test-ole-standin.exe\" --gtest_filter=OleStandinChild*.*",
       60000);
   SetEnvironmentVariableA(standinVariable, nullptr);
   RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\test-ole-standin.exe");

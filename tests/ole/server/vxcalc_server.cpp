@@ -4,6 +4,7 @@
 #include <olectl.h>
 #include <stdio.h>
 
+#include "../server_users.hpp"
 #include "vxcalc.hpp"
 
 namespace {
@@ -295,40 +296,6 @@ LONG SetKey(const char* key, const char* name, const char* value) {
 
 const char* const classKey = "CLSID\\" VXCALC_CLSID_TEXT;
 
-// Several test processes register at once: a count of users under a named mutex.
-struct Registration {
-  Registration() : mutex(CreateMutexA(nullptr, FALSE, "VexmolTestCalcRegistration")) {
-    if (mutex) WaitForSingleObject(mutex, 30000);
-  }
-  ~Registration() {
-    if (mutex) {
-      ReleaseMutex(mutex);
-      CloseHandle(mutex);
-    }
-  }
-  DWORD Users() {
-    HKEY h = nullptr;
-    DWORD users = 0, size = sizeof(users);
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, classKey, 0, KEY_READ, &h) == ERROR_SUCCESS) {
-      if (RegQueryValueExA(h, "VexmolUsers", nullptr, nullptr, reinterpret_cast<BYTE*>(&users),
-                           &size) != ERROR_SUCCESS)
-        users = 0;
-      RegCloseKey(h);
-    }
-    return users;
-  }
-  void SetUsers(DWORD users) {
-    HKEY h = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, classKey, 0, nullptr, 0, KEY_WRITE, nullptr, &h,
-                        nullptr) == ERROR_SUCCESS) {
-      RegSetValueExA(h, "VexmolUsers", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&users),
-                     sizeof(users));
-      RegCloseKey(h);
-    }
-  }
-  HANDLE mutex;
-};
-
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -349,7 +316,7 @@ extern "C" HRESULT WINAPI DllCanUnloadNow() {
 }
 
 extern "C" HRESULT WINAPI DllRegisterServer() {
-  Registration guard;
+  ServerUsers guard("VexmolTestCalcRegistration", classKey);
   DWORD users = guard.Users();
   char path[MAX_PATH];
   GetModuleFileNameA(module, path, MAX_PATH);
@@ -380,7 +347,7 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
 }
 
 extern "C" HRESULT WINAPI DllUnregisterServer() {
-  Registration guard;
+  ServerUsers guard("VexmolTestCalcRegistration", classKey);
   DWORD users = guard.Users();
   if (users > 1) {
     guard.SetUsers(users - 1);

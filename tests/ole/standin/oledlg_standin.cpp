@@ -1,6 +1,6 @@
-// A scripted stand-in for the OLE user-interface dialog library, for the message-filter tests
-// only: the system's busy dialog cannot be answered on demand. It records each OleUIBusyA call
-// and answers what the test asked for.
+// A scripted stand-in for the OLE user-interface dialog library, for the message-filter and
+// conversion tests only: the system's busy dialog cannot be answered on demand and Wine's
+// convert dialog does nothing. It records each call and answers what the test asked for.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -14,6 +14,11 @@ LONG calls = 0;
 VxBusyRecord last = {};
 UINT answer = OLEUI_CANCEL;
 VxBusyHook hook = nullptr;
+LONG convertCalls = 0;
+UINT convertAnswer = OLEUI_CANCEL;
+DWORD convertFlags = 0;
+CLSID convertClass = {};
+CLSID convertSeen = {};
 }  // namespace
 
 extern "C" UINT WINAPI VxStandinOleUIBusyA(LPOLEUIBUSYA busy) {
@@ -41,4 +46,25 @@ extern "C" void WINAPI VxStandinBusyScript(UINT next, VxBusyHook during) {
   hook = during;
   calls = 0;
   last = VxBusyRecord();
+}
+
+// Answers as if the user chose convertClass with the given choice flags.
+extern "C" UINT WINAPI VxStandinOleUIConvertA(LPOLEUICONVERTA convert) {
+  ++convertCalls;
+  if (!convert) return OLEUI_ERR_STRUCTURENULL;
+  convertSeen = convert->clsid;
+  convert->dwFlags = convertFlags;
+  convert->clsidNew = convertClass;
+  convert->hMetaPict = nullptr;
+  return convertAnswer;
+}
+extern "C" void WINAPI VxStandinConvertScript(UINT answer, DWORD flags, const CLSID* newClass) {
+  convertAnswer = answer;
+  convertFlags = flags;
+  convertClass = newClass ? *newClass : CLSID();
+  convertCalls = 0;
+}
+extern "C" LONG WINAPI VxStandinConvertCalls(CLSID* seen) {
+  if (seen) *seen = convertSeen;
+  return convertCalls;
 }

@@ -1,4 +1,5 @@
-// What the stand-in oledlg.dll of the tests records of a busy-dialog call.
+// What the stand-in oledlg.dll of the tests records of a busy-dialog call, and its scripted
+// convert dialog.
 #pragma once
 #include <windows.h>
 
@@ -17,3 +18,5 @@ typedef void(WINAPI* VxBusyHook)();
 typedef LONG(WINAPI* VxStandinBusyCallsFn)();
 typedef void(WINAPI* VxStandinBusyLastFn)(VxBusyRecord*);
 typedef void(WINAPI* VxStandinBusyScriptFn)(UINT answer, VxBusyHook during);
+typedef void(WINAPI* VxStandinConvertScriptFn)(UINT answer, DWORD flags, const CLSID* newClass);
+typedef LONG(WINAPI* VxStandinConvertCallsFn)(CLSID* seen);
