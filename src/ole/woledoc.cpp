@@ -9,13 +9,14 @@
 #include <vexmol/wolexfer.hpp>
 #include <vexmol/woleutil.hpp>
 
+#include "vxinternal.hpp"
+
 const CLSID& VxOleDocumentClass();
 const char* VxOleDocumentUserType();
 FARPROC VxOleDialogEntry(int ordinal);
 LRESULT CALLBACK VxOleCommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND VxOleCreateCommandWindow(WOleEmbeddedObjectHandler* site, const char* className,
                               HINSTANCE instance);
-HINSTANCE VxLibraryInstance();
 
 namespace {
 
@@ -24,7 +25,7 @@ const WLong lastId = 0x7FFE;
 const DWORD maxPartSize = 0x10000;  // larger header or record sizes are damage
 CLIPFORMAT privateFormat = 0;
 const char* const messageClass = "WOleMsgWinClass";
-ATOM messageClassAtom = 0;
+volatile LONG messageClassState = 0;
 
 ULONGLONG StreamLeft(IStream* stream) {
   STATSTG stat = {};
@@ -124,17 +125,14 @@ CLIPFORMAT WOleEmbeddedObjectHandler::GetPrivateFormat() {
 }
 
 WBool WOleEmbeddedObjectHandler::CreateMessageWindow() {
-  if (!messageClassAtom) {
-    GetPrivateFormat();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = VxOleCommandWindowProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.hInstance = VxLibraryInstance();
-    wc.lpszClassName = messageClass;
-    messageClassAtom = RegisterClassA(&wc);
-    if (!messageClassAtom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) messageClassAtom = 1;
-    if (!messageClassAtom) return false;
-  }
+  GetPrivateFormat();
+  if (!VxRegisterClassOnce(messageClassState, [](WNDCLASSA& wc) {
+        wc.lpfnWndProc = VxOleCommandWindowProc;
+        wc.cbWndExtra = sizeof(LONG_PTR);
+        wc.hInstance = VxLibraryInstance();
+        wc.lpszClassName = messageClass;
+      }))
+    return false;
   if (commandWindow) return true;
   commandWindow = VxOleCreateCommandWindow(this, messageClass, VxLibraryInstance());
   return commandWindow != nullptr;
