@@ -48,6 +48,8 @@ class VXM_API WStringBuffer {
 // cache with its own lock.
 class VXM_API WStringReference : public WReferenceObject {
   W_CLASS_IDENTITY(WStringReference)
+  friend class VxStringAccess;
+
  public:
   WStringReference();
   virtual ~WStringReference();

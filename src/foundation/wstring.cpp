@@ -79,7 +79,7 @@ void VxStringAccess::Replace(const WString& constString, WStringReference* repla
   WStringReference* old = s._reference;
   s._reference = replacement;
   s._text = replacement ? replacement->current->data : nullptr;
-  if (old) old->Unreference();
+  if (old) VxStringAccess::Unreference(old);
 }
 
 namespace {
@@ -137,6 +137,27 @@ int CompareWide(const wchar_t* a, const wchar_t* b, WBool caseSensitive, WULong 
   return 0;
 }
 
+// The order of n bytes as unsigned values: -1, 0 or 1. Short texts, the common case, four bytes at
+// a time while they are equal (a call into the run-time costs more there); long ones by memcmp.
+inline int CompareBytes(const char* x, const char* y, WULong n) {
+  if (n > 32) {
+    int order = ::memcmp(x, y, n);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  }
+  WULong i = 0;
+  for (; i + 4 <= n; i += 4) {
+    DWORD a, b;
+    ::memcpy(&a, x + i, 4);
+    ::memcpy(&b, y + i, 4);
+    if (a != b) break;
+  }
+  for (; i < n; ++i) {
+    WByte a = static_cast<WByte>(x[i]), b = static_cast<WByte>(y[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
 // Ends an ANSI buffer's text at its first zero byte and recounts it.
 void RecountAnsi(WStringBuffer* b) {
   WULong limit = b->capacity ? b->capacity - 1 : 0;
@@ -164,7 +185,7 @@ WString::WString(const WString& other, WBool copy)
     W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
     other.PrepareForRead();
     if (WStringReference* source = other._reference) {
-      source->Reference();
+      VxStringAccess::Reference(source);
       _reference = source;
       _text = source->current->data;
       return;
@@ -178,7 +199,7 @@ WString::~WString() {
   WStringReference* old = _reference;
   _reference = nullptr;
   _text = nullptr;
-  if (old) old->Unreference();
+  if (old) VxStringAccess::Unreference(old);
   _dirty = true;
 }
 
@@ -229,7 +250,7 @@ WBool WString::Create(const WString& other, WBool copy) {
         return false;
       }
     } else {
-      next->Reference();
+      VxStringAccess::Reference(next);
     }
     VxStringAccess::Replace(*this, next);
   } else if (other._text) {
@@ -252,7 +273,7 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
       return true;
     }
     if (WStringReference* empty = vxstr::SharedEmptyReference()) {
-      empty->Reference();
+      VxStringAccess::Reference(empty);
       _reference = empty;
       _text = empty->current->data;
       SetDirty(true);
@@ -303,7 +324,7 @@ WBool WString::StoreCopy(WByte type, const void* text, WULong bytes, WULong char
   WStringReference* hold = nullptr;
   if (text && vxstr::PointsInto(_reference, text)) {
     hold = _reference;
-    hold->Reference();
+    VxStringAccess::Reference(hold);
   }
   WBool made = ReallocateRef(type, bytes + terminator);
   if (made) {
@@ -316,7 +337,7 @@ WBool WString::StoreCopy(WByte type, const void* text, WULong bytes, WULong char
     b->changed = true;
     _text = b->data;
   }
-  if (hold) hold->Unreference();
+  if (hold) VxStringAccess::Unreference(hold);
   if (!made) {
     Clear();
     return false;
@@ -543,8 +564,7 @@ int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WU
       a._reference->type == WStringTypeAnsi && b._reference->type == WStringTypeAnsi) {
     const WStringBuffer* x = a._reference->current;
     const WStringBuffer* y = b._reference->current;
-    int order = ::memcmp(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return CompareBytes(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
   }
   if (a.GetType() == WStringTypeUnicode || b.GetType() == WStringTypeUnicode)
     return CompareWide(a.GetUnicodeText(), b.GetUnicodeText(), caseSensitive, count);
@@ -648,7 +668,7 @@ WBool WString::Concat(const WString& other) {
   WStringReference* hold = nullptr;
   if (vxstr::PointsInto(_reference, source)) {
     hold = _reference;
-    hold->Reference();
+    VxStringAccess::Reference(hold);
   }
   WBool result = CopyOnWrite(WStringTypeAnsi);
   if (result && bytes) {
@@ -658,7 +678,7 @@ WBool WString::Concat(const WString& other) {
       result = AppendAnsi(source, bytes, chars);
     }
   }
-  if (hold) hold->Unreference();
+  if (hold) VxStringAccess::Unreference(hold);
   return result;
 }
 
@@ -685,7 +705,7 @@ WBool WString::Concat(const char* text) {
   WStringReference* hold = nullptr;
   if (vxstr::PointsInto(_reference, text)) {
     hold = _reference;
-    hold->Reference();
+    VxStringAccess::Reference(hold);
   }
   WBool result = CopyOnWrite(WStringTypeAnsi);
   if (result) {
@@ -696,7 +716,7 @@ WBool WString::Concat(const char* text) {
       result = AppendAnsi(text, bytes, vxstr::CharCount(text, bytes));
     }
   }
-  if (hold) hold->Unreference();
+  if (hold) VxStringAccess::Unreference(hold);
   return result;
 }
 
