@@ -130,10 +130,32 @@ class VXM_API WString : public WObject {
   // ---- reading --------------------------------------------------------------------------
   WBool GetNull() const;
   WBool GetEmpty() const;
-  const char* GetAnsiText() const;
+  // Inline: the ANSI form is nearly always the current one.
+  const char* GetAnsiText() const {
+    PrepareForRead();
+    if (_reference) {
+      WStringBuffer* b = AnsiBuffer();
+      return (b && b->data) ? b->data : "";
+    }
+    return _text ? _text : "";
+  }
   const wchar_t* GetUnicodeText() const;
-  WULong GetAnsiLength() const;
-  WULong GetAnsiSize() const;
+  WULong GetAnsiLength() const {
+    PrepareForRead();
+    if (_reference) {
+      WStringBuffer* b = AnsiBuffer();
+      return b ? b->length : 0;
+    }
+    return StringLength(_text);
+  }
+  WULong GetAnsiSize() const {
+    PrepareForRead();
+    if (_reference) {
+      WStringBuffer* b = AnsiBuffer();
+      return b ? b->size : 0;
+    }
+    return StringSize(_text);
+  }
   WULong GetUnicodeLength() const;
   WULong GetUnicodeSize() const;
   WStringType GetType() const;
@@ -210,6 +232,13 @@ class VXM_API WString : public WObject {
   WStringReference* _reference;
   const char* _text;
   WBool _dirty;
+
+ private:
+  // The reference's ANSI buffer, converted when the current form is Unicode.
+  WStringBuffer* AnsiBuffer() const {
+    return _reference->type == WStringTypeAnsi ? _reference->current
+                                               : _reference->Validate(WStringTypeAnsi);
+  }
 };
 
 // Names a string-table entry and loads it at its first use.

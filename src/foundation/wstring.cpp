@@ -39,9 +39,11 @@ WULong vxstr::PrefixBytes(const char* text, WULong count, WULong* characters) {
   WULong i = 0;
   WULong n = 0;
   if (!WString::_osIsMultiByte) {
-    if (count == kWhole)
-      i = static_cast<WULong>(::strlen(text));
-    else
+    if (count == kWhole) {
+      // Short texts are the common case: a plain loop, then the run-time for the rest.
+      while (i < 64 && text[i]) ++i;
+      if (i == 64) i += static_cast<WULong>(::strlen(text + 64));
+    } else
       while (i < count && text[i]) ++i;
     n = i;
   } else {
@@ -292,7 +294,12 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
     b.length = chars;
     b.size = bytes;
     b.changed = true;
-    r->unicode.WStringBuffer::Clear();
+    if (r->unicode.data) {
+      r->unicode.WStringBuffer::Clear();
+    } else {
+      r->unicode.capacity = r->unicode.length = r->unicode.size = 0;
+      r->unicode.changed = true;
+    }
     r->type = WStringTypeAnsi;
     r->current = &b;
     _text = b.data;
@@ -400,15 +407,6 @@ WBool WString::GetEmpty() const {
   return EmptyState(_reference, _text);
 }
 
-const char* WString::GetAnsiText() const {
-  PrepareForRead();
-  if (_reference) {
-    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
-    return (b && b->data) ? b->data : "";
-  }
-  return _text ? _text : "";
-}
-
 const wchar_t* WString::GetUnicodeText() const {
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
@@ -417,24 +415,6 @@ const wchar_t* WString::GetUnicodeText() const {
     if (b && b->data) return reinterpret_cast<const wchar_t*>(b->data);
   }
   return L"";
-}
-
-WULong WString::GetAnsiLength() const {
-  PrepareForRead();
-  if (_reference) {
-    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
-    return b ? b->length : 0;
-  }
-  return StringLength(_text);
-}
-
-WULong WString::GetAnsiSize() const {
-  PrepareForRead();
-  if (_reference) {
-    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
-    return b ? b->size : 0;
-  }
-  return StringSize(_text);
 }
 
 WULong WString::GetUnicodeLength() const {
