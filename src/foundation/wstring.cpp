@@ -160,6 +160,27 @@ inline int CompareBytes(const char* x, const char* y, WULong n) {
   return 0;
 }
 
+// Copies n bytes; short texts four bytes at a time, long ones by memcpy.
+inline void CopyBytes(char* to, const char* from, WULong n) {
+  if (n > 32) {
+    ::memcpy(to, from, n);
+    return;
+  }
+  WULong i = 0;
+  for (; i + 4 <= n; i += 4) {
+    DWORD word;
+    ::memcpy(&word, from + i, 4);
+    ::memcpy(to + i, &word, 4);
+  }
+  if (i + 2 <= n) {
+    WUShort half;
+    ::memcpy(&half, from + i, 2);
+    ::memcpy(to + i, &half, 2);
+    i += 2;
+  }
+  if (i < n) to[i] = from[i];
+}
+
 // Ends an ANSI buffer's text at its first zero byte and recounts it.
 void RecountAnsi(WStringBuffer* b) {
   WULong limit = b->capacity ? b->capacity - 1 : 0;
@@ -288,7 +309,7 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
   if (r && text && r->ansi.data && bytes < r->ansi.capacity && r->GetReferenceCount() == 1 &&
       !vxstr::PointsInto(r, text)) {
     WStringBuffer& b = r->ansi;
-    ::memcpy(b.data, text, bytes);
+    CopyBytes(b.data, text, bytes);
     b.data[bytes] = 0;
     if (bytes == 0 && b.capacity > 1) b.data[1] = 0;
     b.length = chars;
@@ -534,18 +555,22 @@ int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WU
   W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
   a.PrepareForRead();
   b.PrepareForRead();
-  if (a._reference && a._reference == b._reference) return 0;
-  WBool aEmpty = EmptyState(a._reference, a._text);
-  WBool bEmpty = EmptyState(b._reference, b._text);
-  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
-  // Single-byte ANSI texts of held strings, compared in full: a character is a byte, the texts hold
-  // no zero byte before their ends, so the terminator orders a prefix first.
-  if (caseSensitive && count == 0 && !_osIsMultiByte && a._reference && b._reference &&
-      a._reference->type == WStringTypeAnsi && b._reference->type == WStringTypeAnsi) {
-    const WStringBuffer* x = a._reference->current;
-    const WStringBuffer* y = b._reference->current;
-    return CompareBytes(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
+  const WStringReference* ra = a._reference;
+  const WStringReference* rb = b._reference;
+  if (ra && ra == rb) return 0;
+  // Non-empty single-byte ANSI texts of held strings, compared in full: a character is a byte, the
+  // texts hold no zero byte before their ends, so the terminator orders a prefix first.
+  if (caseSensitive && count == 0 && !_osIsMultiByte && ra && rb) {
+    if (ra->type == WStringTypeAnsi && rb->type == WStringTypeAnsi) {
+      const WStringBuffer* x = ra->current;
+      const WStringBuffer* y = rb->current;
+      if (x->data && y->data && x->length && y->length)
+        return CompareBytes(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
+    }
   }
+  WBool aEmpty = EmptyState(ra, a._text);
+  WBool bEmpty = EmptyState(rb, b._text);
+  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
   if (a.GetType() == WStringTypeUnicode || b.GetType() == WStringTypeUnicode)
     return CompareWide(a.GetUnicodeText(), b.GetUnicodeText(), caseSensitive, count);
   return CompareAnsi(a.GetAnsiText(), b.GetAnsiText(), caseSensitive, count);

@@ -85,7 +85,13 @@ WULong Search(const WString& s, const char* needle, WULong needleLength, WULong 
   WULong size;
   WULong length;
   if (!needle || !AnsiView(s, &text, &size, &length) || start >= length) return kWhole;
-  WULong n = needleLength == kWhole ? static_cast<WULong>(::strlen(needle)) : needleLength;
+  WULong n = needleLength;
+  if (n == kWhole) {
+    // Needles are mostly short: counted in place, the run-time counting the rest of a long one.
+    n = 0;
+    while (n < 64 && needle[n]) ++n;
+    if (n == 64) n += static_cast<WULong>(::strlen(needle + 64));
+  }
   if (!WString::_osIsMultiByte && !ignoreCase) {
     // A character is a byte: find the needle's first byte, then compare the rest (short texts
     // are the common case, so plain loops rather than calls into the run-time).
