@@ -132,28 +132,19 @@ class VXM_API WString : public WObject {
   WBool GetEmpty() const;
   // Inline: the ANSI form is nearly always the current one.
   const char* GetAnsiText() const {
-    PrepareForRead();
-    if (_reference) {
-      WStringBuffer* b = AnsiBuffer();
-      return (b && b->data) ? b->data : "";
-    }
+    const WStringBuffer* b;
+    if (ReadAnsi(b)) return (b && b->data) ? b->data : "";
     return _text ? _text : "";
   }
   const wchar_t* GetUnicodeText() const;
   WULong GetAnsiLength() const {
-    PrepareForRead();
-    if (_reference) {
-      WStringBuffer* b = AnsiBuffer();
-      return b ? b->length : 0;
-    }
+    const WStringBuffer* b;
+    if (ReadAnsi(b)) return b ? b->length : 0;
     return StringLength(_text);
   }
   WULong GetAnsiSize() const {
-    PrepareForRead();
-    if (_reference) {
-      WStringBuffer* b = AnsiBuffer();
-      return b ? b->size : 0;
-    }
+    const WStringBuffer* b;
+    if (ReadAnsi(b)) return b ? b->size : 0;
     return StringSize(_text);
   }
   WULong GetUnicodeLength() const;
@@ -234,10 +225,14 @@ class VXM_API WString : public WObject {
   WBool _dirty;
 
  private:
-  // The reference's ANSI buffer, converted when the current form is Unicode.
-  WStringBuffer* AnsiBuffer() const {
-    return _reference->type == WStringTypeAnsi ? _reference->current
-                                               : _reference->Validate(WStringTypeAnsi);
+  // Runs the read hook; false when the string then holds no reference, otherwise the reference's
+  // ANSI buffer (converted when the current form is Unicode; null when that fails).
+  WBool ReadAnsi(const WStringBuffer*& buffer) const {
+    PrepareForRead();
+    if (!_reference) return false;
+    buffer = _reference->type == WStringTypeAnsi ? _reference->current
+                                                 : _reference->Validate(WStringTypeAnsi);
+    return true;
   }
 };
 
