@@ -99,8 +99,18 @@ class VXM_API WEventGenerator : public WObject {
   virtual WBool GetEventHandler(WEventID id, WObject** object, WEventHandler* handler,
                                 void** userData = nullptr, WEventHandler after = nullptr) const;
   virtual WBool HasEventHandler(WEventID id) const;
+  // Inline: most raises find no handler of their id, which the presence bits tell without a call.
   virtual WBool CallEventHandler(WEventID id, WObject* source, WEventData* data = nullptr,
-                                 WLong* result = nullptr, WInt start = 0) const;
+                                 WLong* result = nullptr, WInt start = 0) const {
+    const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
+    if (!(_presenceMask & bit)) return false;
+    if (static_cast<WULong>(id) < WFixedEventCount &&
+        !(_fixedPresence[static_cast<WULong>(id) / 32] & bit)) {
+      if (result && data) data->result = *result;
+      return false;
+    }
+    return Raise(id, source, data, result, start);
+  }
   virtual WBool RemoveAllEventHandlers();
   virtual WBool RemoveEventHandler(WEventID id, WBool all = false, WInt* index = nullptr);
   virtual WBool RemoveEventHandler(WEventID id, WObject* object, WEventHandler handler,
@@ -114,6 +124,9 @@ class VXM_API WEventGenerator : public WObject {
   static void FlushCache();
 
  private:
+  // The raise of an id whose presence bits are set: the walk of the chain.
+  WBool Raise(WEventID id, WObject* source, WEventData* data, WLong* result, WInt start) const;
+
   WULong _presenceMask;
   wllist_header _handlers;
   // One bit per fixed id ever given a handler (never cleared): a raise of a fixed id whose mask bit

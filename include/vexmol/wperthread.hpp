@@ -4,6 +4,7 @@
 #include "wmessage.hpp"
 #include "wstring.hpp"
 #include "wthread.hpp"
+#include "wtrace.hpp"
 #include "wvector.hpp"
 
 class WWindow;
@@ -57,9 +58,26 @@ class VXM_API VexmolPerThreadData {
   WMessage ownMessage[2];  // what ProcessMessages fetched, before and after the chain
   WMessage lateMessage;    // filtered by the message-filter hook before the hook came back
   WBool lateValid;
+
+  // The process's thread-local slot of the records (TLS_OUT_OF_INDEXES until made), and what
+  // WGetPerThreadData does when the slot cannot be read inline or holds no record yet.
+  static DWORD _slot;
+  static VexmolPerThreadData* _GetSlow();
 };
 
 extern "C++" {
-VXM_API VexmolPerThreadData* WGetPerThreadData();
+// Inline: reached on every raise and by many members; a record in one of the first 64 slots is
+// read straight from the thread block, which leaves the last-error value alone.
+#ifdef VEXMOL_BUILDING
+VXM_API
+#endif
+inline VexmolPerThreadData* WGetPerThreadData() {
+  DWORD slot = VexmolPerThreadData::_slot;
+  if (slot < 64) {
+    if (DWORD value = vxdetail::TebRead(0xE10 + slot * 4))
+      return reinterpret_cast<VexmolPerThreadData*>(value);
+  }
+  return VexmolPerThreadData::_GetSlow();
+}
 VXM_API void WFreePerThreadData();
 }

@@ -48,6 +48,8 @@ class VXM_API WStringBuffer {
 // cache with its own lock.
 class VXM_API WStringReference : public WReferenceObject {
   W_CLASS_IDENTITY(WStringReference)
+  friend class VxStringAccess;
+
  public:
   WStringReference();
   virtual ~WStringReference();
@@ -128,10 +130,23 @@ class VXM_API WString : public WObject {
   // ---- reading --------------------------------------------------------------------------
   WBool GetNull() const;
   WBool GetEmpty() const;
-  const char* GetAnsiText() const;
+  // Inline: the ANSI form is nearly always the current one.
+  const char* GetAnsiText() const {
+    const WStringBuffer* b;
+    if (ReadAnsi(b)) return (b && b->data) ? b->data : "";
+    return _text ? _text : "";
+  }
   const wchar_t* GetUnicodeText() const;
-  WULong GetAnsiLength() const;
-  WULong GetAnsiSize() const;
+  WULong GetAnsiLength() const {
+    const WStringBuffer* b;
+    if (ReadAnsi(b)) return b ? b->length : 0;
+    return StringLength(_text);
+  }
+  WULong GetAnsiSize() const {
+    const WStringBuffer* b;
+    if (ReadAnsi(b)) return b ? b->size : 0;
+    return StringSize(_text);
+  }
   WULong GetUnicodeLength() const;
   WULong GetUnicodeSize() const;
   WStringType GetType() const;
@@ -208,6 +223,17 @@ class VXM_API WString : public WObject {
   WStringReference* _reference;
   const char* _text;
   WBool _dirty;
+
+ private:
+  // Runs the read hook; false when the string then holds no reference, otherwise the reference's
+  // ANSI buffer (converted when the current form is Unicode; null when that fails).
+  WBool ReadAnsi(const WStringBuffer*& buffer) const {
+    PrepareForRead();
+    if (!_reference) return false;
+    buffer = _reference->type == WStringTypeAnsi ? _reference->current
+                                                 : _reference->Validate(WStringTypeAnsi);
+    return true;
+  }
 };
 
 // Names a string-table entry and loads it at its first use.

@@ -50,6 +50,15 @@ class VXM_API WTrace {
     if (!_data) return;
     wllist_header& stack = _data->traceStack;
     auto* self = reinterpret_cast<wllist_node*>(this);
+    if (stack.first == self) {
+      // The usual case: the innermost scope ends, and it has nothing before it.
+      stack.first = self->next;
+      if (self->next)
+        self->next->prev = nullptr;
+      else
+        stack.last = nullptr;
+      return;
+    }
     if (self->prev) self->prev->next = self->next;
     if (self->next) self->next->prev = self->prev;
     if (stack.first == self) stack.first = self->next;

@@ -1,13 +1,12 @@
 // Internal services of the application layer, shared by its sources and the window layer.
 #pragma once
 #include <vexmol/wmessage.hpp>
+#include <vexmol/wperthread.hpp>
 
 #include "foundation/vxtls.hpp"
 #include "vxinternal.hpp"
 
 class WWindow;
-class VexmolPerThreadData;
-VXM_API VexmolPerThreadData* WGetPerThreadData();
 
 // ---- start-up values ------------------------------------------------------------------
 // The process id recorded at start-up (0 before).
@@ -39,13 +38,6 @@ WWindow* VxWindowLookup(HWND window);
 // ---- per-thread record -----------------------------------------------------------------
 // The calling thread's record when it has one; never creates it.
 VexmolPerThreadData* VxPeekPerThreadData();
-// The slot of the records (TLS_OUT_OF_INDEXES until made) and WGetPerThreadData with the slot read
-// inline, for the hot paths.
-extern DWORD VxPerThreadSlot;
-inline VexmolPerThreadData* VxPerThreadData() {
-  void* value = VxTlsRead(VxPerThreadSlot);
-  return value ? static_cast<VexmolPerThreadData*>(value) : WGetPerThreadData();
-}
 // The record's filter chain: made holding the default filter; the hook removed; every node
 // freed (walks in progress end).
 void VxFiltersCreate(VexmolPerThreadData* record);

@@ -9,10 +9,10 @@
 #include "app/vxapp.hpp"
 #include "foundation/vxtls.hpp"
 
-DWORD VxPerThreadSlot = TLS_OUT_OF_INDEXES;
+DWORD VexmolPerThreadData::_slot = TLS_OUT_OF_INDEXES;
 
 namespace {
-DWORD& g_slot = VxPerThreadSlot;
+DWORD& g_slot = VexmolPerThreadData::_slot;
 LONG g_slotGuard = 0;
 LONG g_threadCounter = 0;
 
@@ -97,7 +97,7 @@ VexmolPerThreadData* VxPeekPerThreadData() {
   return static_cast<VexmolPerThreadData*>(VxTlsRead(g_slot));
 }
 
-VexmolPerThreadData* WGetPerThreadData() {
+VexmolPerThreadData* VexmolPerThreadData::_GetSlow() {
   DWORD slot = g_slot;
   if (slot == TLS_OUT_OF_INDEXES) {
     slot = PerThreadSlot();

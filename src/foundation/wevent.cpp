@@ -202,18 +202,25 @@ WBool WEventGenerator::HasEventHandler(WEventID id) const {
   return n && n->object && n->handler;
 }
 
-namespace {
-// The walk of a raise that has a node of its id, from that node; apart, so that a raise answered by
-// the presence tests sets up no frame.
-__attribute__((noinline)) WBool RaiseFrom(Node* n, WEventID id, WObject* source, WEventData* record,
-                                          WLong* result, WInt start) {
-  VexmolPerThreadData* thread = VxPerThreadData();
+WBool WEventGenerator::Raise(WEventID id, WObject* source, WEventData* data, WLong* result,
+                             WInt start) const {
+  // The sorted chain says whether this id has a node.
+  Node* n = reinterpret_cast<Node*>(_handlers.first);
+  while (n && n->id < id) n = n->next;
+  if (!n || n->id != id) {
+    if (result && data) data->result = *result;
+    return false;
+  }
+  // Without the raiser's record the handlers get a default one.
+  WEventData local;
+  WEventData* record = data ? data : &local;
+  VexmolPerThreadData* thread = WGetPerThreadData();
   if (thread) ++thread->dispatchDepth;
   if (result) record->result = *result;
 
   bool handled = false;
   WInt count = 0;
-  while (n && n->id == id) {
+  do {
     // Read the successor first: a handler may remove its own node.
     Node* following = n->next;
     if (count >= start) {
@@ -231,35 +238,12 @@ __attribute__((noinline)) WBool RaiseFrom(Node* n, WEventID id, WObject* source,
     }
     ++count;
     n = following;
-  }
+  } while (n && n->id == id);
 
   if (result) *result = record->result;
   if (thread && thread->dispatchDepth > 0 && --thread->dispatchDepth == 0)
     thread->deletionPending = false;
   return handled;
-}
-}  // namespace
-
-WBool WEventGenerator::CallEventHandler(WEventID id, WObject* source, WEventData* data,
-                                        WLong* result, WInt start) const {
-  const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
-  if (!(_presenceMask & bit)) return false;
-  if (static_cast<WULong>(id) < WFixedEventCount &&
-      !(_fixedPresence[static_cast<WULong>(id) / 32] & bit)) {
-    if (result && data) data->result = *result;
-    return false;
-  }
-  // Otherwise the sorted chain says whether this id has a node.
-  Node* n = reinterpret_cast<Node*>(_handlers.first);
-  while (n && n->id < id) n = n->next;
-  if (!n || n->id != id) {
-    if (result && data) data->result = *result;
-    return false;
-  }
-  if (data) return RaiseFrom(n, id, source, data, result, start);
-  // Without the raiser's record the handlers get a default one.
-  WEventData local;
-  return RaiseFrom(n, id, source, &local, result, start);
 }
 
 WBool WEventGenerator::RemoveAllEventHandlers() {

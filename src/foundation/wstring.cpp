@@ -39,9 +39,11 @@ WULong vxstr::PrefixBytes(const char* text, WULong count, WULong* characters) {
   WULong i = 0;
   WULong n = 0;
   if (!WString::_osIsMultiByte) {
-    if (count == kWhole)
-      i = static_cast<WULong>(::strlen(text));
-    else
+    if (count == kWhole) {
+      // Short texts are the common case: a plain loop, then the run-time for the rest.
+      while (i < 64 && text[i]) ++i;
+      if (i == 64) i += static_cast<WULong>(::strlen(text + 64));
+    } else
       while (i < count && text[i]) ++i;
     n = i;
   } else {
@@ -79,7 +81,7 @@ void VxStringAccess::Replace(const WString& constString, WStringReference* repla
   WStringReference* old = s._reference;
   s._reference = replacement;
   s._text = replacement ? replacement->current->data : nullptr;
-  if (old) old->Unreference();
+  if (old) VxStringAccess::Unreference(old);
 }
 
 namespace {
@@ -137,6 +139,48 @@ int CompareWide(const wchar_t* a, const wchar_t* b, WBool caseSensitive, WULong 
   return 0;
 }
 
+// The order of n bytes as unsigned values: -1, 0 or 1. Short texts, the common case, four bytes at
+// a time while they are equal (a call into the run-time costs more there); long ones by memcmp.
+inline int CompareBytes(const char* x, const char* y, WULong n) {
+  if (n > 32) {
+    int order = ::memcmp(x, y, n);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  }
+  WULong i = 0;
+  for (; i + 4 <= n; i += 4) {
+    DWORD a, b;
+    ::memcpy(&a, x + i, 4);
+    ::memcpy(&b, y + i, 4);
+    if (a != b) break;
+  }
+  for (; i < n; ++i) {
+    WByte a = static_cast<WByte>(x[i]), b = static_cast<WByte>(y[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+// Copies n bytes; short texts four bytes at a time, long ones by memcpy.
+inline void CopyBytes(char* to, const char* from, WULong n) {
+  if (n > 32) {
+    ::memcpy(to, from, n);
+    return;
+  }
+  WULong i = 0;
+  for (; i + 4 <= n; i += 4) {
+    DWORD word;
+    ::memcpy(&word, from + i, 4);
+    ::memcpy(to + i, &word, 4);
+  }
+  if (i + 2 <= n) {
+    WUShort half;
+    ::memcpy(&half, from + i, 2);
+    ::memcpy(to + i, &half, 2);
+    i += 2;
+  }
+  if (i < n) to[i] = from[i];
+}
+
 // Ends an ANSI buffer's text at its first zero byte and recounts it.
 void RecountAnsi(WStringBuffer* b) {
   WULong limit = b->capacity ? b->capacity - 1 : 0;
@@ -164,7 +208,7 @@ WString::WString(const WString& other, WBool copy)
     W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
     other.PrepareForRead();
     if (WStringReference* source = other._reference) {
-      source->Reference();
+      VxStringAccess::Reference(source);
       _reference = source;
       _text = source->current->data;
       return;
@@ -178,7 +222,7 @@ WString::~WString() {
   WStringReference* old = _reference;
   _reference = nullptr;
   _text = nullptr;
-  if (old) old->Unreference();
+  if (old) VxStringAccess::Unreference(old);
   _dirty = true;
 }
 
@@ -229,7 +273,7 @@ WBool WString::Create(const WString& other, WBool copy) {
         return false;
       }
     } else {
-      next->Reference();
+      VxStringAccess::Reference(next);
     }
     VxStringAccess::Replace(*this, next);
   } else if (other._text) {
@@ -252,7 +296,7 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
       return true;
     }
     if (WStringReference* empty = vxstr::SharedEmptyReference()) {
-      empty->Reference();
+      VxStringAccess::Reference(empty);
       _reference = empty;
       _text = empty->current->data;
       SetDirty(true);
@@ -265,13 +309,18 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
   if (r && text && r->ansi.data && bytes < r->ansi.capacity && r->GetReferenceCount() == 1 &&
       !vxstr::PointsInto(r, text)) {
     WStringBuffer& b = r->ansi;
-    ::memcpy(b.data, text, bytes);
+    CopyBytes(b.data, text, bytes);
     b.data[bytes] = 0;
     if (bytes == 0 && b.capacity > 1) b.data[1] = 0;
     b.length = chars;
     b.size = bytes;
     b.changed = true;
-    r->unicode.WStringBuffer::Clear();
+    if (r->unicode.data) {
+      r->unicode.WStringBuffer::Clear();
+    } else {
+      r->unicode.capacity = r->unicode.length = r->unicode.size = 0;
+      r->unicode.changed = true;
+    }
     r->type = WStringTypeAnsi;
     r->current = &b;
     _text = b.data;
@@ -303,7 +352,7 @@ WBool WString::StoreCopy(WByte type, const void* text, WULong bytes, WULong char
   WStringReference* hold = nullptr;
   if (text && vxstr::PointsInto(_reference, text)) {
     hold = _reference;
-    hold->Reference();
+    VxStringAccess::Reference(hold);
   }
   WBool made = ReallocateRef(type, bytes + terminator);
   if (made) {
@@ -316,7 +365,7 @@ WBool WString::StoreCopy(WByte type, const void* text, WULong bytes, WULong char
     b->changed = true;
     _text = b->data;
   }
-  if (hold) hold->Unreference();
+  if (hold) VxStringAccess::Unreference(hold);
   if (!made) {
     Clear();
     return false;
@@ -379,15 +428,6 @@ WBool WString::GetEmpty() const {
   return EmptyState(_reference, _text);
 }
 
-const char* WString::GetAnsiText() const {
-  PrepareForRead();
-  if (_reference) {
-    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
-    return (b && b->data) ? b->data : "";
-  }
-  return _text ? _text : "";
-}
-
 const wchar_t* WString::GetUnicodeText() const {
   PrepareForRead();
   if (!_reference && _text) VxStringAccess::Hold(*this);
@@ -396,24 +436,6 @@ const wchar_t* WString::GetUnicodeText() const {
     if (b && b->data) return reinterpret_cast<const wchar_t*>(b->data);
   }
   return L"";
-}
-
-WULong WString::GetAnsiLength() const {
-  PrepareForRead();
-  if (_reference) {
-    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
-    return b ? b->length : 0;
-  }
-  return StringLength(_text);
-}
-
-WULong WString::GetAnsiSize() const {
-  PrepareForRead();
-  if (_reference) {
-    WStringBuffer* b = vxstr::Validated(_reference, WStringTypeAnsi);
-    return b ? b->size : 0;
-  }
-  return StringSize(_text);
 }
 
 WULong WString::GetUnicodeLength() const {
@@ -533,19 +555,22 @@ int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WU
   W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
   a.PrepareForRead();
   b.PrepareForRead();
-  if (a._reference && a._reference == b._reference) return 0;
-  WBool aEmpty = EmptyState(a._reference, a._text);
-  WBool bEmpty = EmptyState(b._reference, b._text);
-  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
-  // Single-byte ANSI texts of held strings, compared in full: a character is a byte, the texts hold
-  // no zero byte before their ends, so the terminator orders a prefix first.
-  if (caseSensitive && count == 0 && !_osIsMultiByte && a._reference && b._reference &&
-      a._reference->type == WStringTypeAnsi && b._reference->type == WStringTypeAnsi) {
-    const WStringBuffer* x = a._reference->current;
-    const WStringBuffer* y = b._reference->current;
-    int order = ::memcmp(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  const WStringReference* ra = a._reference;
+  const WStringReference* rb = b._reference;
+  if (ra && ra == rb) return 0;
+  // Non-empty single-byte ANSI texts of held strings, compared in full: a character is a byte, the
+  // texts hold no zero byte before their ends, so the terminator orders a prefix first.
+  if (caseSensitive && count == 0 && !_osIsMultiByte && ra && rb) {
+    if (ra->type == WStringTypeAnsi && rb->type == WStringTypeAnsi) {
+      const WStringBuffer* x = ra->current;
+      const WStringBuffer* y = rb->current;
+      if (x->data && y->data && x->length && y->length)
+        return CompareBytes(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
+    }
   }
+  WBool aEmpty = EmptyState(ra, a._text);
+  WBool bEmpty = EmptyState(rb, b._text);
+  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
   if (a.GetType() == WStringTypeUnicode || b.GetType() == WStringTypeUnicode)
     return CompareWide(a.GetUnicodeText(), b.GetUnicodeText(), caseSensitive, count);
   return CompareAnsi(a.GetAnsiText(), b.GetAnsiText(), caseSensitive, count);
@@ -648,7 +673,7 @@ WBool WString::Concat(const WString& other) {
   WStringReference* hold = nullptr;
   if (vxstr::PointsInto(_reference, source)) {
     hold = _reference;
-    hold->Reference();
+    VxStringAccess::Reference(hold);
   }
   WBool result = CopyOnWrite(WStringTypeAnsi);
   if (result && bytes) {
@@ -658,7 +683,7 @@ WBool WString::Concat(const WString& other) {
       result = AppendAnsi(source, bytes, chars);
     }
   }
-  if (hold) hold->Unreference();
+  if (hold) VxStringAccess::Unreference(hold);
   return result;
 }
 
@@ -685,7 +710,7 @@ WBool WString::Concat(const char* text) {
   WStringReference* hold = nullptr;
   if (vxstr::PointsInto(_reference, text)) {
     hold = _reference;
-    hold->Reference();
+    VxStringAccess::Reference(hold);
   }
   WBool result = CopyOnWrite(WStringTypeAnsi);
   if (result) {
@@ -696,7 +721,7 @@ WBool WString::Concat(const char* text) {
       result = AppendAnsi(text, bytes, vxstr::CharCount(text, bytes));
     }
   }
-  if (hold) hold->Unreference();
+  if (hold) VxStringAccess::Unreference(hold);
   return result;
 }
 

@@ -11,6 +11,10 @@ class VxStringAccess {
   static WBool Hold(const WString& s);
   // Replaces the string's reference by replacement (taken over) and releases the old one.
   static void Replace(const WString& s, WStringReference* replacement);
+  // WStringReference::Reference and Unreference without their trace scopes and the virtual
+  // call, for the strings' own members (a reference is always exactly a WStringReference).
+  static WLong Reference(WStringReference* r);
+  static WLong Unreference(WStringReference* r);
 };
 
 namespace vxstr {
@@ -45,7 +49,8 @@ inline WStringBuffer* Validated(WStringReference* reference, WStringType type) {
 }
 
 // The shared reference of the static empty string; null before start-up and after unload.
-WStringReference* SharedEmptyReference();
+extern WStringReference* g_sharedEmpty;
+inline WStringReference* SharedEmptyReference() { return g_sharedEmpty; }
 
 // Whether p lies inside either buffer's storage of the reference.
 inline WBool PointsInto(const WStringReference* reference, const void* p) {
@@ -66,3 +71,30 @@ const char* NotLoadedMarker();
 HINSTANCE ExecutableInstance();
 
 }  // namespace vxstr
+
+// Only the static empty string's reference is shared by every thread, so only its count is
+// interlocked; every other reference belongs to one thread at a time.
+inline WLong VxStringAccess::Reference(WStringReference* r) {
+  if (r == vxstr::g_sharedEmpty) return ::InterlockedIncrement(&r->_referenceCount);
+  return ++r->_referenceCount;
+}
+
+inline WLong VxStringAccess::Unreference(WStringReference* r) {
+  if (r != vxstr::g_sharedEmpty) {
+    LONG count = r->_referenceCount;
+    if (count <= 0) return 0;
+    r->_referenceCount = count - 1;
+    if (count > 1) return count - 1;
+    r->DeleteSelf();
+    return 0;
+  }
+  for (;;) {
+    LONG count = r->_referenceCount;
+    if (count <= 0) return 0;
+    if (::InterlockedCompareExchange(&r->_referenceCount, count - 1, count) == count) {
+      if (count > 1) return count - 1;
+      r->DeleteSelf();
+      return 0;
+    }
+  }
+}

@@ -72,25 +72,38 @@ int OpeningQuote(const char* quotes, WULong pairs, char c) {
 
 // ---- searching ------------------------------------------------------------------------------
 
-WULong WString::SearchFor(const char* needle, WULong needleLength, WULong start,
-                          WBool ignoreCase) const {
-  W_TRACE_SCOPE("WULong WString::SearchFor(const char*, WULong, WULong, WBool) const");
-  PrepareForRead();
-  if (_reference && _reference->type == WStringTypeUnicode && !SetType(WStringTypeAnsi))
+namespace {
+
+// SearchFor without its trace scope, for the members that open their own.
+WULong Search(const WString& s, const char* needle, WULong needleLength, WULong start,
+              WBool ignoreCase) {
+  s.PrepareForRead();
+  WStringReference* reference = VxStringAccess::GetReference(s);
+  if (reference && reference->type == WStringTypeUnicode && !s.SetType(WStringTypeAnsi))
     return kWhole;
   const char* text;
   WULong size;
   WULong length;
-  if (!needle || !AnsiView(*this, &text, &size, &length) || start >= length) return kWhole;
-  WULong n = needleLength == kWhole ? static_cast<WULong>(::strlen(needle)) : needleLength;
-  if (!_osIsMultiByte && !ignoreCase) {
-    // A character is a byte: find the needle's first byte, then compare the rest.
+  if (!needle || !AnsiView(s, &text, &size, &length) || start >= length) return kWhole;
+  WULong n = needleLength;
+  if (n == kWhole) {
+    // Needles are mostly short: counted in place, the run-time counting the rest of a long one.
+    n = 0;
+    while (n < 64 && needle[n]) ++n;
+    if (n == 64) n += static_cast<WULong>(::strlen(needle + 64));
+  }
+  if (!WString::_osIsMultiByte && !ignoreCase) {
+    // A character is a byte: find the needle's first byte, then compare the rest (short texts
+    // are the common case, so plain loops rather than calls into the run-time).
     if (n == 0) return start;
-    const char* end = text + size;
-    for (const char* p = text + start; static_cast<WULong>(end - p) >= n; ++p) {
-      p = static_cast<const char*>(::memchr(p, needle[0], (end - p) - n + 1));
-      if (!p) break;
-      if (::memcmp(p + 1, needle + 1, n - 1) == 0) return static_cast<WULong>(p - text);
+    if (size < n) return kWhole;
+    const char first = needle[0];
+    const char* last = text + (size - n);
+    for (const char* p = text + start; p <= last; ++p) {
+      if (*p != first) continue;
+      WULong i = 1;
+      while (i < n && p[i] == needle[i]) ++i;
+      if (i == n) return static_cast<WULong>(p - text);
     }
     return kWhole;
   }
@@ -103,17 +116,25 @@ WULong WString::SearchFor(const char* needle, WULong needleLength, WULong start,
   }
 }
 
+}  // namespace
+
+WULong WString::SearchFor(const char* needle, WULong needleLength, WULong start,
+                          WBool ignoreCase) const {
+  W_TRACE_SCOPE("WULong WString::SearchFor(const char*, WULong, WULong, WBool) const");
+  return Search(*this, needle, needleLength, start, ignoreCase);
+}
+
 WULong WString::Position(WWidestChar ch, WULong start, WBool ignoreCase) const {
   W_TRACE_SCOPE("WULong WString::Position(WWidestChar, WULong, WBool) const");
   char bytes[2] = {static_cast<char>(ch >> 8), static_cast<char>(ch & 0xFF)};
-  if (ch < 256) return SearchFor(bytes + 1, 1, start, ignoreCase);
-  return SearchFor(bytes, 2, start, ignoreCase);
+  if (ch < 256) return Search(*this, bytes + 1, 1, start, ignoreCase);
+  return Search(*this, bytes, 2, start, ignoreCase);
 }
 
 WULong WString::Position(const char* text, WULong start, WBool ignoreCase) const {
   W_TRACE_SCOPE("WULong WString::Position(const char*, WULong, WBool) const");
   if (!text) return kWhole;
-  return SearchFor(text, kWhole, start, ignoreCase);
+  return Search(*this, text, kWhole, start, ignoreCase);
 }
 
 WULong WString::Position(const WString& other, WULong start, WBool ignoreCase) const {
@@ -121,7 +142,7 @@ WULong WString::Position(const WString& other, WULong start, WBool ignoreCase) c
   if (other.GetEmpty()) return kWhole;
   // The needle is a copy: switching this string to ANSI may release the other's storage.
   WString needle(other, false);
-  return SearchFor(needle.GetAnsiText(), needle.GetAnsiSize(), start, ignoreCase);
+  return Search(*this, needle.GetAnsiText(), needle.GetAnsiSize(), start, ignoreCase);
 }
 
 // ---- stripping ------------------------------------------------------------------------------

@@ -24,7 +24,7 @@ const WULong kInline = 64;
 
 WMTVector<WStringReference>* g_cache = nullptr;
 WULong g_cacheSize = 50;
-WStringReference* g_sharedEmpty = nullptr;
+using vxstr::g_sharedEmpty;
 
 // A heap block of n bytes, or null. Large requests grow a small block so that a size the
 // heap refuses answers null instead of ending the process.
@@ -71,7 +71,7 @@ EmptyStringPublish g_emptyPublish VX_INIT_LEVEL(42){g_emptyString};
 
 }  // namespace
 
-WStringReference* vxstr::SharedEmptyReference() { return g_sharedEmpty; }
+WStringReference* vxstr::g_sharedEmpty = nullptr;
 
 // ---- WStringBuffer --------------------------------------------------------------------------
 
@@ -278,33 +278,14 @@ WStringReference* WStringReference::Copy(WStringType wanted) {
   return copy;
 }
 
-// Only the static empty string's reference is shared by every thread, so only its count is
-// interlocked; every other reference belongs to one thread at a time.
 WLong WStringReference::Reference() {
   W_TRACE_SCOPE("WLong WStringReference::Reference()");
-  if (this == g_sharedEmpty) return ::InterlockedIncrement(&_referenceCount);
-  return ++_referenceCount;
+  return VxStringAccess::Reference(this);
 }
 
 WLong WStringReference::Unreference() {
   W_TRACE_SCOPE("WLong WStringReference::Unreference()");
-  if (this != g_sharedEmpty) {
-    LONG count = _referenceCount;
-    if (count <= 0) return 0;
-    _referenceCount = count - 1;
-    if (count > 1) return count - 1;
-    DeleteSelf();
-    return 0;
-  }
-  for (;;) {
-    LONG count = _referenceCount;
-    if (count <= 0) return 0;
-    if (::InterlockedCompareExchange(&_referenceCount, count - 1, count) == count) {
-      if (count > 1) return count - 1;
-      DeleteSelf();
-      return 0;
-    }
-  }
+  return VxStringAccess::Unreference(this);
 }
 
 void WStringReference::ReinitSelf() {
