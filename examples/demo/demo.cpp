@@ -71,7 +71,7 @@ class MainForm : public WForm {
   int dialogs = 0;
 
   WBool Build() {
-    if (!Create(nullptr, Box(20, 40, 600, 380), "vexmol demo")) return false;
+    if (!Create(nullptr, Box(20, 40, 600, 420), "vexmol demo")) return false;
     SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&MainForm::OnPaint));
 
     menu = new WMenu(WResourceID("DEMO_MENU"), nullptr, true, true);
@@ -95,7 +95,7 @@ class MainForm : public WForm {
     tools.SetDockedPosition(WDPLeft, 0, false, nullptr, true);
     tools.SetDragSourceTag("DEMO");
 
-    button.Create(this, Box(150, 250, 160, 28), "Open dialog...");
+    button.Create(this, Box(150, 245, 160, 28), "Open dialog...");
     button.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(&MainForm::OnOpenDialog));
 
     notes.Create(nullptr, Box(640, 40, 270, 200), "vexmol second form");
@@ -128,14 +128,14 @@ class MainForm : public WForm {
     canvas->FillRectangle(Box(0, 0, 2000, 2000), &paper);
     canvas->SetPen(WPen(WColor(WColorDarkBlue), 3, WPSSolid));
     canvas->SetBrush(WBrush(WColor(255, 220, 120), WBPSolid));
-    canvas->DrawEllipse(Box(150, 20, 180, 110));
+    canvas->DrawEllipse(Box(150, 45, 180, 110));
     canvas->SetBrush(WBrush(WColor(120, 200, 255), WBPCross));
-    canvas->DrawRectangle(Box(350, 30, 220, 100));
-    canvas->DrawTextA(Box(150, 160, 440, 24), "Painted by a PaintEvent handler through a WCanvas.",
+    canvas->DrawRectangle(Box(350, 55, 220, 100));
+    canvas->DrawTextA(Box(150, 175, 440, 24), "Painted by a PaintEvent handler through a WCanvas.",
                       -1, DT_LEFT | DT_SINGLELINE);
     char line[64];
     std::snprintf(line, sizeof line, "Dialogs opened: %d", dialogs);
-    canvas->DrawTextA(Box(150, 190, 440, 24), line, -1, DT_LEFT | DT_SINGLELINE);
+    canvas->DrawTextA(Box(150, 205, 440, 24), line, -1, DT_LEFT | DT_SINGLELINE);
     return true;
   }
 

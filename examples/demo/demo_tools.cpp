@@ -51,9 +51,9 @@ WBool DemoTools::Build(WForm* form, const WUShort* commands, const char* const* 
   toolbar.SetVisible(true);
 
   // Two panes side by side with a bar between them that resizes both.
-  left.Create(form, Box(150, 284, 200, 48), "left pane", WS_CHILD | WS_VISIBLE | WS_BORDER, 0);
-  bar.Create(form, Box(350, 284, 6, 48), "");
-  right.Create(form, Box(356, 284, 220, 48), "right pane", WS_CHILD | WS_VISIBLE | WS_BORDER, 0);
+  left.Create(form, Box(150, 292, 200, 48), "left pane", WS_CHILD | WS_VISIBLE | WS_BORDER, 0);
+  bar.Create(form, Box(350, 292, 6, 48), "");
+  right.Create(form, Box(356, 292, 220, 48), "right pane", WS_CHILD | WS_VISIBLE | WS_BORDER, 0);
   left.SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&DemoTools::OnPaintPane));
   right.SetEventHandler(PaintEvent, this, W_EVENT_HANDLER(&DemoTools::OnPaintPane));
   return true;

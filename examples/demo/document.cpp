@@ -67,7 +67,7 @@ WWindow* OpenDocumentForm(std::string& report) {
   DocumentForm* form = new DocumentForm;
   form->oleStarted = WOleInitialize();
   form->server = form->oleStarted ? RegisterShapeServer() : nullptr;
-  if (!form->server || !form->Create(nullptr, Box(20, 440, 300, 190), "vexmol OLE container")) {
+  if (!form->server || !form->Create(nullptr, Box(20, 480, 300, 190), "vexmol OLE container")) {
     report = "the OLE container could not start";
     delete form;
     return nullptr;
