@@ -2,6 +2,8 @@
 #include <new>
 #include <vexmol/wmsgbox.hpp>
 #include <vexmol/woleapp.hpp>
+#include <vexmol/wolecontainer.hpp>
+#include <vexmol/woleembed.hpp>
 #include <vexmol/wperthread.hpp>
 #include <vexmol/wwindow.hpp>
 
@@ -307,7 +309,11 @@ WBool WOleApplicationObject::SetApplicationTitle(const WString& title) {
   _title = WString(title, true);
   if (WOleApplicationObject* other = OtherThreadObject(this)) other->_title = WString(title, true);
   if (_filter) _filter->SetTitle(title);
-  // Containers pass new host names to their objects once the container layer exists.
+  // Each container of this object's own list gives its objects the new host names.
+  for (ContainerNode* n = _containers ? _containers->next : nullptr; n; n = n->next) {
+    WOleIContainer* site = n->container ? n->container->IContainer() : nullptr;
+    if (site && site->site) site->site->UpdateHostNames();
+  }
   return true;
 }
 

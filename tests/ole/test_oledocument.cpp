@@ -91,8 +91,14 @@ TEST_F(EmbedTest, CreatedObjectIsLoadedRunsAndAnswersItsClass) {
   EXPECT_TRUE(o->GetUsingAutomation());
   EXPECT_EQ(ColorOf(o), static_cast<LONG>(VXEMBED_DEFAULT_COLOR));
   EXPECT_FALSE(o->PropertyGet(-1 + 5, VXDOC_COLOR, VT_I4, nullptr)) << "another index";
-  // Host names reach the object.
+  // Host names reach the object, and a new application title reaches it again.
   EXPECT_EQ(std::wstring(server->State()->hostApp), L"_untitled");
+  WOleApplicationObject* app = WOleApplicationObject::GetOleApplicationObject();
+  ASSERT_NE(app, nullptr);
+  WString oldTitle = app->GetApplicationTitle();
+  EXPECT_TRUE(app->SetApplicationTitle("Renamed host"));
+  EXPECT_EQ(std::wstring(server->State()->hostApp), L"Renamed host");
+  app->SetApplicationTitle(oldTitle);
   // A second object takes the next id; a create runs only once.
   WOleObject* second = CreateDocument(container, Rect(100, 20, 50, 50));
   ASSERT_NE(second, nullptr);
