@@ -274,7 +274,7 @@ bool DragTo(HWND form, POINT from, POINT to, const std::vector<WORD>& keys, Drag
   // filter); the next one reaches the container.
   if (!MoveBy(3, 0)) return false;
   HANDLE started = signals.started, ended = signals.ended;
-  HANDLE mover = vxtest::StartThread([started, ended, to, keys] {
+  HANDLE mover = vxtest::StartThread([form, started, ended, to, keys] {
     if (WaitForSingleObject(started, 10000) != WAIT_OBJECT_0) return DWORD(1);
     for (WORD k : keys) Key(k, false);
     for (int step = 0; step < 400; ++step) {
@@ -289,6 +289,11 @@ bool DragTo(HWND form, POINT from, POINT to, const std::vector<WORD>& keys, Drag
       Mouse(MOUSEEVENTF_MOVE, i % 2 ? 1 : -1, 0);
       WaitForSingleObject(GetCurrentThread(), 15);
     }
+    // A drop target in another process brings its window to the top; Wine then makes that
+    // window the foreground one, and the mouse input goes to its process instead of the capture
+    // of this drag: the release would never reach the drag loop. The form takes the foreground
+    // back first.
+    if (GetForegroundWindow() != form) SetForegroundWindow(form);
     Mouse(MOUSEEVENTF_LEFTUP);
     DWORD code = WaitForSingleObject(ended, 10000) == WAIT_OBJECT_0 ? 0 : 2;
     for (WORD k : keys) Key(k, true);
@@ -404,11 +409,6 @@ VXTEST_CHILD(DropTarget) {
 }  // namespace
 
 TEST_F(ContainerSerial, DraggingAnObjectToAnotherProcessMovesIt) {
-  // Open: the other process's DragEnter stops in its first GetData call back to this process
-  // while Wine's DoDragDrop here goes on calling its DragOver, and the drag never ends. A plain
-  // two-process DoDragDrop with OLE's own data object completes under the same Wine, so the
-  // fault may lie on this side (the data object or the thread's filters during the drag loop).
-  GTEST_SKIP() << "the drag into another process does not end (open fault)";
   InputGuard guard;
   ASSERT_TRUE(container->SetDisableOleDragDrop(false));
   struct Case {
