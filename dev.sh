@@ -61,7 +61,8 @@ start_wine() {
   export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree=;mshtml="
   "$root/tools/wine-run" --init
-  wineserver -p >/dev/null 2>&1 </dev/null
+  # A server already running for this prefix (another run on this tree) is used as it is.
+  wineserver -p >/dev/null 2>&1 </dev/null || true
   # Start the prefix's services now, so they do not inherit the output pipe of a test.
   wineboot >/dev/null 2>&1 </dev/null
 }
