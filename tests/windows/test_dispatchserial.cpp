@@ -10,46 +10,23 @@
 #include <vexmol/wwindow.hpp>
 
 #include "test_window_support.hpp"
+#include "vxinput.hpp"
 
 using wintest::Handlers;
 using wintest::Rect;
 
 namespace {
 
-bool LibraryPumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1) WCurrentThread::DispatchMessageA(m);
-    if (cond()) return true;
-    if (GetTickCount() - start >= timeoutMs) return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
-}
-
-void Key(WORD key, bool up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(input));
-}
+using vxtest::CursorAt;
+using vxtest::Key;
+using vxtest::LibraryPumpUntil;
+using vxtest::Mouse;
 
 // Moves the cursor with real input and waits until the system has it there.
 bool MoveCursor(LONG x, LONG y) {
   SetCursorPos(x, y);
   Mouse(MOUSEEVENTF_MOVE);
-  return LibraryPumpUntil([&] {
-    POINT p;
-    return GetCursorPos(&p) && p.x == x && p.y == y;
-  });
+  return LibraryPumpUntil([&] { return CursorAt(x, y); });
 }
 
 // The window's client area as 32-bit pixels, read back from its device context.
@@ -151,10 +128,10 @@ TEST(WindowInputSerial, RealMouseAndKeyboardInputBecomeEvents) {
   Mouse(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(LibraryPumpUntil([&] { return gotUp; }));
 
-  Key(VK_SHIFT, false);
-  Key('G', false);
-  Key('G', true);
   Key(VK_SHIFT, true);
+  Key('G', true);
+  Key('G', false);
+  Key(VK_SHIFT, false);
   ASSERT_TRUE(LibraryPumpUntil([&] { return gotKey && gotChar; }));
   EXPECT_EQ(key.virtualKey, static_cast<WULong>('G'));
   EXPECT_TRUE(key.keyDown);
