@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ctltest.hpp"
+#include "vxpixels.hpp"
 
 namespace ctl1test {
 
@@ -73,45 +74,7 @@ inline bool PumpFiltered(const std::function<bool()>& cond, DWORD timeoutMs = 10
   }
 }
 
-// The window's client pixels as COLORREF values, read from its device context.
-class Pixels {
- public:
-  explicit Pixels(HWND window) {
-    RECT r;
-    GetClientRect(window, &r);
-    width = r.right;
-    height = r.bottom;
-    HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD* p = static_cast<const DWORD*>(bits);
-    values.resize(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < values.size(); ++i)
-      values[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-  }
-  COLORREF At(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
-  int Count(COLORREF color) const {
-    int n = 0;
-    for (COLORREF c : values) n += c == color;
-    return n;
-  }
-  int width = 0, height = 0;
-  std::vector<COLORREF> values;
-};
+using vxtest::Pixels;
 
 // Repaints the window now.
 inline void Repaint(HWND window) {
