@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ctltest.hpp"
+#include "vxinput.hpp"
 #include "vxpixels.hpp"
 
 namespace ctl1test {
@@ -61,18 +62,7 @@ inline void ClickAt(HWND window, int x, int y) {
   SendInput(2, input, sizeof(INPUT));
 }
 
-// Pumps through the library's fetch, so the thread's message filters (dialog keys) run.
-inline bool PumpFiltered(const std::function<bool()>& cond, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage message;
-    while (WCurrentThread::FetchMessage(message, false, true, nullptr, 0, 0, true) == 1)
-      WCurrentThread::DispatchMessageA(message);
-    if (cond()) return true;
-    if (GetTickCount() - start >= timeoutMs) return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
+using vxtest::LibraryPumpUntil;
 
 using vxtest::Pixels;
 
