@@ -33,22 +33,7 @@ class ItemsDialogTest : public ::testing::Test {
   HWND box = nullptr;
 };
 
-// Presses and releases a key, with the modifier keys held around it.
-inline void Type(WORD key, std::vector<WORD> modifiers = {}) {
-  std::vector<INPUT> input;
-  auto add = [&](WORD vk, bool up) {
-    INPUT i = {};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = vk;
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    input.push_back(i);
-  };
-  for (WORD m : modifiers) add(m, false);
-  add(key, false);
-  add(key, true);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
+using vxtest::Type;
 
 // A left click at a point of the window's client area.
 inline void ClickAt(HWND window, int x, int y) {

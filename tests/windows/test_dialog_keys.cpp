@@ -7,18 +7,7 @@
 #include "test_dialog_support.hpp"
 
 using dlgtest::Recorder;
-
-namespace {
-
-void Type(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
-}  // namespace
+using vxtest::Type;
 
 TEST(WModelessDialogKeysSerial, TabEnterAndEscapeThroughTheFilter) {
   vxtest::ExpectDialogs expect;
