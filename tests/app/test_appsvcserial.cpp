@@ -8,6 +8,7 @@
 #include <vexmol/wbitmap.hpp>
 
 #include "test_window_support.hpp"
+#include "vxinput.hpp"
 
 using wintest::Rect;
 
@@ -228,20 +229,8 @@ TEST(AppServicesSerial, ActiveAndFocusWindowsOfTheThread) {
 
 namespace {
 
-void Send(WORD key, bool up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(input));
-}
-
-void SendMouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
-}
+using vxtest::Key;
+using vxtest::Mouse;
 
 // Pumps until the state bits hold (the input arrives asynchronously).
 bool StateBecomes(WULong bits) {
@@ -262,12 +251,12 @@ TEST(AppServicesSerial, KeyboardStateBits) {
   } keys[] = {{VK_SHIFT, WKSShift}, {VK_CONTROL, WKSControl}, {VK_MENU, WKSAlt}};
   WULong held = 0;
   for (const Case& c : keys) {
-    Send(c.key, false);
+    Key(c.key, true);
     held |= c.bit;
     EXPECT_TRUE(StateBecomes(held)) << c.key;
   }
   for (const Case& c : keys) {
-    Send(c.key, true);
+    Key(c.key, false);
     held &= ~c.bit;
     EXPECT_TRUE(StateBecomes(held)) << c.key;
   }
@@ -278,16 +267,16 @@ TEST(AppServicesSerial, KeyboardStateBits) {
                  {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, WKSRightButton},
                  {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, WKSMiddleButton}};
   for (const Button& b : buttons) {
-    SendMouse(b.down);
+    Mouse(b.down);
     EXPECT_TRUE(StateBecomes(b.bit)) << b.bit;
-    SendMouse(b.up);
+    Mouse(b.up);
     EXPECT_TRUE(StateBecomes(0)) << b.bit;
   }
   // With the buttons swapped the bits name the logical buttons.
   BOOL wasSwapped = SwapMouseButton(TRUE);
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
   EXPECT_TRUE(StateBecomes(WKSRightButton));
-  SendMouse(MOUSEEVENTF_LEFTUP);
+  Mouse(MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(StateBecomes(0));
   SwapMouseButton(wasSwapped);
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ctltest.hpp"
+#include "vxinput.hpp"
+#include "vxpixels.hpp"
 
 namespace ctl1test {
 
@@ -31,22 +33,7 @@ class ItemsDialogTest : public ::testing::Test {
   HWND box = nullptr;
 };
 
-// Presses and releases a key, with the modifier keys held around it.
-inline void Type(WORD key, std::vector<WORD> modifiers = {}) {
-  std::vector<INPUT> input;
-  auto add = [&](WORD vk, bool up) {
-    INPUT i = {};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = vk;
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    input.push_back(i);
-  };
-  for (WORD m : modifiers) add(m, false);
-  add(key, false);
-  add(key, true);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
-  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
+using vxtest::Type;
 
 // A left click at a point of the window's client area.
 inline void ClickAt(HWND window, int x, int y) {
@@ -60,58 +47,9 @@ inline void ClickAt(HWND window, int x, int y) {
   SendInput(2, input, sizeof(INPUT));
 }
 
-// Pumps through the library's fetch, so the thread's message filters (dialog keys) run.
-inline bool PumpFiltered(const std::function<bool()>& cond, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage message;
-    while (WCurrentThread::FetchMessage(message, false, true, nullptr, 0, 0, true) == 1)
-      WCurrentThread::DispatchMessageA(message);
-    if (cond()) return true;
-    if (GetTickCount() - start >= timeoutMs) return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
+using vxtest::LibraryPumpUntil;
 
-// The window's client pixels as COLORREF values, read from its device context.
-class Pixels {
- public:
-  explicit Pixels(HWND window) {
-    RECT r;
-    GetClientRect(window, &r);
-    width = r.right;
-    height = r.bottom;
-    HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD* p = static_cast<const DWORD*>(bits);
-    values.resize(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < values.size(); ++i)
-      values[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-  }
-  COLORREF At(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
-  int Count(COLORREF color) const {
-    int n = 0;
-    for (COLORREF c : values) n += c == color;
-    return n;
-  }
-  int width = 0, height = 0;
-  std::vector<COLORREF> values;
-};
+using vxtest::Pixels;
 
 // Repaints the window now.
 inline void Repaint(HWND window) {

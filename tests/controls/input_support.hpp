@@ -1,20 +1,16 @@
-// Real input for the control tests that use the desktop (their suites run serially): mouse
-// buttons and keys through SendInput, and waits from a helper thread.
+// Real input for the control tests that use the desktop (their suites run serially): clicks,
+// key presses and cursor placing on top of the shared input helpers.
 #pragma once
 #include <windows.h>
 
-#include <functional>
-
+#include "vxinput.hpp"
 #include "vxtest.hpp"
 
 namespace inputtest {
 
-inline void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
-}
+using vxtest::Key;
+using vxtest::Mouse;
+using vxtest::WaitFor;
 
 inline void MouseAt(int x, int y, DWORD flags) {
   SetCursorPos(x, y);
@@ -51,27 +47,9 @@ inline POINT Middle(const RECT& r) {
   return p;
 }
 
-inline void Key(WORD key, bool down) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof(input));
-}
-
 inline void Press(WORD key) {
   Key(key, true);
   Key(key, false);
-}
-
-// For a helper thread that waits on the test thread's progress (which it cannot pump).
-inline bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  while (!cond()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(5);
-  }
-  return true;
 }
 
 // The window holding the mouse capture on another thread.

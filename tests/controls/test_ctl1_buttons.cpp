@@ -67,12 +67,12 @@ TEST(ButtonRolesSerial, EnterAndEscapeReachTheDefaultAndCancelButtons) {
   SetForegroundWindow(box);
   HWND edit = GetDlgItem(box, 1010);
   SetFocus(edit);
-  ASSERT_TRUE(ctl1test::PumpFiltered([&] { return GetFocus() == edit; }));
+  ASSERT_TRUE(ctl1test::LibraryPumpUntil([&] { return GetFocus() == edit; }));
 
   ctl1test::Type(VK_RETURN);
-  EXPECT_TRUE(ctl1test::PumpFiltered([&] { return okClicks.Count(ClickEvent) == 1; }));
+  EXPECT_TRUE(ctl1test::LibraryPumpUntil([&] { return okClicks.Count(ClickEvent) == 1; }));
   ctl1test::Type(VK_ESCAPE);
-  EXPECT_TRUE(ctl1test::PumpFiltered([&] { return cancelClicks.Count(ClickEvent) == 1; }));
+  EXPECT_TRUE(ctl1test::LibraryPumpUntil([&] { return cancelClicks.Count(ClickEvent) == 1; }));
   // The buttons took the commands: the dialog's own events never ran.
   EXPECT_EQ(dialogEvents.ids.size(), 0u);
 
@@ -82,7 +82,7 @@ TEST(ButtonRolesSerial, EnterAndEscapeReachTheDefaultAndCancelButtons) {
   EXPECT_EQ(SendMessageA(box, DM_GETDEFID, 0, 0), MAKELRESULT(1011, DC_HASDEFID));
   SetFocus(edit);
   ctl1test::Type(VK_RETURN);
-  EXPECT_TRUE(ctl1test::PumpFiltered([&] { return otherClicks.Count(ClickEvent) == 1; }));
+  EXPECT_TRUE(ctl1test::LibraryPumpUntil([&] { return otherClicks.Count(ClickEvent) == 1; }));
   EXPECT_EQ(okClicks.Count(ClickEvent), 1);
 }
 
@@ -418,13 +418,13 @@ TEST(OptionGroupSerial, ArrowKeysMoveTheCheckThroughTheGroup) {
   ShowWindow(box, SW_SHOW);
   SetForegroundWindow(box);
   SetFocus(one.GetHandle());
-  ASSERT_TRUE(ctl1test::PumpFiltered([&] { return GetFocus() == one.GetHandle(); }));
+  ASSERT_TRUE(ctl1test::LibraryPumpUntil([&] { return GetFocus() == one.GetHandle(); }));
   ctl1test::Type(VK_DOWN);
-  EXPECT_TRUE(ctl1test::PumpFiltered([&] { return two.GetChecked(); }));
+  EXPECT_TRUE(ctl1test::LibraryPumpUntil([&] { return two.GetChecked(); }));
   EXPECT_EQ(one.WhichChecked(), &two);
   EXPECT_FALSE(one.GetChecked());
   ctl1test::Type(VK_DOWN);
-  EXPECT_TRUE(ctl1test::PumpFiltered([&] { return three.GetChecked(); }));
+  EXPECT_TRUE(ctl1test::LibraryPumpUntil([&] { return three.GetChecked(); }));
   EXPECT_EQ(two.WhichCheckedID(), 1022);
   EXPECT_GE(clicks.Count(ClickEvent), 2);
 }

@@ -150,14 +150,7 @@ TEST(ListViewSerial, DraggingAnItemRunsTheLibrarysDrag) {
   ClientToScreen(list.GetHandle(), &at);
   ASSERT_TRUE(MoveTo(at));
   Mouse(MOUSEEVENTF_LEFTDOWN);
-  for (int step = 1; step <= 4; ++step) {
-    INPUT move = {};
-    move.type = INPUT_MOUSE;
-    move.mi.dwFlags = MOUSEEVENTF_MOVE;
-    move.mi.dx = 6;
-    move.mi.dy = 4;
-    SendInput(1, &move, sizeof(move));
-  }
+  for (int step = 1; step <= 4; ++step) Mouse(MOUSEEVENTF_MOVE, 6, 4);
   EXPECT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(DragEndEvent) == 1; }, 8000));
   KillTimer(nullptr, timer);
   Mouse(MOUSEEVENTF_LEFTUP);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ctltest.hpp"
+#include "vxinput.hpp"
 
 using ctltest::MakeTopLevel;
 using ctltest::Recorder;
@@ -200,17 +201,7 @@ TEST(HotKey, ControlPacksKeyAndModifiers) {
   EXPECT_EQ(HIBYTE(LOWORD(answer)), HOTKEYF_CONTROL | HOTKEYF_ALT);
 }
 
-namespace {
-
-void Key(WORD vk, bool up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(input));
-}
-
-}  // namespace
+using vxtest::Key;
 
 TEST(HotKeySerial, TypedCombinationIsAnsweredPacked) {
   WWindow form;
@@ -222,12 +213,12 @@ TEST(HotKeySerial, TypedCombinationIsAnsweredPacked) {
   HWND handle = hotKey.GetHandle();
   SetFocus(handle);
   if (GetFocus() != handle) GTEST_SKIP() << "the hot-key control did not get the focus";
-  Key(VK_CONTROL, false);
-  Key(VK_MENU, false);
-  Key('Q', false);
-  Key('Q', true);
-  Key(VK_MENU, true);
   Key(VK_CONTROL, true);
+  Key(VK_MENU, true);
+  Key('Q', true);
+  Key('Q', false);
+  Key(VK_MENU, false);
+  Key(VK_CONTROL, false);
   ASSERT_TRUE(vxtest::PumpUntil(
       [&] { return LOBYTE(SendMessageA(handle, HKM_GETHOTKEY, 0, 0)) == 'Q'; }, 5000));
   LRESULT answer = SendMessageA(handle, HKM_GETHOTKEY, 0, 0);

@@ -3,23 +3,12 @@
 
 #include <cstddef>
 
+#include "vxrect.hpp"
+
 namespace {
 
-WRect Rect(LONG x, LONG y, LONG w, LONG h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
-
-WPoint Point(LONG x, LONG y) {
-  WPoint p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
+using vxtest::Point;
+using vxtest::Rect;
 
 void ExpectRect(const WRect& r, LONG x, LONG y, LONG w, LONG h) {
   EXPECT_EQ(r.x, x);

@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "vxdbcs.hpp"
 #include "vxtest.hpp"
 
 namespace {
 
-const DWORD kNotDoubleByte = 77;
 int g_failures = 0;
 
 void Check(bool ok, const char* what, int line) {
@@ -33,8 +33,7 @@ const char kLeadAUpper[] = "\x82\x41";
 }  // namespace
 
 int DoubleByteChecks() {
-  CPINFO info = {};
-  if (GetACP() != 932 || !GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 2) return kNotDoubleByte;
+  if (!vxtest::OnDoubleByteCodePage()) return vxtest::kNotDoubleByte;
   CHECK(WString::_osIsMultiByte);
 
   // Lengths count characters, sizes bytes.
@@ -122,57 +121,9 @@ int DoubleByteChecks() {
   return g_failures;
 }
 
-// The child's answer goes to the file named by VXTEST_DOUBLE_BYTE_RESULT: a process started
-// through the Unix side cannot hand back its exit code.
-VXTEST_CHILD(string_double_byte) {
-  int result = DoubleByteChecks();
-  char path[MAX_PATH] = "";
-  if (GetEnvironmentVariableA("VXTEST_DOUBLE_BYTE_RESULT", path, sizeof path)) {
-    std::string partial = std::string(path) + ".part";
-    FILE* f = fopen(partial.c_str(), "w");
-    if (f) {
-      fprintf(f, "%d\n", result);
-      fclose(f);
-      MoveFileA(partial.c_str(), path);
-    }
-  }
-  return result;
-}
+VXTEST_CHILD(string_double_byte) { return vxtest::AnswerDoubleByteParent(DoubleByteChecks()); }
 
 TEST(StringDoubleByte, CharactersOfTwoBytesCountAsOne) {
-  // Wine gives a process the ANSI code page of its Unix locale, which a process started from
-  // Windows inherits unchanged: the child is started through env(1) with a Japanese locale.
-  std::string self = vxtest::SelfPath();
-  if (self.size() < 3 || (self.compare(0, 2, "Z:") != 0 && self.compare(0, 2, "z:") != 0) ||
-      GetFileAttributesA("Z:\\usr\\bin\\env") == INVALID_FILE_ATTRIBUTES ||
-      GetFileAttributesA("Z:\\usr\\bin\\wine") == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "not under Wine with the Unix root as drive Z:";
-  std::string unixSelf = self.substr(2);
-  for (char& c : unixSelf)
-    if (c == '\\') c = '/';
-  vxtest::TempFolder folder;
-  std::string result = folder.File("double-byte.txt");
-  char prefix[MAX_PATH] = "";
-  GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
-  std::string line = "/usr/bin/env LC_ALL=ja_JP.UTF-8 \"VXTEST_DOUBLE_BYTE_RESULT=" + result + "\"";
-  if (*prefix) line += std::string(" \"WINEPREFIX=") + prefix + "\"";
-  line += " /usr/bin/wine \"" + unixSelf + "\" --vx-child=string_double_byte";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(
-      CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  bool done = vxtest::PumpUntil(
-      [&] { return GetFileAttributesA(result.c_str()) != INVALID_FILE_ATTRIBUTES; }, 90000);
-  if (!done) GTEST_SKIP() << "the child started through env(1) gave no answer";
-  int code = -1;
-  FILE* f = fopen(result.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(fscanf(f, "%d", &code), 1);
-  fclose(f);
-  if (code == static_cast<int>(kNotDoubleByte))
-    GTEST_SKIP() << "the child did not get code page 932";
-  EXPECT_EQ(code, 0) << "failed double-byte checks (see the child's output)";
+  vxtest::RunDoubleByteChild("string_double_byte",
+                             "failed double-byte checks (see the child's output)");
 }

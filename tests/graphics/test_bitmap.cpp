@@ -9,6 +9,7 @@
 #include <vexmol/wresid.hpp>
 
 #include "test_bitmap_util.hpp"
+#include "vxrect.hpp"
 
 namespace {
 
@@ -20,12 +21,7 @@ int BitsPixel(HBITMAP bitmap) {
   return record.bmBitsPixel;
 }
 
-WPoint Point(long x, long y) {
-  WPoint p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
+using vxtest::Point;
 
 // A bitmap of the bit count whose pixels are a pattern of the 16 VGA colours, which every
 // depth of 4 bits or more holds exactly (1 bit: black and white).

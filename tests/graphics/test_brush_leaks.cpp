@@ -14,27 +14,15 @@
 #include <functional>
 
 #include "test_bitmap_util.hpp"
+#include "vxrect.hpp"
 
 namespace {
 
 bool Dead(HGDIOBJ handle) { return handle && GetObjectType(handle) == 0; }
 bool DeadIcon(HICON handle) { return handle && !WIcon::IsValidHandle(handle, true); }
 
-WPoint Point(long x, long y) {
-  WPoint p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
-
-WRect Rect(long x, long y, long w, long h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
+using vxtest::Point;
+using vxtest::Rect;
 
 // One round: make, copy, assign and release a value; answers whether every owned handle it
 // made is gone afterwards.

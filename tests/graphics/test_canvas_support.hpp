@@ -8,16 +8,11 @@
 #include <vexmol/wcolor.hpp>
 #include <vexmol/wgeometry.hpp>
 
+#include "vxrect.hpp"
+
 namespace vxgfx {
 
-inline WRect Rect(WLong x, WLong y, WLong width, WLong height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
+using vxtest::Rect;
 
 inline WPoint Pt(WLong x, WLong y) {
   WPoint p;

@@ -5,6 +5,7 @@
 #include <vexmol/wresid.hpp>
 
 #include "test_bitmap_util.hpp"
+#include "vxrect.hpp"
 
 namespace {
 
@@ -14,12 +15,7 @@ const COLORREF kBlue = RGB(0, 0, 255);
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
 
-WPoint Point(long x, long y) {
-  WPoint p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
+using vxtest::Point;
 
 void Draw(gfx::Surface& surface, HCURSOR cursor) {
   surface.Fill(kGrey);

@@ -3,24 +3,12 @@
 #include <vexmol/wregion.hpp>
 
 #include "test_bitmap_util.hpp"
+#include "vxrect.hpp"
 
 namespace {
 
-WRect Rect(long x, long y, long w, long h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
-
-WPoint Point(long x, long y) {
-  WPoint p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
+using vxtest::Point;
+using vxtest::Rect;
 
 WArray<WPoint> Points(std::initializer_list<std::pair<long, long>> list) {
   WArray<WPoint> points;

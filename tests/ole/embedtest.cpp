@@ -4,27 +4,8 @@
 
 namespace embedtest {
 
-EmbedServer::EmbedServer() : _module(nullptr), _registered(false), _state(nullptr) {
-  std::string path = vxtest::SelfFolder() + "vxembed.dll";
-  _module = LoadLibraryA(path.c_str());
-  if (!_module) return;
-  typedef HRESULT(WINAPI * RegisterFn)();
-  auto reg = reinterpret_cast<RegisterFn>(
-      reinterpret_cast<void*>(GetProcAddress(_module, "DllRegisterServer")));
-  _state = reinterpret_cast<VxEmbedStateOfFn>(
-      reinterpret_cast<void*>(GetProcAddress(_module, "VxEmbedStateOf")));
-  _registered = reg && SUCCEEDED(reg());
-}
-
-EmbedServer::~EmbedServer() {
-  if (_registered) {
-    typedef HRESULT(WINAPI * RegisterFn)();
-    auto unreg = reinterpret_cast<RegisterFn>(
-        reinterpret_cast<void*>(GetProcAddress(_module, "DllUnregisterServer")));
-    if (unreg) unreg();
-  }
-  if (_module) FreeLibrary(_module);
-}
+EmbedServer::EmbedServer()
+    : _dll("vxembed.dll"), _state(_dll.Export<VxEmbedStateOfFn>("VxEmbedStateOf")) {}
 
 Boxes::Boxes() : _stop(0), _count(0), _thread(nullptr) {
   InitializeCriticalSection(&_lock);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "oletest.hpp"
 #include "vxembed.hpp"
 #include "vxtest.hpp"
 
@@ -28,13 +29,11 @@ inline WRect Rect(LONG x, LONG y, LONG w, LONG h) {
 class EmbedServer {
  public:
   EmbedServer();
-  ~EmbedServer();
-  bool Ready() const { return _registered; }
+  bool Ready() const { return _dll.Registered(); }
   VxEmbedState* State() const { return _state ? _state() : nullptr; }
 
  private:
-  HMODULE _module;
-  bool _registered;
+  oletest::ServerDll _dll;
   VxEmbedStateOfFn _state;
 };
 

@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "embedtest.hpp"
+#include "vxinput.hpp"
 
 namespace olecont {
 
 using embedtest::Rect;
-
-// Pumps through the library's loop (its message filters run) until cond holds.
-inline bool LibraryPumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1) WCurrentThread::DispatchMessageA(m);
-    if (cond()) return true;
-    if (GetTickCount() - start >= timeoutMs) return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
+using vxtest::LibraryPumpUntil;
 
 // Runs the library's loop until no message is left.
 inline void Drain() {

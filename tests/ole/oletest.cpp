@@ -19,33 +19,28 @@ HRESULT TaskMemoryCount::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-CalcServer::CalcServer()
-    : _module(nullptr), _registered(false), _live(nullptr), _locks(nullptr), _lastCall(nullptr) {
-  _path = vxtest::SelfFolder() + "vxcalc.dll";
+ServerDll::ServerDll(const char* name)
+    : _path(vxtest::SelfFolder() + name), _module(nullptr), _registered(false) {
   _module = LoadLibraryA(_path.c_str());
   if (!_module) return;
-  typedef HRESULT(WINAPI * RegisterFn)();
-  auto reg = reinterpret_cast<RegisterFn>(
-      reinterpret_cast<void*>(GetProcAddress(_module, "DllRegisterServer")));
-  _live = reinterpret_cast<VxCalcCountFn>(
-      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcLiveObjects")));
-  _locks = reinterpret_cast<VxCalcCountFn>(
-      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcServerLocks")));
-  _lastCall = reinterpret_cast<VxCalcLastCallFn>(
-      reinterpret_cast<void*>(GetProcAddress(_module, "VxCalcLastCall")));
+  auto reg = Export<HRESULT(WINAPI*)()>("DllRegisterServer");
   _registered = reg && SUCCEEDED(reg());
 }
 
-CalcServer::~CalcServer() {
+ServerDll::~ServerDll() {
   if (_registered) {
-    typedef HRESULT(WINAPI * RegisterFn)();
-    auto unreg = reinterpret_cast<RegisterFn>(
-        reinterpret_cast<void*>(GetProcAddress(_module, "DllUnregisterServer")));
+    auto unreg = Export<HRESULT(WINAPI*)()>("DllUnregisterServer");
     if (unreg) unreg();
   }
   // COM holds its own reference to the module while it is loaded there.
   if (_module) FreeLibrary(_module);
 }
+
+CalcServer::CalcServer()
+    : _dll("vxcalc.dll"),
+      _live(_dll.Export<VxCalcCountFn>("VxCalcLiveObjects")),
+      _locks(_dll.Export<VxCalcCountFn>("VxCalcServerLocks")),
+      _lastCall(_dll.Export<VxCalcLastCallFn>("VxCalcLastCall")) {}
 
 VxCalcCall CalcServer::LastCall() const {
   VxCalcCall call = {};

@@ -6,6 +6,8 @@
 #include <vexmol/woleapp.hpp>
 #include <vexmol/woleauto.hpp>
 
+#include <string>
+
 #include "vxcalc.hpp"
 #include "vxtest.hpp"
 
@@ -59,23 +61,42 @@ class TaskMemoryCount : public IMallocSpy {
   WBool _registered;
 };
 
+// A test server DLL of this program's folder, loaded and registered while alive.
+class ServerDll {
+ public:
+  explicit ServerDll(const char* name);
+  ~ServerDll();
+  ServerDll(const ServerDll&) = delete;
+  ServerDll& operator=(const ServerDll&) = delete;
+  bool Registered() const { return _registered; }
+  const std::string& Path() const { return _path; }
+  // An export of the DLL; null when it is missing or the DLL did not load.
+  template <class Fn>
+  Fn Export(const char* name) const {
+    if (!_module) return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(_module, name)));
+  }
+
+ private:
+  std::string _path;
+  HMODULE _module;
+  bool _registered;
+};
+
 // The tests' server, registered in the prefix for the test's life and removed afterwards.
 class CalcServer {
  public:
   CalcServer();
-  ~CalcServer();
-  WBool Ready() const { return _registered; }
+  WBool Ready() const { return _dll.Registered(); }
   LONG LiveObjects() const { return _live ? _live() : -1; }
   LONG ServerLocks() const { return _locks ? _locks() : -1; }
   VxCalcCall LastCall() const;
   // A new object of the server (one reference), made through COM.
   IDispatch* Create() const;
-  std::string Path() const { return _path; }
+  std::string Path() const { return _dll.Path(); }
 
  private:
-  HMODULE _module;
-  std::string _path;
-  WBool _registered;
+  ServerDll _dll;
   VxCalcCountFn _live;
   VxCalcCountFn _locks;
   VxCalcLastCallFn _lastCall;

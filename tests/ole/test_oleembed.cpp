@@ -9,6 +9,7 @@
 
 #include "embedtest.hpp"
 #include "oledlg_standin.hpp"
+#include "vxrect.hpp"
 
 using namespace embedtest;
 
@@ -23,12 +24,7 @@ Interface* SiteInterface(WOleObject* o, REFIID iid) {
   return out;
 }
 
-WPoint Point(LONG x, LONG y) {
-  WPoint p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
+using vxtest::Point;
 
 int MillimetresToPixelsX(int himetric) {
   HDC dc = GetDC(nullptr);

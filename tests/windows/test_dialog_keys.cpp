@@ -7,18 +7,7 @@
 #include "test_dialog_support.hpp"
 
 using dlgtest::Recorder;
-
-namespace {
-
-void Type(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
-}  // namespace
+using vxtest::Type;
 
 TEST(WModelessDialogKeysSerial, TabEnterAndEscapeThroughTheFilter) {
   vxtest::ExpectDialogs expect;
@@ -31,22 +20,22 @@ TEST(WModelessDialogKeysSerial, TabEnterAndEscapeThroughTheFilter) {
   HWND first = GetDlgItem(box, 101), second = GetDlgItem(box, 106);
   SetForegroundWindow(box);
   SetFocus(first);
-  ASSERT_TRUE(dlgtest::PumpFiltered([&] { return GetFocus() == first; }));
+  ASSERT_TRUE(dlgtest::LibraryPumpUntil([&] { return GetFocus() == first; }));
 
   Type(VK_TAB);
-  EXPECT_TRUE(dlgtest::PumpFiltered([&] { return GetFocus() == second; }));
+  EXPECT_TRUE(dlgtest::LibraryPumpUntil([&] { return GetFocus() == second; }));
 
   // While a window of the thread has the capture, the filter leaves keys alone.
   SetCapture(box);
   Type(VK_TAB);
-  dlgtest::PumpFiltered([] { return false; }, 300);
+  dlgtest::LibraryPumpUntil([] { return false; }, 300);
   EXPECT_EQ(GetFocus(), second);
   ReleaseCapture();
 
   Type(VK_RETURN);
-  EXPECT_TRUE(dlgtest::PumpFiltered([&] { return events.Count(OKEvent) == 1; }));
+  EXPECT_TRUE(dlgtest::LibraryPumpUntil([&] { return events.Count(OKEvent) == 1; }));
   Type(VK_ESCAPE);
-  EXPECT_TRUE(dlgtest::PumpFiltered([&] { return events.Count(CancelEvent) == 1; }));
+  EXPECT_TRUE(dlgtest::LibraryPumpUntil([&] { return events.Count(CancelEvent) == 1; }));
   EXPECT_TRUE(IsWindow(box));
 }
 

@@ -10,72 +10,24 @@
 #include <vexmol/wwindow.hpp>
 
 #include "test_window_support.hpp"
+#include "vxinput.hpp"
+#include "vxpixels.hpp"
 
 using wintest::Handlers;
 using wintest::Rect;
 
 namespace {
 
-bool LibraryPumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1) WCurrentThread::DispatchMessageA(m);
-    if (cond()) return true;
-    if (GetTickCount() - start >= timeoutMs) return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-void Mouse(DWORD flags) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof(input));
-}
-
-void Key(WORD key, bool up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(input));
-}
+using vxtest::CursorAt;
+using vxtest::Key;
+using vxtest::LibraryPumpUntil;
+using vxtest::Mouse;
 
 // Moves the cursor with real input and waits until the system has it there.
 bool MoveCursor(LONG x, LONG y) {
   SetCursorPos(x, y);
   Mouse(MOUSEEVENTF_MOVE);
-  return LibraryPumpUntil([&] {
-    POINT p;
-    return GetCursorPos(&p) && p.x == x && p.y == y;
-  });
-}
-
-// The window's client area as 32-bit pixels, read back from its device context.
-std::vector<COLORREF> Capture(HWND window, int width, int height) {
-  HDC source = GetDC(window);
-  HDC memory = CreateCompatibleDC(source);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-  GdiFlush();
-  std::vector<COLORREF> pixels(static_cast<size_t>(width) * height);
-  const DWORD* p = static_cast<const DWORD*>(bits);
-  for (size_t i = 0; i < pixels.size(); ++i)  // 0x00RRGGBB in the DIB
-    pixels[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(window, source);
-  return pixels;
+  return LibraryPumpUntil([&] { return CursorAt(x, y); });
 }
 
 }  // namespace
@@ -151,10 +103,10 @@ TEST(WindowInputSerial, RealMouseAndKeyboardInputBecomeEvents) {
   Mouse(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(LibraryPumpUntil([&] { return gotUp; }));
 
-  Key(VK_SHIFT, false);
-  Key('G', false);
-  Key('G', true);
   Key(VK_SHIFT, true);
+  Key('G', true);
+  Key('G', false);
+  Key(VK_SHIFT, false);
   ASSERT_TRUE(LibraryPumpUntil([&] { return gotKey && gotChar; }));
   EXPECT_EQ(key.virtualKey, static_cast<WULong>('G'));
   EXPECT_TRUE(key.keyDown);
@@ -180,11 +132,11 @@ TEST(WindowPaintSerial, PaintHandlerPixelsAreOnTheWindow) {
   HWND h = window.GetHandle();
   UpdateWindow(h);
   ASSERT_TRUE(LibraryPumpUntil([&] { return paints > 0; }));
-  std::vector<COLORREF> pixels = Capture(h, 200, 120);
-  EXPECT_EQ(pixels[5 * 200 + 5], RGB(255, 0, 0));
-  EXPECT_EQ(pixels[50 * 200 + 60], RGB(0, 0, 255));
-  EXPECT_EQ(pixels[119 * 200 + 199], RGB(255, 0, 0));
-  EXPECT_EQ(pixels[60 * 200 + 80], RGB(255, 0, 0));  // right of the blue box
+  vxtest::Pixels pixels(h, 200, 120);
+  EXPECT_EQ(pixels.At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(pixels.At(60, 50), RGB(0, 0, 255));
+  EXPECT_EQ(pixels.At(199, 119), RGB(255, 0, 0));
+  EXPECT_EQ(pixels.At(80, 60), RGB(255, 0, 0));  // right of the blue box
   // The paint validated the window.
   RECT pending;
   EXPECT_FALSE(GetUpdateRect(h, &pending, FALSE));

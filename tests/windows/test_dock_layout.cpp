@@ -9,34 +9,22 @@
 
 #include <vector>
 
+#include "vxrect.hpp"
 #include "vxtest.hpp"
 
 namespace {
 
-WRect R(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
+using vxtest::Rect;
+using vxtest::RectText;
 
-std::string Text(const WRect &r) {
-  char buffer[80];
-  snprintf(buffer, sizeof(buffer), "{%ld, %ld, %ld, %ld}", r.x, r.y, r.width,
-           r.height);
-  return buffer;
-}
-
-#define EXPECT_RECT(expected, actual) EXPECT_EQ(Text(expected), Text(actual))
+#define EXPECT_RECT(expected, actual) EXPECT_EQ(RectText(expected), RectText(actual))
 
 // A toolbar-like window of a fixed size.
 class Bar : public WWindow {
 public:
   Bar(WLong w, WLong h) : _w(w), _h(h) {}
   WRect CalculateSize(const WRect &proposal, WBool apply) override {
-    WRect size = R(proposal.x, proposal.y, _w, _h);
+    WRect size = Rect(proposal.x, proposal.y, _w, _h);
     if (apply)
       Move(size, true);
     return size;
@@ -54,9 +42,9 @@ struct Fixture {
   WWindow client;
   WLong cw = 0, ch = 0;
   Fixture() {
-    EXPECT_TRUE(form.Create(nullptr, R(40, 40, 520, 420), "Dock layout",
+    EXPECT_TRUE(form.Create(nullptr, Rect(40, 40, 520, 420), "Dock layout",
                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0));
-    EXPECT_TRUE(client.Create(&form, R(0, 0, 10, 10), nullptr,
+    EXPECT_TRUE(client.Create(&form, Rect(0, 0, 10, 10), nullptr,
                               WS_CHILD | WS_VISIBLE, 0));
     form.SetClientWindow(&client);
     RECT c;
@@ -66,12 +54,12 @@ struct Fixture {
   }
   void Dock(Bar &bar, WDockPosition position, WInt index) {
     ASSERT_TRUE(
-        bar.Create(&form, R(0, 0, 5, 5), nullptr, WS_CHILD | WS_VISIBLE, 0));
+        bar.Create(&form, Rect(0, 0, 5, 5), nullptr, WS_CHILD | WS_VISIBLE, 0));
     bar.SetDockedParent(&form);
     bar.SetDockedPosition(position, index, false, nullptr, true);
   }
   WRect Layout(WBool apply = true) {
-    WRect r = R(0, 0, cw, ch);
+    WRect r = Rect(0, 0, cw, ch);
     form.AdjustClientRectangle(r, apply);
     return r;
   }
@@ -105,7 +93,7 @@ TEST(DockLayout, RowsOnEachEdgeTakeStripsTwoPixelsThickerThanTheirWindows) {
   const WLong cw = f.cw, ch = f.ch;
 
   WRect rest = f.Layout();
-  EXPECT_RECT(R(32, 48, cw - 59, ch - 68), rest);
+  EXPECT_RECT(Rect(32, 48, cw - 59, ch - 68), rest);
   EXPECT_RECT(rest, f.client.GetRectangle(false));
 
   struct Case {
@@ -113,11 +101,11 @@ TEST(DockLayout, RowsOnEachEdgeTakeStripsTwoPixelsThickerThanTheirWindows) {
     WRect strip;
     WRect place;
   } cases[] = {
-      {&top0, R(0, 0, cw, 22), R(0, 2, 100, 20)},
-      {&top1, R(0, 22, cw, 26), R(0, 2, 80, 24)},
-      {&bottom, R(0, ch - 20, cw, 20), R(0, 2, 60, 18)},
-      {&left, R(0, 48, 32, ch - 68), R(2, 0, 30, 70)},
-      {&right, R(cw - 27, 48, 27, ch - 68), R(2, 0, 25, 50)},
+      {&top0, Rect(0, 0, cw, 22), Rect(0, 2, 100, 20)},
+      {&top1, Rect(0, 22, cw, 26), Rect(0, 2, 80, 24)},
+      {&bottom, Rect(0, ch - 20, cw, 20), Rect(0, 2, 60, 18)},
+      {&left, Rect(0, 48, 32, ch - 68), Rect(2, 0, 30, 70)},
+      {&right, Rect(cw - 27, 48, 27, ch - 68), Rect(2, 0, 25, 50)},
   };
   for (const Case &c : cases) {
     WWindow *strip = StripOf(*c.bar);
@@ -139,9 +127,9 @@ TEST(DockLayout, RowsOnEachEdgeTakeStripsTwoPixelsThickerThanTheirWindows) {
                SWP_NOMOVE | SWP_NOZORDER);
   RECT c;
   GetClientRect(f.form.GetHandle(), &c);
-  EXPECT_RECT(R(32, 48, c.right - 59, c.bottom - 68),
+  EXPECT_RECT(Rect(32, 48, c.right - 59, c.bottom - 68),
               f.client.GetRectangle(false));
-  EXPECT_RECT(R(0, c.bottom - 20, c.right, 20),
+  EXPECT_RECT(Rect(0, c.bottom - 20, c.right, 20),
               StripOf(bottom)->GetRectangle(false));
 
   // A row that empties leaves its strip hidden; the rows further out move in.
@@ -149,8 +137,8 @@ TEST(DockLayout, RowsOnEachEdgeTakeStripsTwoPixelsThickerThanTheirWindows) {
   f.cw = c.right;
   f.ch = c.bottom;
   rest = f.Layout();
-  EXPECT_RECT(R(32, 26, c.right - 59, c.bottom - 46), rest);
-  EXPECT_RECT(R(0, 0, c.right, 26), StripOf(top1)->GetRectangle(false));
+  EXPECT_RECT(Rect(32, 26, c.right - 59, c.bottom - 46), rest);
+  EXPECT_RECT(Rect(0, 0, c.right, 26), StripOf(top1)->GetRectangle(false));
   int visible = 0;
   for (WWindow *s : f.Strips())
     visible += IsWindowVisible(s->GetHandle()) ? 1 : 0;
@@ -167,9 +155,9 @@ TEST(DockLayout,
   WRect rest = f.Layout();
   EXPECT_EQ(StripOf(first), StripOf(second));
   EXPECT_EQ(second.Offset(), 100); // moved to the end of the first
-  EXPECT_RECT(R(100, 2, 60, 30), second.GetRectangle(false));
-  EXPECT_RECT(R(0, 0, f.cw, 32), StripOf(first)->GetRectangle(false));
-  EXPECT_RECT(R(0, 32, f.cw, f.ch - 32), rest);
+  EXPECT_RECT(Rect(100, 2, 60, 30), second.GetRectangle(false));
+  EXPECT_RECT(Rect(0, 0, f.cw, 32), StripOf(first)->GetRectangle(false));
+  EXPECT_RECT(Rect(0, 32, f.cw, f.ch - 32), rest);
   EXPECT_EQ(f.Strips().size(), 1u);
 
   // On the bottom edge the strip grows upwards.
@@ -180,8 +168,8 @@ TEST(DockLayout,
   g.Dock(high, WDockBottom, 0);
   rest = g.Layout();
   EXPECT_EQ(high.Offset(), 120); // no overlap, so the offset stays
-  EXPECT_RECT(R(0, g.ch - 32, g.cw, 32), StripOf(low)->GetRectangle(false));
-  EXPECT_RECT(R(0, 0, g.cw, g.ch - 32), rest);
+  EXPECT_RECT(Rect(0, g.ch - 32, g.cw, 32), StripOf(low)->GetRectangle(false));
+  EXPECT_RECT(Rect(0, 0, g.cw, g.ch - 32), rest);
 }
 
 TEST(DockLayout, StatusBarsTakeFullBandsBeforeTheRows) {
@@ -195,10 +183,10 @@ TEST(DockLayout, StatusBarsTakeFullBandsBeforeTheRows) {
   WLong h = status.GetRectangle(false).height;
   ASSERT_GT(h, 0);
   WRect rest = f.Layout();
-  EXPECT_RECT(R(0, f.ch - h, f.cw, h), status.GetRectangle(false));
+  EXPECT_RECT(Rect(0, f.ch - h, f.cw, h), status.GetRectangle(false));
   EXPECT_EQ(GetParent(status.GetHandle()),
             f.form.GetHandle()); // no strip for a status bar
-  EXPECT_RECT(R(0, 22, f.cw, f.ch - 22 - h), rest);
+  EXPECT_RECT(Rect(0, 22, f.cw, f.ch - 22 - h), rest);
 
   // The form's own status bar, not docked, is taken off the bottom as it is.
   Fixture g;
@@ -207,24 +195,24 @@ TEST(DockLayout, StatusBarsTakeFullBandsBeforeTheRows) {
   ASSERT_TRUE(own && own->GetHandle());
   WLong oh = own->GetRectangle(false).height;
   rest = g.Layout();
-  EXPECT_RECT(R(0, 0, g.cw, g.ch - oh), rest);
-  EXPECT_RECT(R(0, g.ch - oh, g.cw, oh), own->GetRectangle(false));
+  EXPECT_RECT(Rect(0, 0, g.cw, g.ch - oh), rest);
+  EXPECT_RECT(Rect(0, g.ch - oh, g.cw, oh), own->GetRectangle(false));
 }
 
 TEST(DockLayout,
      OnlyAClientWindowTakesTheWholeRectangleAndNothingLeavesItAlone) {
   Fixture f;
   WRect rest = f.Layout();
-  EXPECT_RECT(R(0, 0, f.cw, f.ch), rest);
+  EXPECT_RECT(Rect(0, 0, f.cw, f.ch), rest);
   EXPECT_RECT(rest, f.client.GetRectangle(false));
   EXPECT_TRUE(f.Strips().empty());
 
   WForm bare;
-  ASSERT_TRUE(bare.Create(nullptr, R(10, 10, 200, 150), "bare",
+  ASSERT_TRUE(bare.Create(nullptr, Rect(10, 10, 200, 150), "bare",
                           WS_OVERLAPPEDWINDOW, 0));
-  WRect r = R(3, 4, 50, 60);
+  WRect r = Rect(3, 4, 50, 60);
   bare.AdjustClientRectangle(r, true);
-  EXPECT_RECT(R(3, 4, 50, 60), r);
+  EXPECT_RECT(Rect(3, 4, 50, 60), r);
 }
 
 TEST(DockLayout, TheDockedListKeepsEdgeRowAndOffsetOrder) {
@@ -241,7 +229,7 @@ TEST(DockLayout, TheDockedListKeepsEdgeRowAndOffsetOrder) {
   EXPECT_EQ(f.form.GetDockedWindow(0, WDockLeft), &d);
 
   // Before and after a given window.
-  ASSERT_TRUE(e.Create(&f.form, R(0, 0, 5, 5), nullptr, WS_CHILD, 0));
+  ASSERT_TRUE(e.Create(&f.form, Rect(0, 0, 5, 5), nullptr, WS_CHILD, 0));
   e.SetDockedParent(&f.form);
   EXPECT_EQ(e.GetDockedParent(), &f.form);
   e.SetDockedPosition(WDockTop, 2, false, &b, false); // right after b
@@ -263,7 +251,7 @@ TEST(DockLayout, TheDockedListKeepsEdgeRowAndOffsetOrder) {
 
   // A new row in the middle pushes the rows beyond it outward.
   Bar n(10, 10);
-  ASSERT_TRUE(n.Create(&f.form, R(0, 0, 5, 5), nullptr, WS_CHILD, 0));
+  ASSERT_TRUE(n.Create(&f.form, Rect(0, 0, 5, 5), nullptr, WS_CHILD, 0));
   n.SetDockedParent(&f.form);
   n.SetDockedPosition(WDockTop, 1, true, nullptr, true);
   EXPECT_EQ(n.Index(), 1);
@@ -279,14 +267,14 @@ TEST(DockLayout, TheDockedListKeepsEdgeRowAndOffsetOrder) {
 TEST(DockLayout, APinnedWindowFollowsTheFormAndKeepsItsSize) {
   Fixture f;
   WWindow pinned;
-  ASSERT_TRUE(pinned.Create(nullptr, R(300, 300, 80, 40), "pinned",
+  ASSERT_TRUE(pinned.Create(nullptr, Rect(300, 300, 80, 40), "pinned",
                             WS_POPUP | WS_VISIBLE, 0));
   ASSERT_TRUE(f.form.AddPinnedWindow(&pinned));
   WRect before = pinned.GetRectangle(true);
   WRect form = f.form.GetRectangle(true);
   SetWindowPos(f.form.GetHandle(), nullptr, form.x + 10, form.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER);
-  EXPECT_RECT(R(before.x + 10, before.y, before.width, before.height),
+  EXPECT_RECT(Rect(before.x + 10, before.y, before.width, before.height),
               pinned.GetRectangle(true));
   EXPECT_TRUE(f.form.RemovePinnedWindow(&pinned));
   WForm other;
@@ -304,7 +292,7 @@ TEST(DockLayout, AddingAnUndockedWindowListsItOnceAtItsPlace) {
     Fixture f;
     Bar a(10, 10), b(10, 10);
     f.Dock(a, WDockTop, 0);
-    ASSERT_TRUE(b.Create(&f.form, R(0, 0, 5, 5), nullptr, WS_CHILD, 0));
+    ASSERT_TRUE(b.Create(&f.form, Rect(0, 0, 5, 5), nullptr, WS_CHILD, 0));
     b.SetDockedPosition(WDockTop, 0, false, nullptr, true);
     f.form.AddDockedWindow(&b, &a, c.before);
     EXPECT_EQ(b.GetDockedParent(), &f.form);

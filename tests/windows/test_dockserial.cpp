@@ -9,95 +9,20 @@
 
 #include <functional>
 
+#include "vxinput.hpp"
+#include "vxrect.hpp"
 #include "vxtest.hpp"
 
 namespace {
 
-WRect R(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
-
-std::string Text(const WRect &r) {
-  char buffer[80];
-  snprintf(buffer, sizeof(buffer), "{%ld, %ld, %ld, %ld}", r.x, r.y, r.width,
-           r.height);
-  return buffer;
-}
-
-// The library's own loop (message filters on), without waiting longer than the
-// timeout.
-bool LibraryPumpUntil(const std::function<bool()> &cond,
-                      DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1)
-      WCurrentThread::DispatchMessageA(m);
-    if (cond())
-      return true;
-    if (GetTickCount() - start >= timeoutMs)
-      return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-void Mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  input.mi.dx = dx;
-  input.mi.dy = dy;
-  SendInput(1, &input, sizeof(input));
-}
-
-void Key(WORD key, bool down) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof(input));
-}
-
-POINT Cursor() {
-  POINT p = {0, 0};
-  GetCursorPos(&p);
-  return p;
-}
-
-// Moves the cursor by real input moves of at most 6 pixels (Wine doubles a
-// relative move of more than 6 pixels, its first acceleration threshold) and
-// waits until each has arrived.
-bool MoveBy(LONG dx, LONG dy) {
-  while (dx || dy) {
-    LONG sx = dx > 6 ? 6 : dx < -6 ? -6 : dx;
-    LONG sy = dy > 6 ? 6 : dy < -6 ? -6 : dy;
-    POINT from = Cursor();
-    Mouse(MOUSEEVENTF_MOVE, sx, sy);
-    bool arrived = LibraryPumpUntil([&] {
-      POINT p = Cursor();
-      return p.x == from.x + sx && p.y == from.y + sy;
-    });
-    if (!arrived)
-      return false;
-    dx -= sx;
-    dy -= sy;
-  }
-  return true;
-}
-
-// Puts the cursor at a point with a real move last, so that the window under it
-// has set its cursor (Wine's GetCursor is null until then).
-bool PlaceCursor(LONG x, LONG y) {
-  SetCursorPos(x - 1, y);
-  if (!LibraryPumpUntil([&] { return Cursor().x == x - 1; }))
-    return false;
-  return MoveBy(1, 0);
-}
+using vxtest::Cursor;
+using vxtest::Key;
+using vxtest::LibraryPumpUntil;
+using vxtest::Mouse;
+using vxtest::MoveBy;
+using vxtest::MoveOnto;
+using vxtest::Rect;
+using vxtest::RectText;
 
 // A toolbar-like window: 200 by 24 along a top or bottom edge, 24 by 200 along
 // a side.
@@ -105,7 +30,7 @@ class Bar : public WWindow {
 public:
   WRect CalculateSize(const WRect &proposal, WBool apply) override {
     bool side = proposal.width == 0 && proposal.height != 0;
-    WRect size = R(proposal.x, proposal.y, side ? 24 : 200, side ? 200 : 24);
+    WRect size = Rect(proposal.x, proposal.y, side ? 24 : 200, side ? 200 : 24);
     if (apply)
       Move(size, true);
     return size;
@@ -130,13 +55,13 @@ struct DockFixture {
   Bar bar;
   WRect area; // the form's client area on the screen
   DockFixture() {
-    EXPECT_TRUE(form.Create(nullptr, R(120, 80, 640, 480), "Docking",
+    EXPECT_TRUE(form.Create(nullptr, Rect(120, 80, 640, 480), "Docking",
                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0));
-    EXPECT_TRUE(client.Create(&form, R(0, 0, 10, 10), nullptr,
+    EXPECT_TRUE(client.Create(&form, Rect(0, 0, 10, 10), nullptr,
                               WS_CHILD | WS_VISIBLE, 0));
     form.SetClientWindow(&client);
     EXPECT_TRUE(
-        bar.Create(&form, R(0, 0, 200, 24), "Tools", WS_CHILD | WS_VISIBLE, 0));
+        bar.Create(&form, Rect(0, 0, 200, 24), "Tools", WS_CHILD | WS_VISIBLE, 0));
     bar.SetDockedParent(&form);
     bar.SetDockedPosition(WDockTop, 0, false, nullptr, true);
     SetForegroundWindow(form.GetHandle());
@@ -145,13 +70,13 @@ struct DockFixture {
     UpdateWindow(form.GetHandle());
   }
   void Relayout() {
-    WRect r = R(0, 0, area.width, area.height);
+    WRect r = Rect(0, 0, area.width, area.height);
     form.AdjustClientRectangle(r, true);
   }
   // Presses the left button at a point of the bar (its client coordinates).
   bool Press(LONG x, LONG y) {
     WRect b = bar.GetRectangle(true);
-    if (!PlaceCursor(b.x + x, b.y + y))
+    if (!MoveOnto(b.x + x, b.y + y))
       return false;
     Mouse(MOUSEEVENTF_LEFTDOWN);
     return LibraryPumpUntil([&] { return GetAsyncKeyState(VK_LBUTTON) < 0; }) &&
@@ -190,9 +115,9 @@ struct DockFixture {
 TEST(DockDragSerial, ATopBarDraggedToTheLeftEdgeAndThenOutToFloating) {
   InputGuard guard;
   DockFixture f;
-  ASSERT_EQ(Text(R(0, 2, 200, 24)), Text(f.bar.GetRectangle(false)));
-  ASSERT_EQ(Text(R(0, 26, f.area.width, f.area.height - 26)),
-            Text(f.client.GetRectangle(false)));
+  ASSERT_EQ(RectText(Rect(0, 2, 200, 24)), RectText(f.bar.GetRectangle(false)));
+  ASSERT_EQ(RectText(Rect(0, 26, f.area.width, f.area.height - 26)),
+            RectText(f.client.GetRectangle(false)));
 
   ASSERT_TRUE(f.Press(20, 12));
   ASSERT_TRUE(LibraryPumpUntil([&] { return f.bar.Starting(); }));
@@ -213,10 +138,10 @@ TEST(DockDragSerial, ATopBarDraggedToTheLeftEdgeAndThenOutToFloating) {
             102); // the rectangle's top, relative to the client area
   WWindow *strip = WGetWindow(GetParent(f.bar.GetHandle()));
   ASSERT_TRUE(strip && strip->IsDerivedFrom(WDockFixedForm::ClassID()));
-  EXPECT_EQ(Text(R(0, 0, 26, f.area.height)), Text(strip->GetRectangle(false)));
-  EXPECT_EQ(Text(R(2, 102, 24, 200)), Text(f.bar.GetRectangle(false)));
-  EXPECT_EQ(Text(R(26, 0, f.area.width - 26, f.area.height)),
-            Text(f.client.GetRectangle(false)));
+  EXPECT_EQ(RectText(Rect(0, 0, 26, f.area.height)), RectText(strip->GetRectangle(false)));
+  EXPECT_EQ(RectText(Rect(2, 102, 24, 200)), RectText(f.bar.GetRectangle(false)));
+  EXPECT_EQ(RectText(Rect(26, 0, f.area.width - 26, f.area.height)),
+            RectText(f.client.GetRectangle(false)));
   EXPECT_EQ(f.VisibleStrips(), 1); // the top row's strip is hidden
   EXPECT_FALSE(IsWindowVisible(frame->GetHandle()));
 
@@ -235,8 +160,8 @@ TEST(DockDragSerial, ATopBarDraggedToTheLeftEdgeAndThenOutToFloating) {
   EXPECT_EQ(GetParent(f.bar.GetHandle()), frame->GetHandle());
   EXPECT_TRUE(IsWindowVisible(frame->GetHandle()));
   EXPECT_EQ(f.VisibleStrips(), 0);
-  EXPECT_EQ(Text(R(0, 0, f.area.width, f.area.height)),
-            Text(f.client.GetRectangle(false)));
+  EXPECT_EQ(RectText(Rect(0, 0, f.area.width, f.area.height)),
+            RectText(f.client.GetRectangle(false)));
   // The frame holds the bar at its floating size.
   RECT inner;
   GetClientRect(frame->GetHandle(), &inner);
@@ -259,14 +184,14 @@ TEST(DockDragSerial, ASmallMoveAndEscLeaveTheBarWhereItWas) {
       {"3 pixels", 3, false, false},
       {"4 pixels, then Esc", 4, true, true},
   };
-  const std::string place = Text(f.bar.GetRectangle(false));
+  const std::string place = RectText(f.bar.GetRectangle(false));
   LONG x = 30;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     WRect b = f.bar.GetRectangle(true);
     // Each press well away from the last, so that two presses never make a
     // double click.
-    ASSERT_TRUE(PlaceCursor(b.x + x, b.y + 12));
+    ASSERT_TRUE(MoveOnto(b.x + x, b.y + 12));
     x += 40;
     Mouse(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(
@@ -289,7 +214,7 @@ TEST(DockDragSerial, ASmallMoveAndEscLeaveTheBarWhereItWas) {
     ASSERT_TRUE(
         LibraryPumpUntil([] { return GetAsyncKeyState(VK_LBUTTON) >= 0; }));
     EXPECT_EQ(f.bar.GetDockedPosition(), WDockTop);
-    EXPECT_EQ(place, Text(f.bar.GetRectangle(false)));
+    EXPECT_EQ(place, RectText(f.bar.GetRectangle(false)));
     EXPECT_FALSE(f.bar.GetDocking());
   }
 }

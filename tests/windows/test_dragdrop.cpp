@@ -11,33 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "vxinput.hpp"
+#include "vxrect.hpp"
 #include "vxtest.hpp"
 
 namespace {
 
-WRect R(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
-
-bool LibraryPumpUntil(const std::function<bool()> &cond,
-                      DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1)
-      WCurrentThread::DispatchMessageA(m);
-    if (cond())
-      return true;
-    if (GetTickCount() - start >= timeoutMs)
-      return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
+using vxtest::LibraryPumpUntil;
+using vxtest::Rect;
 
 // A window with drag tags that records the drag events it receives (and lets
 // the library's own handlers run after it).
@@ -104,7 +85,7 @@ TEST(DragDrop, RecordsStartAsDocumented) {
 
   // Initialize takes the cursor and the source.
   WWindow window;
-  ASSERT_TRUE(window.Create(nullptr, R(20, 20, 50, 50), "w", WS_POPUP, 0));
+  ASSERT_TRUE(window.Create(nullptr, Rect(20, 20, 50, 50), "w", WS_POPUP, 0));
   info.Initialize(&window);
   POINT p;
   GetCursorPos(&p);
@@ -122,7 +103,7 @@ TEST(DragDrop, RecordsStartAsDocumented) {
 
 TEST(DragDrop, ScrollBandOfA40By8Window) {
   WWindow window;
-  ASSERT_TRUE(window.Create(nullptr, R(100, 100, 40, 8), nullptr, WS_POPUP, 0));
+  ASSERT_TRUE(window.Create(nullptr, Rect(100, 100, 40, 8), nullptr, WS_POPUP, 0));
   // The band is 11 pixels across and 8 / 4 = 2 down (the rectangle one pixel
   // larger: 41 by 9).
   struct Case {
@@ -149,7 +130,7 @@ TEST(DragDrop, ScrollBandOfA40By8Window) {
 
 TEST(DragDrop, AFakeDropMatchesTagsAndCarriesTheSourceText) {
   TagWindow source;
-  ASSERT_TRUE(source.Create(nullptr, R(10, 10, 60, 40), "", WS_POPUP, 0));
+  ASSERT_TRUE(source.Create(nullptr, Rect(10, 10, 60, 40), "", WS_POPUP, 0));
   source.Tags("ABCD", "");
   source.Record();
   struct Case {
@@ -169,7 +150,7 @@ TEST(DragDrop, AFakeDropMatchesTagsAndCarriesTheSourceText) {
     SCOPED_TRACE(c.tags);
     TagWindow target;
     ASSERT_TRUE(
-        target.Create(nullptr, R(100, 10, 60, 40), "before", WS_POPUP, 0));
+        target.Create(nullptr, Rect(100, 10, 60, 40), "before", WS_POPUP, 0));
     target.Tags("", c.tags);
     target.Record();
     target.SetEnabled(c.enabled);
@@ -193,8 +174,8 @@ TEST(DragDrop, AFakeDropMatchesTagsAndCarriesTheSourceText) {
 
 TEST(DragDrop, AFakeDropFailsWithoutTargetOrWithoutSourceTag) {
   TagWindow source, target;
-  ASSERT_TRUE(source.Create(nullptr, R(10, 10, 60, 40), "s", WS_POPUP, 0));
-  ASSERT_TRUE(target.Create(nullptr, R(100, 10, 60, 40), "t", WS_POPUP, 0));
+  ASSERT_TRUE(source.Create(nullptr, Rect(10, 10, 60, 40), "s", WS_POPUP, 0));
+  ASSERT_TRUE(target.Create(nullptr, Rect(100, 10, 60, 40), "t", WS_POPUP, 0));
   WDragEventData record;
   SetLastError(0);
   EXPECT_FALSE(source.StartFakeDrag(nullptr, 1, nullptr, false, true));
@@ -226,8 +207,8 @@ TEST(DragDrop, TagsAreStrippedAndLiveInABlockMadeOnFirstUse) {
 
 TEST(DragDrop, StartFakeDragDropsOntoATargetWithAMatchingTag) {
   TagWindow source, target;
-  ASSERT_TRUE(source.Create(nullptr, R(10, 10, 60, 40), "dragged", WS_POPUP, 0));
-  ASSERT_TRUE(target.Create(nullptr, R(100, 10, 60, 40), "t", WS_POPUP, 0));
+  ASSERT_TRUE(source.Create(nullptr, Rect(10, 10, 60, 40), "dragged", WS_POPUP, 0));
+  ASSERT_TRUE(target.Create(nullptr, Rect(100, 10, 60, 40), "t", WS_POPUP, 0));
   source.SetDragSourceTag(WString(" FILE "));
   target.SetDragTargetTag(WString("TEXT;FILE"));
   source.Record();
@@ -246,7 +227,7 @@ TEST(DragDrop, StartFakeDragDropsOntoATargetWithAMatchingTag) {
 TEST(DragDrop, FillDragEventDataGivesTheWindowText) {
   WWindow window;
   ASSERT_TRUE(
-      window.Create(nullptr, R(10, 10, 60, 40), "some text", WS_POPUP, 0));
+      window.Create(nullptr, Rect(10, 10, 60, 40), "some text", WS_POPUP, 0));
   WDragEventData record;
   ASSERT_TRUE(window.FillDragEventData(record));
   ASSERT_EQ(record.strings.GetCount(), 1);
@@ -285,7 +266,7 @@ VXTEST_CHILD(PostStartDragMessage) {
 TEST(DragDrop, APostedStartDragMessageIsRefused) {
   Guarded window;
   ASSERT_TRUE(
-      window.Create(nullptr, R(30, 30, 80, 60), "w", WS_POPUP | WS_VISIBLE, 0));
+      window.Create(nullptr, Rect(30, 30, 80, 60), "w", WS_POPUP | WS_VISIBLE, 0));
   window.Tags("ABCD", "ABCD");
   window.Record();
   window.SetEventHandler(PrivateMessageEvent, &window,

@@ -13,99 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "vxinput.hpp"
+#include "vxrect.hpp"
 #include "vxtest.hpp"
 
 namespace {
 
-WRect R(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
+using vxtest::Cursor;
+using vxtest::Key;
+using vxtest::LibraryPumpUntil;
+using vxtest::Mouse;
+using vxtest::Rect;
+using vxtest::WaitFor;
 
-bool LibraryPumpUntil(const std::function<bool()> &cond,
-                      DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1)
-      WCurrentThread::DispatchMessageA(m);
-    if (cond())
-      return true;
-    if (GetTickCount() - start >= timeoutMs)
-      return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-// A bounded wait for state that another thread changes.
-bool WaitFor(const std::function<bool()> &cond, DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  while (!cond()) {
-    if (GetTickCount() - start >= timeoutMs)
-      return cond();
-    Sleep(5);
-  }
-  return true;
-}
-
-void Mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  input.mi.dx = dx;
-  input.mi.dy = dy;
-  SendInput(1, &input, sizeof(input));
-}
-
-void Key(WORD key, bool down) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof(input));
-}
-
-POINT Cursor() {
-  POINT p = {0, 0};
-  GetCursorPos(&p);
-  return p;
-}
-
-// Real moves of at most 6 pixels each (Wine doubles longer relative moves).
-bool MoveBy(LONG dx, LONG dy) {
-  while (dx || dy) {
-    LONG sx = dx > 6 ? 6 : dx < -6 ? -6 : dx;
-    LONG sy = dy > 6 ? 6 : dy < -6 ? -6 : dy;
-    POINT from = Cursor();
-    Mouse(MOUSEEVENTF_MOVE, sx, sy);
-    if (!WaitFor([&] {
-          POINT p = Cursor();
-          return p.x == from.x + sx && p.y == from.y + sy;
-        }))
-      return false;
-    dx -= sx;
-    dy -= sy;
-  }
-  return true;
-}
-
-// Jumps close to a point, then moves onto it with real input. (A long run of
-// small relative moves stalled under Wine once the cursor left the capturing
-// window, observed; a jump followed by a real move gives the loop the same
-// mouse message.)
-bool MoveTo(LONG x, LONG y) {
-  SetCursorPos(x - 1, y);
-  if (!WaitFor([&] {
-        POINT p = Cursor();
-        return p.x == x - 1 && p.y == y;
-      }))
-    return false;
-  return MoveBy(1, 0);
-}
+// The input thread's moves: it waits without pumping (the drag loop is on the
+// test thread).
+bool ThreadWait(const std::function<bool()> &cond) { return WaitFor(cond); }
+bool MoveBy(LONG dx, LONG dy) { return vxtest::MoveBy(dx, dy, ThreadWait); }
+bool MoveTo(LONG x, LONG y) { return vxtest::MoveOnto(x, y, ThreadWait); }
 
 // The drag cursors of the library, as its resources give them.
 HCURSOR LibraryCursor(const char *name) {
@@ -262,11 +187,11 @@ struct Scene {
   DWORD foreignId = 0;
 
   explicit Scene(const char *sourceText) {
-    EXPECT_TRUE(source.Create(nullptr, R(100, 200, 120, 80), sourceText,
+    EXPECT_TRUE(source.Create(nullptr, Rect(100, 200, 120, 80), sourceText,
                               WS_POPUP | WS_VISIBLE, 0));
-    EXPECT_TRUE(target.Create(nullptr, R(330, 200, 120, 80), "target",
+    EXPECT_TRUE(target.Create(nullptr, Rect(330, 200, 120, 80), "target",
                               WS_POPUP | WS_VISIBLE, 0));
-    EXPECT_TRUE(refuser.Create(nullptr, R(560, 200, 120, 80), "refuser",
+    EXPECT_TRUE(refuser.Create(nullptr, Rect(560, 200, 120, 80), "refuser",
                                WS_POPUP | WS_VISIBLE, 0));
     source.Tags("ABCD", "");
     target.Tags("", "XY;ABCD");
@@ -277,7 +202,7 @@ struct Scene {
     HWND *made = &foreign;
     foreignThread = vxtest::StartThread([s, made, ready]() -> DWORD {
       DragWindow window(*s, DragWindow::Foreign);
-      window.Create(nullptr, R(790, 200, 120, 80), "foreign",
+      window.Create(nullptr, Rect(790, 200, 120, 80), "foreign",
                     WS_POPUP | WS_VISIBLE, 0);
       window.Tags("", "ABCD");
       *made = window.GetHandle();

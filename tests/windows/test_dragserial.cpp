@@ -4,38 +4,16 @@
 #include <vexmol/wthread.hpp>
 
 #include "apptest.hpp"
+#include "vxinput.hpp"
 
 using apptest::FilterWindow;
 using apptest::RawWindow;
 
 namespace {
 
-// The library's own loop, without waiting longer than the timeout.
-bool LibraryPumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    WMessage m;
-    while (WCurrentThread::FetchMessage(m, false, true) == 1) WCurrentThread::DispatchMessageA(m);
-    if (cond()) return true;
-    DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) return cond();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-void Mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  input.mi.dx = dx;
-  input.mi.dy = dy;
-  SendInput(1, &input, sizeof(input));
-}
-
-bool CursorAt(LONG x, LONG y) {
-  POINT p;
-  return GetCursorPos(&p) && p.x == x && p.y == y;
-}
+using vxtest::CursorAt;
+using vxtest::LibraryPumpUntil;
+using vxtest::Mouse;
 
 int Drags(const RawWindow& w, LPARAM button) {
   int n = 0;

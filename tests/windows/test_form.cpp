@@ -12,23 +12,12 @@
 
 #include <string>
 
+#include "vxrect.hpp"
+
 namespace {
 
-WRect Rect(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
-
-WPoint Point(WLong x, WLong y) {
-  WPoint p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
+using vxtest::Point;
+using vxtest::Rect;
 
 // Receives events of menu items and forms.
 struct Sink : WObject {

@@ -106,7 +106,7 @@ VXTEST_CHILD(hostile_target) {
   if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return 84;
   CloseHandle(pi.hThread);
-  bool ended = dlgtest::PumpFiltered(
+  bool ended = dlgtest::LibraryPumpUntil(
       [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 50000);
   DWORD posterCode = 0xFFFF;
   GetExitCodeProcess(pi.hProcess, &posterCode);
@@ -122,7 +122,7 @@ VXTEST_CHILD(hostile_target) {
     return false;
   };
   PostMessageA(marker.Handle(), WM_APP + 7, 0, 0);
-  if (!dlgtest::PumpFiltered([&] { return reached; }, 30000)) return 87;
+  if (!dlgtest::LibraryPumpUntil([&] { return reached; }, 30000)) return 87;
   // The library's windows still work.
   if (!IsWindow(dialog.GetHandle()) || !IsWindow(form.GetHandle())) return 88;
   return 0;

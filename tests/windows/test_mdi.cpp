@@ -6,6 +6,7 @@
 #include <vexmol/wthread.hpp>
 #include <vexmol/wwinevent.hpp>
 
+#include "vxrect.hpp"
 #include "vxtest.hpp"
 
 #include <memory>
@@ -14,14 +15,7 @@
 
 namespace {
 
-WRect Rect(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
+using vxtest::Rect;
 
 // A frame with n children "Doc 1" ... "Doc n", the last one active.
 struct Desk {

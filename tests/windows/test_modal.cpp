@@ -313,11 +313,7 @@ TEST(WDialogModalSerial, EnterAndEscapeEndTheDialogAndActivationReturns) {
     TimerDriver driver([&] {
       HWND box = dialog.GetHandle();
       if (!box || !IsWindowVisible(box) || GetForegroundWindow() != box) return false;
-      INPUT input[2] = {};
-      input[0].type = input[1].type = INPUT_KEYBOARD;
-      input[0].ki.wVk = input[1].ki.wVk = key;
-      input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      SendInput(2, input, sizeof(INPUT));
+      vxtest::Type(key);
       return true;
     });
     driver.dialog = &dialog;

@@ -8,16 +8,11 @@
 
 #include <vector>
 
+#include "vxrect.hpp"
+
 namespace {
 
-WRect Rect(WLong x, WLong y, WLong w, WLong h) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = w;
-  r.height = h;
-  return r;
-}
+using vxtest::Rect;
 
 WRange Range(WLong start, WLong end) {
   WRange r;

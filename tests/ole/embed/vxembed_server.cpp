@@ -7,7 +7,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-#include "../server_users.hpp"
+#include "../server_registration.hpp"
 #include "vxembed.hpp"
 
 namespace {
@@ -993,16 +993,6 @@ class Factory : public IClassFactory {
 Factory documents(KindDocument), controls(KindControl), links(KindLink),
     brokenLinks(KindBrokenLink), inPlaceDocuments(KindInPlace);
 
-LONG SetKey(const char* key, const char* name, const char* value) {
-  HKEY h = nullptr;
-  LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  rc =
-      RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), lstrlenA(value) + 1);
-  RegCloseKey(h);
-  return rc;
-}
-
 // The count of users of the keys sits under the document class key.
 const char* const docKey = "CLSID\\" VXEMBED_DOC_TEXT;
 
@@ -1052,26 +1042,14 @@ extern "C" VxEmbedState* WINAPI VxEmbedStateOf() { return &state; }
 extern "C" HRESULT WINAPI DllRegisterServer() {
   ServerUsers guard("VexmolEmbedServerRegistration", docKey);
   DWORD users = guard.Users();
-  char path[MAX_PATH];
-  GetModuleFileNameA(module, path, MAX_PATH);
-  wchar_t widePath[MAX_PATH];
-  GetModuleFileNameW(module, widePath, MAX_PATH);
-  ITypeLib* lib = nullptr;
-  HRESULT hr = LoadTypeLibEx(widePath, REGKIND_NONE, &lib);
-  if (SUCCEEDED(hr)) {
-    hr = RegisterTypeLib(lib, widePath, nullptr);
-    lib->Release();
-  }
+  HRESULT hr = RegisterModuleTypeLib(module);
   if (FAILED(hr)) return hr;
   char key[200], sub[260];
   for (const ClassEntry& c : classes) {
+    if (RegisterInprocClass(module, c.clsid, c.type, c.progId, VXEMBED_LIBID_TEXT) !=
+        ERROR_SUCCESS)
+      return SELFREG_E_CLASS;
     wsprintfA(key, "CLSID\\%s", c.clsid);
-    if (SetKey(key, "", c.type) != ERROR_SUCCESS) return SELFREG_E_CLASS;
-    wsprintfA(sub, "%s\\InprocServer32", key);
-    SetKey(sub, "", path);
-    SetKey(sub, "ThreadingModel", "Apartment");
-    wsprintfA(sub, "%s\\ProgID", key);
-    SetKey(sub, "", c.progId);
     wsprintfA(sub, "%s\\MiscStatus", key);
     SetKey(sub, "", c.misc);
     wsprintfA(sub, "%s\\AuxUserType\\2", key);
@@ -1082,17 +1060,10 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
     SetKey(sub, "", "&Open,0,2");
     wsprintfA(sub, "%s\\Verb\\2", key);
     SetKey(sub, "", "&Tint,0,2");
-    wsprintfA(sub, "%s\\TypeLib", key);
-    SetKey(sub, "", VXEMBED_LIBID_TEXT);
-    wsprintfA(sub, "%s\\Version", key);
-    SetKey(sub, "", "1.0");
     if (c.control) {
       wsprintfA(sub, "%s\\Control", key);
       SetKey(sub, "", "");
     }
-    SetKey(c.progId, "", c.type);
-    wsprintfA(sub, "%s\\CLSID", c.progId);
-    SetKey(sub, "", c.clsid);
   }
   guard.SetUsers(users + 1);
   return S_OK;
@@ -1105,12 +1076,7 @@ extern "C" HRESULT WINAPI DllUnregisterServer() {
     guard.SetUsers(users - 1);
     return S_OK;
   }
-  char key[200];
-  for (const ClassEntry& c : classes) {
-    wsprintfA(key, "CLSID\\%s", c.clsid);
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, c.progId);
-  }
+  for (const ClassEntry& c : classes) UnregisterInprocClass(c.clsid, c.progId);
   UnRegisterTypeLib(LIBID_VxEmbedLib, 1, 0, LOCALE_NEUTRAL, SYS_WIN32);
   return S_OK;
 }

@@ -4,7 +4,7 @@
 #include <olectl.h>
 #include <stdio.h>
 
-#include "../server_users.hpp"
+#include "../server_registration.hpp"
 #include "vxcalc.hpp"
 
 namespace {
@@ -284,16 +284,6 @@ class Factory : public IClassFactory {
 };
 Factory factory;
 
-LONG SetKey(const char* key, const char* name, const char* value) {
-  HKEY h = nullptr;
-  LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  rc = RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                      static_cast<DWORD>(strlen(value) + 1));
-  RegCloseKey(h);
-  return rc;
-}
-
 const char* const classKey = "CLSID\\" VXCALC_CLSID_TEXT;
 
 }  // namespace
@@ -318,30 +308,11 @@ extern "C" HRESULT WINAPI DllCanUnloadNow() {
 extern "C" HRESULT WINAPI DllRegisterServer() {
   ServerUsers guard("VexmolTestCalcRegistration", classKey);
   DWORD users = guard.Users();
-  char path[MAX_PATH];
-  GetModuleFileNameA(module, path, MAX_PATH);
-  wchar_t widePath[MAX_PATH];
-  GetModuleFileNameW(module, widePath, MAX_PATH);
-  ITypeLib* lib = nullptr;
-  HRESULT hr = LoadTypeLibEx(widePath, REGKIND_NONE, &lib);
-  if (SUCCEEDED(hr)) {
-    hr = RegisterTypeLib(lib, widePath, nullptr);
-    lib->Release();
-  }
+  HRESULT hr = RegisterModuleTypeLib(module);
   if (FAILED(hr)) return hr;
-  char sub[200];
-  if (SetKey(classKey, "", "Vexmol test calculator") != ERROR_SUCCESS) return SELFREG_E_CLASS;
-  wsprintfA(sub, "%s\\InprocServer32", classKey);
-  SetKey(sub, "", path);
-  SetKey(sub, "ThreadingModel", "Apartment");
-  wsprintfA(sub, "%s\\ProgID", classKey);
-  SetKey(sub, "", VXCALC_PROGID);
-  wsprintfA(sub, "%s\\TypeLib", classKey);
-  SetKey(sub, "", VXCALC_LIBID_TEXT);
-  wsprintfA(sub, "%s\\Version", classKey);
-  SetKey(sub, "", "1.0");
-  SetKey(VXCALC_PROGID, "", "Vexmol test calculator");
-  SetKey(VXCALC_PROGID "\\CLSID", "", VXCALC_CLSID_TEXT);
+  if (RegisterInprocClass(module, VXCALC_CLSID_TEXT, "Vexmol test calculator", VXCALC_PROGID,
+                          VXCALC_LIBID_TEXT) != ERROR_SUCCESS)
+    return SELFREG_E_CLASS;
   guard.SetUsers(users + 1);
   return S_OK;
 }
@@ -353,8 +324,7 @@ extern "C" HRESULT WINAPI DllUnregisterServer() {
     guard.SetUsers(users - 1);
     return S_OK;
   }
-  RegDeleteTreeA(HKEY_CLASSES_ROOT, classKey);
-  RegDeleteTreeA(HKEY_CLASSES_ROOT, VXCALC_PROGID);
+  UnregisterInprocClass(VXCALC_CLSID_TEXT, VXCALC_PROGID);
   UnRegisterTypeLib(LIBID_VxCalcLib, 1, 0, LOCALE_NEUTRAL, SYS_WIN32);
   return S_OK;
 }
