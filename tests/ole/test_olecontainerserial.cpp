@@ -21,20 +21,9 @@ class ContainerSerial : public ContainerTest {};
 
 namespace {
 
-void Mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  input.mi.dx = dx;
-  input.mi.dy = dy;
-  SendInput(1, &input, sizeof(input));
-}
-
-POINT Cursor() {
-  POINT p = {0, 0};
-  GetCursorPos(&p);
-  return p;
-}
+using vxtest::Cursor;
+using vxtest::Mouse;
+using vxtest::MoveBy;
 
 POINT Screen(HWND window, LONG x, LONG y) {
   POINT p = {x, y};
@@ -45,28 +34,7 @@ POINT Screen(HWND window, LONG x, LONG y) {
 // Puts the cursor on a client point of the window with a real move last.
 bool PlaceCursor(HWND window, LONG x, LONG y) {
   POINT p = Screen(window, x, y);
-  SetCursorPos(p.x - 1, p.y);
-  if (!LibraryPumpUntil([&] { return Cursor().x == p.x - 1; })) return false;
-  Mouse(MOUSEEVENTF_MOVE, 1, 0);
-  return LibraryPumpUntil([&] { return Cursor().x == p.x && Cursor().y == p.y; });
-}
-
-// Real moves of at most 6 pixels (Wine accelerates longer relative moves), each awaited.
-bool MoveBy(LONG dx, LONG dy) {
-  while (dx || dy) {
-    LONG sx = dx > 6 ? 6 : dx < -6 ? -6 : dx;
-    LONG sy = dy > 6 ? 6 : dy < -6 ? -6 : dy;
-    POINT from = Cursor();
-    Mouse(MOUSEEVENTF_MOVE, sx, sy);
-    if (!LibraryPumpUntil([&] {
-          POINT p = Cursor();
-          return p.x == from.x + sx && p.y == from.y + sy;
-        }))
-      return false;
-    dx -= sx;
-    dy -= sy;
-  }
-  return true;
+  return vxtest::MoveOnto(p.x, p.y);
 }
 
 // Counts the messages of one kind the window procedure of a window receives.
@@ -263,11 +231,29 @@ void Key(WORD key, bool up) {
 // thread then moves the cursor there with the keys held and releases the button. Answers
 // whether the drag ran to its end.
 bool DragTo(HWND form, POINT from, POINT to, const std::vector<WORD>& keys, DragSignals& signals) {
-  SetForegroundWindow(form);
+  // The other process's window may still hold the foreground, and under Wine the input then
+  // goes to its thread: the form takes the foreground first and keeps it.
+  if (!LibraryPumpUntil([&] {
+        if (GetForegroundWindow() != form) SetForegroundWindow(form);
+        return GetForegroundWindow() == form;
+      }))
+    return false;
   SetFocus(form);
-  if (!PlaceCursor(form, from.x, from.y)) return false;
-  Mouse(MOUSEEVENTF_LEFTDOWN);
-  if (!LibraryPumpUntil([&] { return GetCapture() == form; })) return false;
+  // Right after the other process has shown its window, the form now and then does not take
+  // the capture from the press (seen in about one run of three under Wine): the press is then
+  // released and made again.
+  bool captured = false;
+  for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
+    if (!PlaceCursor(form, from.x, from.y)) return false;
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    captured = LibraryPumpUntil([&] { return GetCapture() == form; }, 2000);
+    if (!captured) {
+      Mouse(MOUSEEVENTF_LEFTUP);
+      Drain();
+      SetForegroundWindow(form);
+    }
+  }
+  if (!captured) return false;
   DWORD down = GetTickCount();
   LibraryPumpUntil([&] { return GetTickCount() - down > 300; }, 2000);
   // The first move of a held button is the library's own drag start for the form (the default
