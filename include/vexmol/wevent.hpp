@@ -2,6 +2,7 @@
 #pragma once
 #include "wllist.hpp"
 #include "wobject.hpp"
+#include "wperthread.hpp"
 
 class WEventData;
 typedef WBool (WObject::*WEventHandler)(WObject* source, WEventData* data);
@@ -67,6 +68,12 @@ class VXM_API WEventData {
   WLong result;
   void* userData;
   WInt handlerIndex;
+
+ private:
+  friend class WEventGenerator;
+  // The default record of a raise, whose fields the raise fills before any handler sees it.
+  struct Unfilled {};
+  explicit WEventData(Unfilled) {}
 };
 
 struct WEventHandlerList {
@@ -99,17 +106,33 @@ class VXM_API WEventGenerator : public WObject {
   virtual WBool GetEventHandler(WEventID id, WObject** object, WEventHandler* handler,
                                 void** userData = nullptr, WEventHandler after = nullptr) const;
   virtual WBool HasEventHandler(WEventID id) const;
-  // Inline: most raises find no handler of their id, which the presence bits tell without a call.
-  virtual WBool CallEventHandler(WEventID id, WObject* source, WEventData* data = nullptr,
-                                 WLong* result = nullptr, WInt start = 0) const {
+  // Inline: most raises find no handler of their id, which the presence bits tell without a call,
+  // and most of the others run the one handler of their id, which needs no call into the library.
+  __attribute__((always_inline)) virtual WBool CallEventHandler(
+      WEventID id, WObject* source, WEventData* data = nullptr, WLong* result = nullptr,
+      WInt start = 0) const {
     const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
-    if (!(_presenceMask & bit)) return false;
-    if (static_cast<WULong>(id) < WFixedEventCount &&
-        !(_fixedPresence[static_cast<WULong>(id) / 32] & bit)) {
+    if (__builtin_expect(!(_presenceMask & bit), 1)) return false;
+    const event_data* n = nullptr;
+    if (static_cast<WULong>(id) >= WFixedEventCount ||
+        (_fixedPresence[static_cast<WULong>(id) / 32] & bit))
+      n = FirstOf(id);
+    if (__builtin_expect(!n, 1)) {
       if (result && data) data->result = *result;
       return false;
     }
-    return Raise(id, source, data, result, start);
+    if (start != 0 || (n->next && n->next->id == id)) return Raise(id, source, data, result, start);
+    VexmolPerThreadData* thread = EnterDispatch();
+    WEventData local{WEventData::Unfilled()};
+    WEventData* record = data ? data : &local;
+    if (result)
+      record->result = *result;
+    else if (!data)
+      local.result = 0;
+    const WBool handled = CallNode(n, id, source, record, 0);
+    if (result) *result = record->result;
+    LeaveDispatch(thread);
+    return handled;
   }
   virtual WBool RemoveAllEventHandlers();
   virtual WBool RemoveEventHandler(WEventID id, WBool all = false, WInt* index = nullptr);
@@ -124,7 +147,39 @@ class VXM_API WEventGenerator : public WObject {
   static void FlushCache();
 
  private:
-  // The raise of an id whose presence bits are set: the walk of the chain.
+  // The thread's event-dispatch depth, raised for the time of one raise; back at 0, the thread's
+  // pending deletions are no longer held.
+  static VexmolPerThreadData* EnterDispatch() {
+    VexmolPerThreadData* thread = WGetPerThreadData();
+    if (thread) ++thread->dispatchDepth;
+    return thread;
+  }
+  static void LeaveDispatch(VexmolPerThreadData* thread) {
+    if (thread && thread->dispatchDepth && !--thread->dispatchDepth)
+      thread->deletionPending = false;
+  }
+
+  // The first node of id in the sorted chain; null when it has none.
+  const event_data* FirstOf(WEventID id) const {
+    const event_data* n = reinterpret_cast<const event_data*>(_handlers.first);
+    while (n && n->id < id) n = n->next;
+    return n && n->id == id ? n : nullptr;
+  }
+
+  // Fills the record for one node and runs its handler; true when the handler took the event.
+  static WBool CallNode(const event_data* n, WEventID id, WObject* source, WEventData* record,
+                        WInt index) {
+    record->sender = source;
+    record->handler = n->handler;
+    record->id = id;
+    record->userData = n->userData;
+    record->handlerIndex = index;
+    WObject* target = n->object;
+    WEventHandler fn = n->handler;
+    return target && fn && (target->*fn)(source, record);
+  }
+
+  // The raise of an id with several handlers, or from a start index: the walk of the chain.
   WBool Raise(WEventID id, WObject* source, WEventData* data, WLong* result, WInt start) const;
 
   WULong _presenceMask;

@@ -73,9 +73,9 @@ VXM_API
 #endif
 inline VexmolPerThreadData* WGetPerThreadData() {
   DWORD slot = VexmolPerThreadData::_slot;
-  if (slot < 64) {
-    if (DWORD value = vxdetail::TebRead(0xE10 + slot * 4))
-      return reinterpret_cast<VexmolPerThreadData*>(value);
+  if (__builtin_expect(slot < 64, 1)) {
+    DWORD value = vxdetail::TebRead(0xE10 + slot * 4);
+    if (__builtin_expect(value != 0, 1)) return reinterpret_cast<VexmolPerThreadData*>(value);
   }
   return VexmolPerThreadData::_GetSlow();
 }

@@ -204,45 +204,32 @@ WBool WEventGenerator::HasEventHandler(WEventID id) const {
 
 WBool WEventGenerator::Raise(WEventID id, WObject* source, WEventData* data, WLong* result,
                              WInt start) const {
-  // The sorted chain says whether this id has a node.
-  Node* n = reinterpret_cast<Node*>(_handlers.first);
-  while (n && n->id < id) n = n->next;
-  if (!n || n->id != id) {
+  const Node* n = FirstOf(id);
+  if (!n) {
     if (result && data) data->result = *result;
     return false;
   }
   // Without the raiser's record the handlers get a default one.
   WEventData local;
   WEventData* record = data ? data : &local;
-  VexmolPerThreadData* thread = WGetPerThreadData();
-  if (thread) ++thread->dispatchDepth;
+  VexmolPerThreadData* thread = EnterDispatch();
   if (result) record->result = *result;
 
   bool handled = false;
   WInt count = 0;
   do {
     // Read the successor first: a handler may remove its own node.
-    Node* following = n->next;
-    if (count >= start) {
-      record->sender = source;
-      record->handler = n->handler;
-      record->id = id;
-      record->userData = n->userData;
-      record->handlerIndex = count;
-      WObject* target = n->object;
-      WEventHandler fn = n->handler;
-      if (target && fn && (target->*fn)(source, record)) {
-        handled = true;
-        break;
-      }
+    const Node* following = n->next;
+    if (count >= start && CallNode(n, id, source, record, count)) {
+      handled = true;
+      break;
     }
     ++count;
     n = following;
   } while (n && n->id == id);
 
   if (result) *result = record->result;
-  if (thread && thread->dispatchDepth > 0 && --thread->dispatchDepth == 0)
-    thread->deletionPending = false;
+  LeaveDispatch(thread);
   return handled;
 }
 

@@ -96,6 +96,52 @@ TEST(EventChain, StartIndexResultAndDefaultRecord) {
   EXPECT_EQ(record.result, 21);
 }
 
+// A raise whose id has one handler (taken without walking the general chain) fills the record,
+// passes results and honours the start index like any other raise.
+TEST(EventChain, OneHandlerOfItsIdRaisesLikeAnyOther) {
+  struct Case {
+    bool withRecord, withResult;
+    WInt start;
+    bool runs;
+  } cases[] = {{false, false, 0, true},  {false, true, 0, true}, {true, false, 0, true},
+               {true, true, 0, true},    {false, true, 1, false}, {true, true, 1, false},
+               {true, false, -1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "record " << c.withRecord << " result " << c.withResult
+                                    << " start " << c.start);
+    Probe p, source;
+    int tag = 0;
+    p.answerB = true;
+    p.SetEventHandler(PaintEvent, &p, H(C));  // a node of a smaller id before it
+    p.SetEventHandler(ClickEvent, &p, H(B), &tag);
+    p.SetEventHandler(MoveEvent, &p, H(C));  // and one of a greater id after it
+    WEventData record;
+    record.result = 100;
+    WLong result = 7;
+    WBool handled = p.CallEventHandler(ClickEvent, &source, c.withRecord ? &record : nullptr,
+                                       c.withResult ? &result : nullptr, c.start);
+    EXPECT_EQ(handled, c.runs);
+    EXPECT_EQ(p.Order(), c.runs ? "B" : "");
+    if (c.runs) {
+      EXPECT_EQ(p.indices, std::vector<WInt>{0});
+      EXPECT_EQ(p.seenId, ClickEvent);
+    }
+    const WLong in = c.withResult ? 7 : (c.withRecord ? 100 : 0);
+    const WLong out = in + (c.runs ? 1 : 0);
+    if (c.withResult) EXPECT_EQ(result, out);
+    if (c.withRecord) {
+      EXPECT_EQ(record.result, out);
+      if (c.runs) {
+        EXPECT_EQ(record.sender, &source);
+        EXPECT_EQ(record.userData, &tag);
+        EXPECT_TRUE(record.handler == H(B));
+        EXPECT_EQ(record.handlerIndex, 0);
+      }
+    }
+    EXPECT_EQ(WGetPerThreadData()->dispatchDepth, 0);
+  }
+}
+
 TEST(EventChain, UnhandledIdDoesNotTouchPerThreadRecord) {
   // Run in a fresh thread, where no record exists yet.
   DWORD code = vxtest::RunThread([]() -> DWORD {
