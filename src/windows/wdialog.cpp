@@ -154,7 +154,7 @@ INT_PTR CALLBACK WModelessDialog::DialogProc(HWND window, UINT msg, WPARAM wPara
     object = VxWindowLookup(window) ? nullptr : reinterpret_cast<WModelessDialog*>(lParam);
     if (object) object->AttachToWindow(window, true, true);
   } else {
-    object = VxWindowLookup(window);
+    object = VxWindowLookupInline(window);
   }
   if (!object) return FALSE;
 

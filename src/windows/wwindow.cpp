@@ -250,7 +250,7 @@ LRESULT CALLBACK WWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     WApplication::ForceDelete();
   }
   // The window is alive while its procedure runs: the map answers without IsWindow.
-  WWindow* object = VxWindowLookup(window);
+  WWindow* object = VxWindowLookupInline(window);
   if (!object) {
     if (message == WM_NCDESTROY) VxWindowMapRemove(window);
     return ::DefWindowProcA(window, message, wParam, lParam);

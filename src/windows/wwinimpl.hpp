@@ -49,6 +49,43 @@ inline WWindow* VxOwnWindow(HWND window) {
   return entry.processId == VxProcessId() ? entry.object : nullptr;
 }
 
+// Recent lookups of the window map (wwinmap.cpp), read without its lock: a pair a slot,
+// written only under the lock and guarded by a sequence that is odd while a pair is written,
+// so 32-bit reads are enough to see a whole pair or none. A pair goes when the map's entry
+// of its window changes.
+struct VxRecentWindow {
+  LONG sequence;
+  HWND window;  // null: empty
+  WWindow* object;
+  LONG pad;  // a slot of 16 bytes
+};
+extern VxRecentWindow g_vxRecentWindows[16];
+
+inline WULong VxRecentIndex(HWND window) {
+  return (static_cast<WULong>(reinterpret_cast<UINT_PTR>(window)) * 2654435761UL) >> 28;
+}
+
+// The object of a window from the recent slots; false when they do not hold the window.
+inline bool VxRecentLookup(HWND window, WWindow** object) {
+  VxRecentWindow& slot = g_vxRecentWindows[VxRecentIndex(window)];
+  LONG before = __atomic_load_n(&slot.sequence, __ATOMIC_ACQUIRE);
+  HWND key = __atomic_load_n(&slot.window, __ATOMIC_RELAXED);
+  WWindow* found = __atomic_load_n(&slot.object, __ATOMIC_RELAXED);
+  __atomic_thread_fence(__ATOMIC_ACQUIRE);
+  if (key != window || (before & 1) || __atomic_load_n(&slot.sequence, __ATOMIC_RELAXED) != before)
+    return false;
+  *object = found;
+  return true;
+}
+
+// The object attached to a window, as VxWindowLookup answers it, with the recent slots read
+// inline: for the window and dialog procedures.
+inline WWindow* VxWindowLookupInline(HWND window) {
+  WWindow* object;
+  if (!window) return nullptr;
+  return VxRecentLookup(window, &object) ? object : VxWindowLookup(window);
+}
+
 // Menu routing of the default handlers (the menu module answers them).
 WBool VxMenuClick(WMenu* menu, WUShort id);
 WBool VxMenuInitPopup(WWindow* window, WMenu* menu, HMENU popup, WMessageEventData* event);

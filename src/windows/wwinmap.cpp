@@ -6,6 +6,7 @@
 
 #include "app/vxapp.hpp"
 #include "foundation/wmemory_internal.hpp"
+#include "windows/wwinimpl.hpp"
 
 namespace {
 
@@ -27,23 +28,34 @@ inline WULong HashOf(HWND key, WULong capacity) {
   return (v * 2654435761UL) & (capacity - 1);
 }
 
-// Recent lookups, read without the lock (a shared lock costs more than the rest of a
-// message's dispatch): {window, object} as one 64-bit word a slot. Slots are written only
-// under the lock, filled under the shared lock and cleared under the exclusive lock when
-// the window's entry changes, so a reader never sees an entry the map no longer holds.
-volatile LONGLONG g_recent[16];
+inline VxRecentWindow& RecentSlot(HWND key) { return g_vxRecentWindows[VxRecentIndex(key)]; }
 
-inline volatile LONGLONG& RecentSlot(HWND key) {
-  WULong v = static_cast<WULong>(reinterpret_cast<UINT_PTR>(key));
-  return g_recent[(v * 2654435761UL) >> 28];
+// Fills run under the shared lock and may meet: a fill that finds the slot taken by another
+// leaves it (the slot is a cache). The sequence is odd while the pair is written.
+void FillRecent(HWND key, WWindow* object) {
+  VxRecentWindow& slot = RecentSlot(key);
+  LONG sequence = __atomic_load_n(&slot.sequence, __ATOMIC_RELAXED);
+  if ((sequence & 1) || !__atomic_compare_exchange_n(&slot.sequence, &sequence, sequence + 1, false,
+                                                     __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+    return;
+  __atomic_store_n(&slot.window, key, __ATOMIC_RELAXED);
+  __atomic_store_n(&slot.object, object, __ATOMIC_RELAXED);
+  __atomic_store_n(&slot.sequence, sequence + 2, __ATOMIC_RELEASE);
 }
 
-inline LONGLONG RecentPair(HWND key, WWindow* object) {
-  return static_cast<LONGLONG>(static_cast<ULONGLONG>(reinterpret_cast<UINT_PTR>(key)) |
-                               (static_cast<ULONGLONG>(reinterpret_cast<UINT_PTR>(object)) << 32));
+// Under the exclusive lock, so no fill runs: clearing the key alone hides the pair, and a
+// later fill changes the sequence before it writes another.
+void ForgetRecent(HWND key) {
+  VxRecentWindow& slot = RecentSlot(key);
+  if (__atomic_load_n(&slot.window, __ATOMIC_RELAXED) == key)
+    __atomic_store_n(&slot.window, HWND(nullptr), __ATOMIC_RELEASE);
 }
 
-inline void ForgetRecent(HWND key) { __atomic_store_n(&RecentSlot(key), 0, __ATOMIC_RELEASE); }
+}  // namespace
+
+alignas(64) VxRecentWindow g_vxRecentWindows[16];
+
+namespace {
 
 // Index of the key's slot, or of the free slot where it would go. Lock held.
 WULong Probe(HWND key) {
@@ -121,7 +133,8 @@ struct WindowMapShutdown {
     g_slots = nullptr;
     g_capacity = g_count = 0;
     g_closed = true;
-    for (volatile LONGLONG& slot : g_recent) __atomic_store_n(&slot, 0, __ATOMIC_RELEASE);
+    for (VxRecentWindow& slot : g_vxRecentWindows)
+      __atomic_store_n(&slot.window, HWND(nullptr), __ATOMIC_RELEASE);
     ::ReleaseSRWLockExclusive(&g_lock);
   }
 };
@@ -196,7 +209,7 @@ __attribute__((noinline)) WWindow* LookupSlow(HWND window) {
     if (g_slots[i].key) {
       found = true;
       object = g_slots[i].entry.object;
-      __atomic_store_n(&RecentSlot(window), RecentPair(window, object), __ATOMIC_RELEASE);
+      FillRecent(window, object);
     }
   }
   ::ReleaseSRWLockShared(&g_lock);
@@ -211,8 +224,7 @@ __attribute__((noinline)) WWindow* LookupSlow(HWND window) {
 
 WWindow* VxWindowLookup(HWND window) {
   if (!window) return nullptr;
-  LONGLONG recent = __atomic_load_n(&RecentSlot(window), __ATOMIC_ACQUIRE);
-  if (static_cast<UINT_PTR>(recent & 0xFFFFFFFF) == reinterpret_cast<UINT_PTR>(window))
-    return reinterpret_cast<WWindow*>(static_cast<UINT_PTR>(static_cast<ULONGLONG>(recent) >> 32));
+  WWindow* object;
+  if (VxRecentLookup(window, &object)) return object;
   return LookupSlow(window);
 }

@@ -374,3 +374,123 @@ TEST(WindowLifetime, HandlersDuringDestructionStillSeeTheObjectsMembers) {
   EXPECT_EQ(fontSeen, font.GetHandle());
   EXPECT_STREQ(tipSeen.GetAnsiText(), "tip");
 }
+
+// ---- lookups while windows are made, detached and destroyed on several threads ----------
+
+namespace {
+
+const UINT kNamedMessage = WM_APP + 7;
+
+// Counts the messages that reach it, and those whose lParam names another object.
+class SelfCheckingWindow : public WWindow {
+ public:
+  SelfCheckingWindow(volatile LONG* reached, volatile LONG* wrong)
+      : _reached(reached), _wrong(wrong) {}
+  WBool ProcessMessage(const WMessage& message, WLong& result) override {
+    if (message.message != kNamedMessage) return WWindow::ProcessMessage(message, result);
+    if (message.lParam != reinterpret_cast<LPARAM>(this)) InterlockedIncrement(_wrong);
+    InterlockedIncrement(_reached);
+    result = 1;
+    return true;
+  }
+
+ private:
+  volatile LONG* _reached;
+  volatile LONG* _wrong;
+};
+
+// The windows each thread has alive, for the other threads to look up.
+struct PublishedWindows {
+  static const int kSize = 64;
+  CRITICAL_SECTION lock;
+  HWND handles[kSize] = {};
+  WWindow* objects[kSize] = {};
+  PublishedWindows() { InitializeCriticalSection(&lock); }
+  ~PublishedWindows() { DeleteCriticalSection(&lock); }
+  void Set(int at, HWND handle, WWindow* object) {
+    EnterCriticalSection(&lock);
+    handles[at] = handle;
+    objects[at] = object;
+    LeaveCriticalSection(&lock);
+  }
+  void Get(int at, HWND* handle, WWindow** object) {
+    EnterCriticalSection(&lock);
+    *handle = handles[at];
+    *object = objects[at];
+    LeaveCriticalSection(&lock);
+  }
+};
+
+}  // namespace
+
+TEST(WindowLookup, EveryMessageAndLookupFindsItsOwnObjectWhileOtherThreadsChangeTheirWindows) {
+  // More windows at once than the lookups keep recent, so their slots are shared and refilled
+  // by every thread, by messages and by lookups of other threads' windows, while windows are
+  // detached and destroyed.
+  const int kThreads = 8, kRounds = 10, kWindows = 6, kSends = 64;
+  static_assert(kThreads * kWindows <= PublishedWindows::kSize, "room for every window");
+  volatile LONG reached = 0, wrong = 0, strays = 0, failures = 0, foreign = 0, lookups = 0;
+  PublishedWindows published;
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE threads[kThreads];
+  for (int t = 0; t < kThreads; ++t) {
+    threads[t] = vxtest::StartThread([&, go, t]() -> DWORD {
+      WaitForSingleObject(go, 30000);
+      unsigned seed = 12345u + static_cast<unsigned>(t);
+      // Another thread's window: its object or, while it is detached, none.
+      auto lookUpAnother = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        HWND handle;
+        WWindow* object;
+        published.Get(static_cast<int>((seed >> 8) % (kThreads * kWindows)), &handle, &object);
+        if (!handle) return;
+        WWindow* found = WGetWindow(handle);
+        InterlockedIncrement(&lookups);
+        if (found && found != object) InterlockedIncrement(&foreign);
+      };
+      for (int round = 0; round < kRounds; ++round) {
+        SelfCheckingWindow* windows[kWindows];
+        for (int i = 0; i < kWindows; ++i) {
+          windows[i] = new SelfCheckingWindow(&reached, &wrong);
+          if (!windows[i]->Create(nullptr, Rect(0, 0, 40, 40), "lookup", WS_POPUP, 0))
+            InterlockedIncrement(&failures);
+          published.Set(t * kWindows + i, windows[i]->GetHandle(), windows[i]);
+        }
+        WNDPROC proc = reinterpret_cast<WNDPROC>(windows[0]->GetTargetWindowProc());
+        for (int s = 0; s < kSends; ++s) {
+          for (SelfCheckingWindow* w : windows) {
+            LPARAM self = reinterpret_cast<LPARAM>(w);
+            if (SendMessageA(w->GetHandle(), kNamedMessage, 0, self) != 1 ||
+                proc(w->GetHandle(), kNamedMessage, 0, self) != 1)
+              InterlockedIncrement(&failures);
+            for (int k = 0; k < 4; ++k) lookUpAnother();
+          }
+        }
+        // A detached window's messages reach no object, however recently it was looked up;
+        // attached again, they reach it again.
+        SelfCheckingWindow* cycled = windows[round % kWindows];
+        HWND handle = cycled->GetHandle();
+        WDetachWindow(cycled);
+        if (SendMessageA(handle, kNamedMessage, 0, 0) != 0) InterlockedIncrement(&strays);
+        WAttachWindow(handle, cycled);
+        if (SendMessageA(handle, kNamedMessage, 0, reinterpret_cast<LPARAM>(cycled)) != 1)
+          InterlockedIncrement(&failures);
+        for (int i = 0; i < kWindows; ++i) {
+          published.Set(t * kWindows + i, nullptr, nullptr);
+          delete windows[i];
+        }
+      }
+      return 0;
+    });
+  }
+  SetEvent(go);
+  ASSERT_EQ(WaitForMultipleObjects(kThreads, threads, TRUE, 120000), WAIT_OBJECT_0);
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(go);
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(strays, 0);
+  EXPECT_EQ(foreign, 0);
+  EXPECT_GT(lookups, 0);
+  EXPECT_EQ(reached, kThreads * kRounds * (kWindows * kSends * 2 + 1));
+}
