@@ -107,7 +107,8 @@ class VXM_API WEventGenerator : public WObject {
                                 void** userData = nullptr, WEventHandler after = nullptr) const;
   virtual WBool HasEventHandler(WEventID id) const;
   // Inline: most raises find no handler of their id, which the presence bits tell without a call,
-  // and most of the others run the one handler of their id, which needs no call into the library.
+  // and most of the others end at the first handler of their id, which needs no call into the
+  // library.
   __attribute__((always_inline)) virtual WBool CallEventHandler(
       WEventID id, WObject* source, WEventData* data = nullptr, WLong* result = nullptr,
       WInt start = 0) const {
@@ -121,7 +122,7 @@ class VXM_API WEventGenerator : public WObject {
       if (result && data) data->result = *result;
       return false;
     }
-    if (start != 0 || (n->next && n->next->id == id)) return Raise(id, source, data, result, start);
+    if (start != 0) return Raise(id, source, data, result, start);
     VexmolPerThreadData* thread = EnterDispatch();
     WEventData local{WEventData::Unfilled()};
     WEventData* record = data ? data : &local;
@@ -129,7 +130,11 @@ class VXM_API WEventGenerator : public WObject {
       record->result = *result;
     else if (!data)
       local.result = 0;
-    const WBool handled = CallNode(n, id, source, record, 0);
+    // Read the successor first: a handler may remove its own node.
+    const event_data* following = n->next;
+    WBool handled = CallNode(n, id, source, record, 0);
+    if (!handled && following && following->id == id)
+      handled = Walk(following, id, source, record, 1, 0);
     if (result) *result = record->result;
     LeaveDispatch(thread);
     return handled;
@@ -179,7 +184,11 @@ class VXM_API WEventGenerator : public WObject {
     return target && fn && (target->*fn)(source, record);
   }
 
-  // The raise of an id with several handlers, or from a start index: the walk of the chain.
+  // Runs the handlers of id from node n (the count-th of its id) on, skipping those below start,
+  // until one takes the event.
+  static WBool Walk(const event_data* n, WEventID id, WObject* source, WEventData* record,
+                    WInt count, WInt start);
+  // The raise from a start index other than 0.
   WBool Raise(WEventID id, WObject* source, WEventData* data, WLong* result, WInt start) const;
 
   WULong _presenceMask;

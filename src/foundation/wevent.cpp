@@ -202,6 +202,18 @@ WBool WEventGenerator::HasEventHandler(WEventID id) const {
   return n && n->object && n->handler;
 }
 
+WBool WEventGenerator::Walk(const event_data* n, WEventID id, WObject* source,
+                            WEventData* record, WInt count, WInt start) {
+  do {
+    // Read the successor first: a handler may remove its own node.
+    const Node* following = n->next;
+    if (count >= start && CallNode(n, id, source, record, count)) return true;
+    ++count;
+    n = following;
+  } while (n && n->id == id);
+  return false;
+}
+
 WBool WEventGenerator::Raise(WEventID id, WObject* source, WEventData* data, WLong* result,
                              WInt start) const {
   const Node* n = FirstOf(id);
@@ -214,20 +226,7 @@ WBool WEventGenerator::Raise(WEventID id, WObject* source, WEventData* data, WLo
   WEventData* record = data ? data : &local;
   VexmolPerThreadData* thread = EnterDispatch();
   if (result) record->result = *result;
-
-  bool handled = false;
-  WInt count = 0;
-  do {
-    // Read the successor first: a handler may remove its own node.
-    const Node* following = n->next;
-    if (count >= start && CallNode(n, id, source, record, count)) {
-      handled = true;
-      break;
-    }
-    ++count;
-    n = following;
-  } while (n && n->id == id);
-
+  const WBool handled = Walk(n, id, source, record, 0, start);
   if (result) *result = record->result;
   LeaveDispatch(thread);
   return handled;
