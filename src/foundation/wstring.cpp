@@ -204,22 +204,43 @@ WString::WString(const WResourceID& id, const WModule* module) : WString() { Cre
 // marking dirty what is dirty), and destruction is Clear.
 WString::WString(const WString& other, WBool copy)
     : WObject(other), _reference(nullptr), _text(nullptr), _dirty(true) {
-  if (!copy && other._reference) {
-    W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
-    other.PrepareForRead();
-    if (WStringReference* source = other._reference) {
-      VxStringAccess::Reference(source);
-      _reference = source;
-      _text = source->current->data;
-      return;
-    }
+  WStringReference* source = other._reference;
+  if (copy || !source) {
+    Create(other, copy);
+    return;
   }
-  Create(other, copy);
+  if (source != vxstr::SharedEmptyReference() && vxstr::ReadsPlainly(other)) {
+    // The common case: a private count, and a hook that would do nothing. Nothing inside the
+    // scope calls out, so the scope costs only its push and pop.
+    W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
+    VxStringAccess::ReferencePrivate(source);
+    _reference = source;
+    _text = source->current->data;
+    return;
+  }
+  W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
+  other.PrepareForRead();
+  if ((source = other._reference) != nullptr) {
+    VxStringAccess::Reference(source);
+    _reference = source;
+    _text = source->current->data;
+    return;
+  }
+  Create(other, false);
 }
 
 WString::~WString() {
-  W_TRACE_SCOPE("WString::~WString()");
   WStringReference* old = _reference;
+  if (old && old != vxstr::SharedEmptyReference() && VxStringAccess::Count(old) > 1) {
+    // Another string keeps the reference: only a count goes, and nothing in the scope calls out.
+    W_TRACE_SCOPE("WString::~WString()");
+    VxStringAccess::UnreferencePrivate(old);
+    _reference = nullptr;
+    _text = nullptr;
+    _dirty = true;
+    return;
+  }
+  W_TRACE_SCOPE("WString::~WString()");
   _reference = nullptr;
   _text = nullptr;
   if (old) VxStringAccess::Unreference(old);
@@ -235,8 +256,6 @@ WBool WString::SetDirty(WBool dirty) {
   _dirty = dirty ? true : false;
   return true;
 }
-
-WBool WString::PrepareForRead() const { return true; }
 
 WBool WString::CopyOnWrite(WStringType type) {
   W_TRACE_SCOPE("WBool WString::CopyOnWrite(WStringType)");
