@@ -79,6 +79,13 @@ class VXM_API WStringReference : public WReferenceObject {
   WStringReference& operator=(const WStringReference&) = delete;
 };
 
+// An inline member the library still exports (a client must not see it as imported).
+#ifdef VEXMOL_BUILDING
+#define VX_STRING_INLINE_EXPORT __declspec(dllexport)
+#else
+#define VX_STRING_INLINE_EXPORT
+#endif
+
 class VXM_API WString : public WObject {
   W_CLASS_IDENTITY(WString)
   friend class VxStringAccess;
@@ -97,7 +104,9 @@ class VXM_API WString : public WObject {
   // Hooks of derived classes: after every change, before every change, before every read.
   virtual WBool SetDirty(WBool dirty);
   virtual WBool CopyOnWrite(WStringType type);
-  virtual WBool PrepareForRead() const;
+  // Inline, so that a caller who knows the object is a plain WString skips the call; still
+  // exported for the virtual tables that refer to it.
+  VX_STRING_INLINE_EXPORT virtual WBool PrepareForRead() const { return true; }
 
   // ---- construction -------------------------------------------------------------------
   WBool Create();

@@ -139,25 +139,76 @@ int CompareWide(const wchar_t* a, const wchar_t* b, WBool caseSensitive, WULong 
   return 0;
 }
 
-// The order of n bytes as unsigned values: -1, 0 or 1. Short texts, the common case, four bytes at
-// a time while they are equal (a call into the run-time costs more there); long ones by memcmp.
+inline DWORD LoadWord(const char* p) {
+  DWORD word;
+  ::memcpy(&word, p, 4);
+  return word;
+}
+
+// Whether the four bytes at x and y differ; then order is theirs in text order, as unsigned values.
+inline WBool WordsDiffer(const char* x, const char* y, int* order) {
+  DWORD a = LoadWord(x), b = LoadWord(y);
+  if (a == b) return false;
+  *order = __builtin_bswap32(a) < __builtin_bswap32(b) ? -1 : 1;
+  return true;
+}
+
+inline WBool BytesDiffer(const char* x, const char* y, int* order) {
+  WByte a = static_cast<WByte>(*x), b = static_cast<WByte>(*y);
+  if (a == b) return false;
+  *order = a < b ? -1 : 1;
+  return true;
+}
+
+// Texts of up to this many bytes are compared in line, longer ones by memcmp.
+const WULong kShortCompare = 32;
+
+// The order of n bytes as unsigned values: -1, 0 or 1, for n up to kShortCompare: four bytes at a
+// time, the last word overlapping the one before (a call into the run-time costs more here).
+inline int CompareShortBytes(const char* x, const char* y, WULong n) {
+  int order = 0;
+  if (n < 4) {
+    if (n > 0 && BytesDiffer(x, y, &order)) return order;
+    if (n > 1 && BytesDiffer(x + 1, y + 1, &order)) return order;
+    if (n > 2 && BytesDiffer(x + 2, y + 2, &order)) return order;
+    return 0;
+  }
+  if (n > 4 && WordsDiffer(x, y, &order)) return order;
+  if (n > 8 && WordsDiffer(x + 4, y + 4, &order)) return order;
+  if (n > 12 && WordsDiffer(x + 8, y + 8, &order)) return order;
+  if (n > 16 && WordsDiffer(x + 12, y + 12, &order)) return order;
+  if (n > 20 && WordsDiffer(x + 16, y + 16, &order)) return order;
+  if (n > 24 && WordsDiffer(x + 20, y + 20, &order)) return order;
+  if (n > 28 && WordsDiffer(x + 24, y + 24, &order)) return order;
+  return WordsDiffer(x + n - 4, y + n - 4, &order) ? order : 0;
+}
+
+// CompareShortBytes out of line and only reading, for a traced caller: its scope then costs only
+// the push and pop.
+__attribute__((noinline, pure)) int CompareShort(const char* x, const char* y, WULong n) {
+  return CompareShortBytes(x, y, n);
+}
+
 inline int CompareBytes(const char* x, const char* y, WULong n) {
-  if (n > 32) {
-    int order = ::memcmp(x, y, n);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
-  }
-  WULong i = 0;
-  for (; i + 4 <= n; i += 4) {
-    DWORD a, b;
-    ::memcpy(&a, x + i, 4);
-    ::memcpy(&b, y + i, 4);
-    if (a != b) break;
-  }
-  for (; i < n; ++i) {
-    WByte a = static_cast<WByte>(x[i]), b = static_cast<WByte>(y[i]);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return 0;
+  if (n <= kShortCompare) return CompareShortBytes(x, y, n);
+  int order = ::memcmp(x, y, n);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// Whether two references hold single-byte ANSI texts that a whole, case-sensitive comparison may
+// take byte for byte: a character is a byte and the texts hold no zero byte before their ends, so
+// the terminator orders a prefix (and an empty text) first. Then x and y are their buffers and n
+// the bytes to compare.
+inline WBool ByteComparable(const WStringReference* ra, const WStringReference* rb,
+                            WBool caseSensitive, WULong count, const WStringBuffer** x,
+                            const WStringBuffer** y, WULong* n) {
+  if (!caseSensitive || count != 0 || !ra || !rb || WString::_osIsMultiByte) return false;
+  // The current buffer is always the one of the reference's type.
+  *x = ra->current;
+  *y = rb->current;
+  if (*x != &ra->ansi || *y != &rb->ansi || !(*x)->data || !(*y)->data) return false;
+  *n = ((*x)->size < (*y)->size ? (*x)->size : (*y)->size) + 1;
+  return true;
 }
 
 // Copies n bytes; short texts four bytes at a time, long ones by memcpy.
@@ -204,22 +255,43 @@ WString::WString(const WResourceID& id, const WModule* module) : WString() { Cre
 // marking dirty what is dirty), and destruction is Clear.
 WString::WString(const WString& other, WBool copy)
     : WObject(other), _reference(nullptr), _text(nullptr), _dirty(true) {
-  if (!copy && other._reference) {
-    W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
-    other.PrepareForRead();
-    if (WStringReference* source = other._reference) {
-      VxStringAccess::Reference(source);
-      _reference = source;
-      _text = source->current->data;
-      return;
-    }
+  WStringReference* source = other._reference;
+  if (copy || !source) {
+    Create(other, copy);
+    return;
   }
-  Create(other, copy);
+  if (source != vxstr::SharedEmptyReference() && vxstr::ReadsPlainly(other)) {
+    // The common case: a private count, and a hook that would do nothing. Nothing inside the
+    // scope calls out, so the scope costs only its push and pop.
+    W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
+    VxStringAccess::ReferencePrivate(source);
+    _reference = source;
+    _text = source->current->data;
+    return;
+  }
+  W_TRACE_SCOPE("WString::WString(const WString&, WBool)");
+  other.PrepareForRead();
+  if ((source = other._reference) != nullptr) {
+    VxStringAccess::Reference(source);
+    _reference = source;
+    _text = source->current->data;
+    return;
+  }
+  Create(other, false);
 }
 
 WString::~WString() {
-  W_TRACE_SCOPE("WString::~WString()");
   WStringReference* old = _reference;
+  if (old && old != vxstr::SharedEmptyReference() && VxStringAccess::Count(old) > 1) {
+    // Another string keeps the reference: only a count goes, and nothing in the scope calls out.
+    W_TRACE_SCOPE("WString::~WString()");
+    VxStringAccess::UnreferencePrivate(old);
+    _reference = nullptr;
+    _text = nullptr;
+    _dirty = true;
+    return;
+  }
+  W_TRACE_SCOPE("WString::~WString()");
   _reference = nullptr;
   _text = nullptr;
   if (old) VxStringAccess::Unreference(old);
@@ -235,8 +307,6 @@ WBool WString::SetDirty(WBool dirty) {
   _dirty = dirty ? true : false;
   return true;
 }
-
-WBool WString::PrepareForRead() const { return true; }
 
 WBool WString::CopyOnWrite(WStringType type) {
   W_TRACE_SCOPE("WBool WString::CopyOnWrite(WStringType)");
@@ -288,7 +358,15 @@ WBool WString::Create(const WString& other, WBool copy) {
 WBool WString::CreateAnsi(const char* text, WULong length) {
   W_TRACE_SCOPE("WBool WString::CreateAnsi(const char*, WULong)");
   WULong chars = 0;
-  WULong bytes = text ? vxstr::PrefixBytes(text, length, &chars) : 0;
+  WULong bytes = 0;
+  if (text && length == kWhole && !_osIsMultiByte) {
+    // The common case in line: a whole single-byte text, where characters are bytes.
+    while (bytes < 64 && text[bytes]) ++bytes;
+    if (bytes == 64) bytes += static_cast<WULong>(::strlen(text + 64));
+    chars = bytes;
+  } else if (text) {
+    bytes = vxstr::PrefixBytes(text, length, &chars);
+  }
   if (chars == 0 && !_reference) {
     if (!text) {
       _text = nullptr;
@@ -306,7 +384,8 @@ WBool WString::CreateAnsi(const char* text, WULong length) {
   // A private reference whose ANSI storage has room takes the text in place: what
   // ReallocateRef and StoreCopy do, without their calls.
   WStringReference* r = _reference;
-  if (r && text && r->ansi.data && bytes < r->ansi.capacity && r->GetReferenceCount() == 1 &&
+  // (A reference is always exactly a WStringReference: its count is read directly.)
+  if (r && text && r->ansi.data && bytes < r->ansi.capacity && VxStringAccess::Count(r) == 1 &&
       !vxstr::PointsInto(r, text)) {
     WStringBuffer& b = r->ansi;
     CopyBytes(b.data, text, bytes);
@@ -551,29 +630,51 @@ WString WString::Substring(WULong start, WULong count) const {
   return result;
 }
 
-int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WULong count) {
-  W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
+namespace {
+
+// Compare past its fast path, inside its scope.
+__attribute__((noinline)) int CompareStrings(const WString& a, const WString& b,
+                                             WBool caseSensitive, WULong count) {
   a.PrepareForRead();
   b.PrepareForRead();
-  const WStringReference* ra = a._reference;
-  const WStringReference* rb = b._reference;
+  const WStringReference* ra = VxStringAccess::GetReference(a);
+  const WStringReference* rb = VxStringAccess::GetReference(b);
   if (ra && ra == rb) return 0;
-  // Non-empty single-byte ANSI texts of held strings, compared in full: a character is a byte, the
-  // texts hold no zero byte before their ends, so the terminator orders a prefix first.
-  if (caseSensitive && count == 0 && !_osIsMultiByte && ra && rb) {
-    if (ra->type == WStringTypeAnsi && rb->type == WStringTypeAnsi) {
-      const WStringBuffer* x = ra->current;
-      const WStringBuffer* y = rb->current;
-      if (x->data && y->data && x->length && y->length)
-        return CompareBytes(x->data, y->data, (x->size < y->size ? x->size : y->size) + 1);
-    }
-  }
-  WBool aEmpty = EmptyState(ra, a._text);
-  WBool bEmpty = EmptyState(rb, b._text);
+  const WStringBuffer* x;
+  const WStringBuffer* y;
+  WULong n;
+  if (ByteComparable(ra, rb, caseSensitive, count, &x, &y, &n))
+    return CompareBytes(x->data, y->data, n);
+  WBool aEmpty = EmptyState(ra, VxStringAccess::GetText(a));
+  WBool bEmpty = EmptyState(rb, VxStringAccess::GetText(b));
   if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? -1 : 1);
   if (a.GetType() == WStringTypeUnicode || b.GetType() == WStringTypeUnicode)
     return CompareWide(a.GetUnicodeText(), b.GetUnicodeText(), caseSensitive, count);
   return CompareAnsi(a.GetAnsiText(), b.GetAnsiText(), caseSensitive, count);
+}
+
+}  // namespace
+
+int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WULong count) {
+  const WStringReference* ra = a._reference;
+  const WStringReference* rb = b._reference;
+  // Short held single-byte ANSI texts whose hooks would do nothing, in full (see ByteComparable;
+  // the current buffer is the ANSI one). Nothing inside this scope calls out but a helper that
+  // only reads.
+  if (__builtin_expect(ra && rb && caseSensitive && count == 0 && !_osIsMultiByte &&
+                           (ra->type | rb->type) == WStringTypeAnsi &&
+                           vxstr::ReadsPlainly(a) && vxstr::ReadsPlainly(b),
+                       1)) {
+    const char* x = ra->ansi.data;
+    const char* y = rb->ansi.data;
+    WULong n = (ra->ansi.size < rb->ansi.size ? ra->ansi.size : rb->ansi.size) + 1;
+    if (__builtin_expect(x && y && n <= kShortCompare, 1)) {
+      W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
+      return CompareShort(x, y, n);
+    }
+  }
+  W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
+  return CompareStrings(a, b, caseSensitive, count);
 }
 
 int WString::Compare(const WString& a, const char* b) {

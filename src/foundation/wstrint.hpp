@@ -15,11 +15,32 @@ class VxStringAccess {
   // call, for the strings' own members (a reference is always exactly a WStringReference).
   static WLong Reference(WStringReference* r);
   static WLong Unreference(WStringReference* r);
+  // Reference and Unreference for any reference but the shared empty one's; the latter only
+  // while another count remains.
+  static void ReferencePrivate(WStringReference* r) { ++r->_referenceCount; }
+  static void UnreferencePrivate(WStringReference* r) { --r->_referenceCount; }
+  static WLong Count(const WStringReference* r) { return r->_referenceCount; }
 };
 
 namespace vxstr {
 
 const WULong kWhole = static_cast<WULong>(-1);
+
+// Whether the read hook of s is WString's own, which does nothing: a reader may then skip the
+// virtual call. (The GCC extension converts a bound member pointer to the function it calls.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+inline WBool ReadsPlainly(const WString& s) {
+  typedef WBool (*Hook)(const WString*);
+  return reinterpret_cast<Hook>(s.*(&WString::PrepareForRead)) ==
+         reinterpret_cast<Hook>(&WString::PrepareForRead);
+}
+#pragma GCC diagnostic pop
+
+// The read hook, called only when it is not WString's own.
+inline void Prepare(const WString& s) {
+  if (!ReadsPlainly(s)) s.PrepareForRead();
+}
 
 // The lead bytes of the ANSI code page; consulted only in double-byte mode.
 extern WByte g_leadBytes[256];

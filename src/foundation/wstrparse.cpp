@@ -74,6 +74,38 @@ int OpeningQuote(const char* quotes, WULong pairs, char c) {
 
 namespace {
 
+// Needles are mostly short: counted in place, the run-time counting the rest of a long one.
+inline WULong NeedleSize(const char* needle) {
+  WULong n = 0;
+  while (n < 64 && needle[n]) ++n;
+  if (n == 64) n += static_cast<WULong>(::strlen(needle + 64));
+  return n;
+}
+
+// The byte offset of the first n bytes of needle in the size bytes of text, from start on (start
+// below size), or kWhole: a character is a byte. Finds the needle's first byte, then compares the
+// rest (short texts are the common case, so plain loops rather than calls into the run-time).
+WULong FindBytes(const char* text, WULong size, const char* needle, WULong n, WULong start) {
+  if (n == 0) return start;
+  if (size < n) return kWhole;
+  const char first = needle[0];
+  const char* last = text + (size - n);
+  for (const char* p = text + start; p <= last; ++p) {
+    if (*p != first) continue;
+    WULong i = 1;
+    while (i < n && p[i] == needle[i]) ++i;
+    if (i == n) return static_cast<WULong>(p - text);
+  }
+  return kWhole;
+}
+
+// FindBytes for a whole needle, out of line and only reading, for a traced caller: its scope then
+// costs only the push and pop.
+__attribute__((noinline, pure)) WULong FindNeedle(const char* text, WULong size,
+                                                const char* needle, WULong start) {
+  return FindBytes(text, size, needle, NeedleSize(needle), start);
+}
+
 // SearchFor without its trace scope, for the members that open their own.
 WULong Search(const WString& s, const char* needle, WULong needleLength, WULong start,
               WBool ignoreCase) {
@@ -85,28 +117,8 @@ WULong Search(const WString& s, const char* needle, WULong needleLength, WULong 
   WULong size;
   WULong length;
   if (!needle || !AnsiView(s, &text, &size, &length) || start >= length) return kWhole;
-  WULong n = needleLength;
-  if (n == kWhole) {
-    // Needles are mostly short: counted in place, the run-time counting the rest of a long one.
-    n = 0;
-    while (n < 64 && needle[n]) ++n;
-    if (n == 64) n += static_cast<WULong>(::strlen(needle + 64));
-  }
-  if (!WString::_osIsMultiByte && !ignoreCase) {
-    // A character is a byte: find the needle's first byte, then compare the rest (short texts
-    // are the common case, so plain loops rather than calls into the run-time).
-    if (n == 0) return start;
-    if (size < n) return kWhole;
-    const char first = needle[0];
-    const char* last = text + (size - n);
-    for (const char* p = text + start; p <= last; ++p) {
-      if (*p != first) continue;
-      WULong i = 1;
-      while (i < n && p[i] == needle[i]) ++i;
-      if (i == n) return static_cast<WULong>(p - text);
-    }
-    return kWhole;
-  }
+  WULong n = needleLength == kWhole ? NeedleSize(needle) : needleLength;
+  if (!WString::_osIsMultiByte && !ignoreCase) return FindBytes(text, size, needle, n, start);
   WULong at = vxstr::ByteOffset(text, size, start);
   for (WULong index = start;; ++index) {
     if (size - at < n) return kWhole;
@@ -132,6 +144,16 @@ WULong WString::Position(WWidestChar ch, WULong start, WBool ignoreCase) const {
 }
 
 WULong WString::Position(const char* text, WULong start, WBool ignoreCase) const {
+  const WStringReference* r = _reference;
+  // A held single-byte ANSI text whose hook would do nothing, searched byte for byte: nothing
+  // inside this scope calls out but a helper that only reads.
+  if (__builtin_expect(text && r && !ignoreCase && !_osIsMultiByte &&
+                           r->type == WStringTypeAnsi && r->ansi.data &&
+                           start < r->ansi.size && vxstr::ReadsPlainly(*this),
+                       1)) {
+    W_TRACE_SCOPE("WULong WString::Position(const char*, WULong, WBool) const");
+    return FindNeedle(r->ansi.data, r->ansi.size, text, start);
+  }
   W_TRACE_SCOPE("WULong WString::Position(const char*, WULong, WBool) const");
   if (!text) return kWhole;
   return Search(*this, text, kWhole, start, ignoreCase);

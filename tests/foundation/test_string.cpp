@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "vxtest.hpp"
 
@@ -399,6 +400,41 @@ TEST(String, Compare) {
   EXPECT_GT(WString::Compare(x, L"X"), 0);
 }
 
+// Short texts are compared in line a word at a time, long ones by the run-time, and a string
+// whose read hook is overridden takes the general path: all agree with the byte order of the
+// texts, and with the character compare that a count selects.
+TEST(String, ByteComparePathsAgree) {
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string base;
+    for (size_t i = 0; i < length; ++i) base += static_cast<char>('a' + i % 26);
+    std::vector<std::string> others = {base, base + "a", base.substr(0, length / 2)};
+    for (size_t at = 0; at < length; ++at) {
+      std::string lower = base, higher = base;
+      lower[at] = '\x01';
+      higher[at] = '\xf0';  // above every ASCII byte: bytes compare unsigned
+      others.push_back(lower);
+      others.push_back(higher);
+    }
+    WString a(base.c_str());
+    Hooked hooked(base.c_str());
+    for (const std::string& other : others) {
+      SCOPED_TRACE(base + " / " + other);
+      WString b(other.c_str());
+      int expected = base.compare(other);
+      expected = (expected > 0) - (expected < 0);
+      auto sign = [](int r) { return (r > 0) - (r < 0); };
+      EXPECT_EQ(sign(WString::Compare(a, b)), expected);
+      EXPECT_EQ(sign(WString::Compare(b, a)), -expected);
+      EXPECT_EQ(sign(WString::Compare(hooked, b)), expected);
+      EXPECT_EQ(sign(WString::Compare(a, b, true, 1000)), expected);
+    }
+  }
+  Hooked hooked("abc");
+  hooked.reads = 0;
+  WString::Compare(hooked, WString("abd"));
+  EXPECT_GE(hooked.reads, 1);
+}
+
 TEST(String, ChopAndTruncate) {
   struct Case {
     WLong n;
@@ -638,6 +674,11 @@ TEST(String, HooksRunAroundReadsAndChanges) {
   ASSERT_TRUE(s.GrowTo(500));  // neither copy on write nor dirty
   EXPECT_EQ(s.dirtied, dirtied);
   EXPECT_EQ(A(s), "abcd");
+  // A copy reads its source through the source's hook.
+  s.reads = 0;
+  WString copy(s);
+  EXPECT_GE(s.reads, 1);
+  EXPECT_EQ(A(copy), "abcd");
 }
 
 TEST(String, RefusedSizesAnswerFalse) {

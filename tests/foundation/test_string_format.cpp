@@ -29,6 +29,17 @@ std::vector<std::string> Tokens(const WString::WStringArray& array) {
 
 typedef std::vector<std::string> Texts;
 
+// Counts the reads of a string whose read hook is overridden.
+class ReadCounted : public WString {
+ public:
+  using WString::WString;
+  WBool PrepareForRead() const override {
+    ++reads;
+    return WString::PrepareForRead();
+  }
+  mutable int reads = 0;
+};
+
 std::string Direct(DWORD flags, const void* source, DWORD id, const char* const* arguments) {
   char buffer[2000] = "";
   DWORD n = FormatMessageA(flags, source, id, 0, buffer, sizeof buffer,
@@ -212,6 +223,11 @@ TEST(StringSearch, PositionAndSearchFor) {
     EXPECT_EQ(hello.Position(WString(c.needle), c.start, c.ignoreCase),
               *c.needle ? c.expected : kNotFound);  // an empty string is never found
   }
+  // With its read hook overridden the string takes the general path: the same answers.
+  ReadCounted counted("hello");
+  for (const Case& c : cases)
+    EXPECT_EQ(counted.Position(c.needle, c.start, c.ignoreCase), c.expected) << c.needle;
+  EXPECT_GE(counted.reads, 1);
   EXPECT_EQ(hello.Position(WWidestChar('z')), kNotFound);
   EXPECT_EQ(hello.Position(WWidestChar('o')), 4u);
   EXPECT_EQ(hello.Position(WWidestChar(0x6C6F)), 3u);  // the two bytes "lo"
