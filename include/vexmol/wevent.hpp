@@ -113,11 +113,18 @@ class VXM_API WEventGenerator : public WObject {
       WEventID id, WObject* source, WEventData* data = nullptr, WLong* result = nullptr,
       WInt start = 0) const {
     const WULong bit = 1UL << (static_cast<WULong>(id) & 31);
-    if (__builtin_expect(!(_presenceMask & bit), 1)) return false;
     const event_data* n = nullptr;
-    if (static_cast<WULong>(id) >= WFixedEventCount ||
-        (_fixedPresence[static_cast<WULong>(id) / 32] & bit))
+    if (static_cast<WULong>(id) < WFixedEventCount) {
+      // A fixed id's own bit is set with its mask bit: it alone tells.
+      if (__builtin_expect(!(_fixedPresence[static_cast<WULong>(id) / 32] & bit), 1)) {
+        if (!(_presenceMask & bit)) return false;
+      } else {
+        n = FirstOf(id);
+      }
+    } else {
+      if (__builtin_expect(!(_presenceMask & bit), 1)) return false;
       n = FirstOf(id);
+    }
     if (__builtin_expect(!n, 1)) {
       if (result && data) data->result = *result;
       return false;
