@@ -36,7 +36,7 @@ inline DWORD TebRead(DWORD offset) {
 class VXM_API WTrace {
  public:
   explicit WTrace(WTraceMarker& m) : prev(nullptr), next(nullptr), marker(&m), _data(Data()) {
-    if (!_data) return;
+    if (__builtin_expect(!_data, 0)) return;
     wllist_header& stack = _data->traceStack;
     auto* self = reinterpret_cast<wllist_node*>(this);
     self->next = stack.first;
@@ -47,7 +47,7 @@ class VXM_API WTrace {
     stack.first = self;
   }
   ~WTrace() {
-    if (!_data) return;
+    if (__builtin_expect(!_data, 0)) return;
     wllist_header& stack = _data->traceStack;
     auto* self = reinterpret_cast<wllist_node*>(this);
     if (stack.first == self) {
@@ -80,9 +80,9 @@ class VXM_API WTrace {
  private:
   static WTraceThreadData* Data() {
     DWORD slot = _slot;
-    if (slot < 64) {
+    if (__builtin_expect(slot < 64, 1)) {
       auto* data = reinterpret_cast<WTraceThreadData*>(vxdetail::TebRead(0xE10 + slot * 4));
-      if (data) return data;
+      if (__builtin_expect(data != nullptr, 1)) return data;
     }
     return GetThreadData();
   }
