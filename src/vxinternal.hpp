@@ -1,9 +1,20 @@
 // Internal definitions shared by the library's own sources; not installed.
 #pragma once
 #include <vexmol/wdefs.hpp>
+#include <vexmol/wgeometry.hpp>
 
 // Static initialisation levels of the library's modules (lowest first).
 #define VX_INIT_LEVEL(n) __attribute__((init_priority(1000 + (n))))
+
+// A rectangle from its origin and extent.
+inline WRect VxRect(WLong x, WLong y, WLong width, WLong height) {
+  WRect r;
+  r.x = x;
+  r.y = y;
+  r.width = width;
+  r.height = height;
+  return r;
+}
 
 // The library's instance handle as recorded at attach; null before.
 HINSTANCE VxLibraryInstance();

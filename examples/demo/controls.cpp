@@ -11,16 +11,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "demo_box.hpp"
 
-WRect At(WInt x, WInt y, WInt width, WInt height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
+namespace {
 
 class ControlsDialog : public WModelessDialog {
  public:
@@ -41,27 +34,27 @@ class ControlsDialog : public WModelessDialog {
   ControlsDialog(WWindow* owner) : WModelessDialog(owner) {}
 
   bool Build(WWindow* owner) {
-    if (!Create(owner, At(0, 0, 300, 230), "vexmol controls",
+    if (!Create(owner, Box(0, 0, 300, 230), "vexmol controls",
                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0))
       return false;
     ::SetWindowPos(GetHandle(), nullptr, 640, 270, 300, 250, SWP_NOZORDER | SWP_NOACTIVATE);
     SetFont(WFont(WString("Tahoma"), 8), false);
-    prompt.Create(this, At(10, 12, 40, 18), "Name:");
-    name.Create(this, At(55, 10, 225, 22), nullptr);
-    bold.Create(this, At(10, 42, 120, 20), "Bold");
-    italic.Create(this, At(10, 64, 120, 20), "Italic");
-    sizes.Create(this, At(140, 38, 140, 92), "Size");
-    small.Create(this, At(150, 56, 110, 20), "Small",
+    prompt.Create(this, Box(10, 12, 40, 18), "Name:");
+    name.Create(this, Box(55, 10, 225, 22), nullptr);
+    bold.Create(this, Box(10, 42, 120, 20), "Bold");
+    italic.Create(this, Box(10, 64, 120, 20), "Italic");
+    sizes.Create(this, Box(140, 38, 140, 92), "Size");
+    small.Create(this, Box(150, 56, 110, 20), "Small",
                  WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0);
-    medium.Create(this, At(150, 78, 110, 20), "Medium");
-    large.Create(this, At(150, 100, 110, 20), "Large");
-    picture.Create(this, At(20, 92, 48, 48), "", WS_CHILD | WS_VISIBLE | SS_ICON | SS_CENTERIMAGE,
+    medium.Create(this, Box(150, 78, 110, 20), "Medium");
+    large.Create(this, Box(150, 100, 110, 20), "Large");
+    picture.Create(this, Box(20, 92, 48, 48), "", WS_CHILD | WS_VISIBLE | SS_ICON | SS_CENTERIMAGE,
                    0);
     picture.SetIcon(WIcon(WSIAsterisk));
-    apply.Create(this, At(10, 150, 100, 26), "Apply");
+    apply.Create(this, Box(10, 150, 100, 26), "Apply");
     apply.SetDefault(true);
     apply.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(&ControlsDialog::OnApply));
-    summary.Create(this, At(120, 156, 170, 36), "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0);
+    summary.Create(this, Box(120, 156, 170, 36), "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0);
 
     name.SetDDxDataSource(&nameValue);
     bold.SetDDxDataSource(&boldValue);

@@ -27,21 +27,13 @@ WWindow* OpenControlsDialog(WWindow* owner);
 // The OLE container form with its saved and reopened document (document.cpp).
 WWindow* OpenDocumentForm(std::string& report);
 
+#include "demo_box.hpp"
 #include "demo_dialogs.hpp"
 #include "demo_tools.hpp"
 
 namespace {
 
 const WUShort kOpen = 200, kExit = 201, kAbout = 202;
-
-WRect Box(WInt x, WInt y, WInt width, WInt height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
 
 // A tool strip docked on the main form's left edge; it is also a drag source.
 class ToolStrip : public WWindow {

@@ -7,16 +7,9 @@
 
 #include <commctrl.h>
 
-namespace {
+#include "demo_box.hpp"
 
-WRect Box(WInt x, WInt y, WInt width, WInt height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
+namespace {
 
 // Standard images of the common controls for the demo's commands.
 const int kImages[] = {STD_FILEOPEN, STD_HELP, STD_DELETE};

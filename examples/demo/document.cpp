@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "demo_box.hpp"
 #include "vxshape.hpp"
 
 namespace {
@@ -33,15 +34,6 @@ class DocumentForm : public WForm {
   WOleContainer* container = nullptr;
   WOleObject shape;  // the shape as made; the reopened document's objects are the library's
 };
-
-WRect Box(WInt x, WInt y, WInt width, WInt height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
 
 // The server beside the demo, registered while the demo runs.
 HMODULE RegisterShapeServer() {

@@ -9,6 +9,7 @@
 #include <vexmol/wwinevent.hpp>
 
 #include "controls/vxbinding.hpp"
+#include "vxinternal.hpp"
 
 W_CLASS_IMPLEMENT(WPictureButton, WCommandButton)
 W_CLASS_IMPLEMENT(WPictureBox, WStatic)
@@ -40,21 +41,12 @@ void FillBackground(WCanvas& canvas, const WRect& client, const WColor& color) {
   canvas.FillRectangle(client, &brush);
 }
 
-WRect At(WLong x, WLong y, WLong width, WLong height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
-
 // Draws the bitmap at its own size, centred in the client rectangle.
 void DrawCentredBitmap(WCanvas& canvas, const WRect& client, const WBitmap& bitmap) {
   WLong width = static_cast<WLong>(bitmap.GetWidth());
   WLong height = static_cast<WLong>(bitmap.GetHeight());
   canvas.DrawBitmap(bitmap,
-                    At((client.width - width) / 2, (client.height - height) / 2, width, height),
+                    VxRect((client.width - width) / 2, (client.height - height) / 2, width, height),
                     false, SRCCOPY);
 }
 

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "foundation/wmemory_internal.hpp"
+#include "vxinternal.hpp"
 
 WULong WDebug::MemoryTracking = 0x40000002UL;
 WULong WDebug::ObjectFlags = 1;
@@ -104,15 +105,6 @@ void TakeOver(WControl* control, WDialog* dialog, int id) {
   control->AttachToWindow(item, true, true);
 }
 
-WRect Rectangle(LONG x, LONG y, LONG width, LONG height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
-
 WPoint Point(LONG x, LONG y) {
   WPoint p;
   p.x = x;
@@ -171,10 +163,10 @@ void InitializeDialog(HWND window, dlgparam* p) {
   WRect screen = WApplication::GetScreenSize();
   LONG left = (screen.width - outerWidth) / 2;
   LONG top = (screen.height - height) / 3;
-  dialog->Move(Rectangle(left, top, outerWidth, height), true);
+  dialog->Move(VxRect(left, top, outerWidth, height), true);
 
   canvas.Create(dialog, false, false);
-  WRect measured = Rectangle(0, 0, 0, 0);
+  WRect measured = VxRect(0, 0, 0, 0);
   canvas.DrawTextA("Line", -1, &measured);
   LONG w = measured.width;
   LONG l = p->list->GetRectangle(false).width;

@@ -7,6 +7,7 @@
 #include <vexmol/wpen.hpp>
 #include <vexmol/wtrace.hpp>
 
+#include "vxinternal.hpp"
 #include "windows/wdragimpl.hpp"
 
 W_CLASS_IMPLEMENT(WDockFixedForm, WForm)
@@ -17,16 +18,7 @@ namespace {
 inline bool OnEdge(WDockPosition p) { return p >= WDPTop && p <= WDPRight; }
 inline bool Across(WDockPosition p) { return p == WDPTop || p == WDPBottom; }
 
-WRect Rect(WLong x, WLong y, WLong width, WLong height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
-
-WRect NoRect() { return Rect(-1, -1, -1, -1); }
+WRect NoRect() { return VxRect(-1, -1, -1, -1); }
 
 inline bool Remembered(const WRect &r) {
   return !(r.x == -1 && r.y == -1 && r.width == -1 && r.height == -1);
@@ -118,13 +110,13 @@ WDockFloatingForm::WDockFloatingForm(WWindow *parent, WWindowHandle handle)
 void WDockFloatingForm::InitializeFields() {
   _dockedWindow = nullptr;
   _overDockArea = false;
-  _trackingRectangle = Rect(0, 0, 0, 0);
+  _trackingRectangle = VxRect(0, 0, 0, 0);
   _lastPoint = Point(0, 0);
   _floatingRectangle = NoRect();
   _verticalSize = NoRect();
   _horizontalSize = NoRect();
   _targetPosition = WDPFloating;
-  _innerRectangle = Rect(0, 0, 0, 0);
+  _innerRectangle = VxRect(0, 0, 0, 0);
   _drawnRectangle = NoRect();
   _hitWindow = nullptr;
   _insertPosition = WDockInsertBefore;
@@ -173,7 +165,7 @@ WBool WDockFloatingForm::WantsDragMessage(WULong button) const {
 WRect WDockFloatingForm::CalculateSize(const WRect &proposal, WBool apply) {
   W_TRACE_SCOPE("WRect WDockFloatingForm::CalculateSize(const WRect&, WBool)");
   if (!_dockedWindow)
-    return Rect(0, 0, 0, 0);
+    return VxRect(0, 0, 0, 0);
   WEventHandler resize =
       W_EVENT_HANDLER(&WDockFloatingForm::ResizeEventHandler);
   WEventHandler sizing =
@@ -235,16 +227,16 @@ void WDockFloatingForm::DrawFocusRect(const WRect &rectangle,
          down = ::GetSystemMetrics(SM_CYVTHUMB);
     WRect own = window->GetRectangle(true);
     if (!Remembered(_horizontalSize))
-      _horizontalSize = CalculateSize(Rect(0, 0, own.width, 0), false);
+      _horizontalSize = CalculateSize(VxRect(0, 0, own.width, 0), false);
     if (!Remembered(_verticalSize))
-      _verticalSize = CalculateSize(Rect(0, 0, 0, own.height), false);
+      _verticalSize = CalculateSize(VxRect(0, 0, 0, own.height), false);
     if (!Remembered(_floatingRectangle))
       _floatingRectangle = window->GetClientRectangle(false);
     WRect floating =
-        Rect(r.x, r.y, _floatingRectangle.width, _floatingRectangle.height);
-    WRect vertical = Rect(r.x, r.y, _verticalSize.width, _verticalSize.height);
+        VxRect(r.x, r.y, _floatingRectangle.width, _floatingRectangle.height);
+    WRect vertical = VxRect(r.x, r.y, _verticalSize.width, _verticalSize.height);
     WRect horizontal =
-        Rect(r.x, r.y, _horizontalSize.width, _horizontalSize.height);
+        VxRect(r.x, r.y, _horizontalSize.width, _horizontalSize.height);
     Reach(floating, point);
     Reach(vertical, point);
     Reach(horizontal, point);
@@ -383,7 +375,7 @@ WBool WDockFloatingForm::DefaultProcess(const WMessage &message,
       width = minimum.cx + border.cx;
     if (height < minimum.cy + border.cy)
       height = minimum.cy + border.cy;
-    WRect size = CalculateSize(Rect(0, 0, width, height), false);
+    WRect size = CalculateSize(VxRect(0, 0, width, height), false);
     switch (message.wParam) {
     case WMSZ_LEFT:
     case WMSZ_BOTTOMLEFT:
@@ -547,12 +539,12 @@ WBool WDockFloatingForm::SizeChangingEventHandler(WDockFloatingForm *,
   // its place.
   bool inside = _dockedWindow->GetHandle() &&
                 ::GetParent(_dockedWindow->GetHandle()) == _handle;
-  WRect size = CalculateSize(Rect(0, 0, width, height), inside);
+  WRect size = CalculateSize(VxRect(0, 0, width, height), inside);
   if (_dockedWindow->GetHandle()) {
     RECT inner = {0, 0, 0, 0};
     ::GetWindowRect(_dockedWindow->GetHandle(), &inner);
     ::MapWindowPoints(nullptr, _handle, reinterpret_cast<POINT *>(&inner), 2);
-    _innerRectangle = Rect(inner.left, inner.top, inner.right - inner.left,
+    _innerRectangle = VxRect(inner.left, inner.top, inner.right - inner.left,
                            inner.bottom - inner.top);
   }
   WDockPosition p = _dockedWindow->GetDockedPosition();
@@ -579,6 +571,6 @@ WBool WDockFloatingForm::ResizeEventHandler(WDockFloatingForm *,
   if (_dockedWindow && _dockedWindow->GetHandle() && _handle &&
       ::GetParent(_dockedWindow->GetHandle()) == _handle)
     _dockedWindow->Move(
-        Rect(0, 0, _innerRectangle.width, _innerRectangle.height), true);
+        VxRect(0, 0, _innerRectangle.width, _innerRectangle.height), true);
   return false;
 }

@@ -9,6 +9,7 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wvector.hpp>
 
+#include "vxinternal.hpp"
 #include "windows/wdragimpl.hpp"
 
 namespace {
@@ -151,15 +152,6 @@ void MoveUnlessThere(WWindow *window, const WRect &place) {
     window->Move(place, true);
 }
 
-WRect Rect(WLong x, WLong y, WLong width, WLong height) {
-  WRect r;
-  r.x = x;
-  r.y = y;
-  r.width = width;
-  r.height = height;
-  return r;
-}
-
 } // namespace
 
 WBool WForm::AdjustClientRectangle(WRect &r, WBool apply) {
@@ -187,21 +179,21 @@ WBool WForm::AdjustClientRectangle(WRect &r, WBool apply) {
       WRect band;
       switch (position) {
       case WDPTop:
-        band = Rect(r.x, r.y, r.width, size.height);
+        band = VxRect(r.x, r.y, r.width, size.height);
         r.y += size.height;
         r.height -= size.height;
         break;
       case WDPBottom:
-        band = Rect(r.x, r.y + r.height - size.height, r.width, size.height);
+        band = VxRect(r.x, r.y + r.height - size.height, r.width, size.height);
         r.height -= size.height;
         break;
       case WDPLeft:
-        band = Rect(r.x, r.y, size.width, r.height);
+        band = VxRect(r.x, r.y, size.width, r.height);
         r.x += size.width;
         r.width -= size.width;
         break;
       default:
-        band = Rect(r.x + r.width - size.width, r.y, size.width, r.height);
+        band = VxRect(r.x + r.width - size.width, r.y, size.width, r.height);
         r.width -= size.width;
         break;
       }
@@ -278,8 +270,8 @@ WBool WForm::AdjustClientRectangle(WRect &r, WBool apply) {
       switch (position) {
       case WDPTop:
         rowEnd = offset + w;
-        band = Rect(r.x, r.y, r.width, h + 2);
-        place = Rect(offset, 2, w, h);
+        band = VxRect(r.x, r.y, r.width, h + 2);
+        place = VxRect(offset, 2, w, h);
         if (newRow) {
           r.y += h + 2;
           r.height -= h + 2;
@@ -287,15 +279,15 @@ WBool WForm::AdjustClientRectangle(WRect &r, WBool apply) {
         break;
       case WDPBottom:
         rowEnd = offset + w;
-        band = Rect(r.x, r.y + r.height - h - 2, r.width, h + 2);
-        place = Rect(offset, 2, w, h);
+        band = VxRect(r.x, r.y + r.height - h - 2, r.width, h + 2);
+        place = VxRect(offset, 2, w, h);
         if (newRow)
           r.height -= h + 2;
         break;
       case WDPLeft:
         rowEnd = offset + h;
-        band = Rect(r.x, r.y, w + 2, r.height);
-        place = Rect(2, offset, w, h);
+        band = VxRect(r.x, r.y, w + 2, r.height);
+        place = VxRect(2, offset, w, h);
         if (newRow) {
           r.x += w + 2;
           r.width -= w + 2;
@@ -303,8 +295,8 @@ WBool WForm::AdjustClientRectangle(WRect &r, WBool apply) {
         break;
       default:
         rowEnd = offset + h;
-        band = Rect(r.x + r.width - w - 2, r.y, w + 2, r.height);
-        place = Rect(2, offset, w, h);
+        band = VxRect(r.x + r.width - w - 2, r.y, w + 2, r.height);
+        place = VxRect(2, offset, w, h);
         if (newRow)
           r.width -= w + 2;
         break;
