@@ -35,8 +35,12 @@ inline DWORD TebRead(DWORD offset) {
 // resetting the last-error value) and pushed and popped as wllist does.
 class VXM_API WTrace {
  public:
-  explicit WTrace(WTraceMarker& m) : prev(nullptr), next(nullptr), marker(&m), _data(Data()) {
-    if (__builtin_expect(!_data, 0)) return;
+  // next is set once on either way (a second store would cost every scope).
+  explicit WTrace(WTraceMarker& m) : prev(nullptr), marker(&m), _data(Data()) {
+    if (__builtin_expect(!_data, 0)) {
+      next = nullptr;
+      return;
+    }
     wllist_header& stack = _data->traceStack;
     auto* self = reinterpret_cast<wllist_node*>(this);
     self->next = stack.first;

@@ -183,12 +183,6 @@ inline int CompareShortBytes(const char* x, const char* y, WULong n) {
   return WordsDiffer(x + n - 4, y + n - 4, &order) ? order : 0;
 }
 
-// CompareShortBytes out of line and only reading, for a traced caller: its scope then costs only
-// the push and pop.
-__attribute__((noinline, pure)) int CompareShort(const char* x, const char* y, WULong n) {
-  return CompareShortBytes(x, y, n);
-}
-
 inline int CompareBytes(const char* x, const char* y, WULong n) {
   if (n <= kShortCompare) return CompareShortBytes(x, y, n);
   int order = ::memcmp(x, y, n);
@@ -653,28 +647,45 @@ __attribute__((noinline)) int CompareStrings(const WString& a, const WString& b,
   return CompareAnsi(a.GetAnsiText(), b.GetAnsiText(), caseSensitive, count);
 }
 
+// Compare past its fast path, in a scope of its own.
+__attribute__((noinline)) int CompareTraced(const WString& a, const WString& b,
+                                            WBool caseSensitive, WULong count) {
+  W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
+  return CompareStrings(a, b, caseSensitive, count);
+}
+
+// Whether a whole, case-sensitive comparison of a and b may take its short way: both hold short
+// single-byte ANSI texts (see ByteComparable; the current buffer is then the ANSI one) and their
+// read hooks would do nothing. Then x, y and n are the bytes to compare. Each test ends the check
+// by itself, which keeps the caller's frame small.
+inline WBool ShortPlainBytes(const WString& a, const WString& b, WBool caseSensitive,
+                             WULong count, const char** x, const char** y, WULong* n) {
+  const WStringReference* ra = VxStringAccess::GetReference(a);
+  const WStringReference* rb = VxStringAccess::GetReference(b);
+  if (!ra || !rb || !caseSensitive || count != 0 || WString::_osIsMultiByte) return false;
+  if ((ra->type | rb->type) != WStringTypeAnsi) return false;
+  if (!vxstr::ReadsPlainly(a) || !vxstr::ReadsPlainly(b)) return false;
+  WULong size = ra->ansi.size < rb->ansi.size ? ra->ansi.size : rb->ansi.size;
+  if (size >= kShortCompare) return false;
+  *x = ra->ansi.data;
+  if (!*x) return false;
+  *y = rb->ansi.data;
+  if (!*y) return false;
+  *n = size + 1;
+  return true;
+}
+
 }  // namespace
 
 int WString::Compare(const WString& a, const WString& b, WBool caseSensitive, WULong count) {
-  const WStringReference* ra = a._reference;
-  const WStringReference* rb = b._reference;
-  // Short held single-byte ANSI texts whose hooks would do nothing, in full (see ByteComparable;
-  // the current buffer is the ANSI one). Nothing inside this scope calls out but a helper that
-  // only reads.
-  if (__builtin_expect(ra && rb && caseSensitive && count == 0 && !_osIsMultiByte &&
-                           (ra->type | rb->type) == WStringTypeAnsi &&
-                           vxstr::ReadsPlainly(a) && vxstr::ReadsPlainly(b),
-                       1)) {
-    const char* x = ra->ansi.data;
-    const char* y = rb->ansi.data;
-    WULong n = (ra->ansi.size < rb->ansi.size ? ra->ansi.size : rb->ansi.size) + 1;
-    if (__builtin_expect(x && y && n <= kShortCompare, 1)) {
-      W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
-      return CompareShort(x, y, n);
-    }
-  }
+  const char* x;
+  const char* y;
+  WULong n;
+  if (__builtin_expect(!ShortPlainBytes(a, b, caseSensitive, count, &x, &y, &n), 0))
+    return CompareTraced(a, b, caseSensitive, count);
+  // Nothing inside this scope calls out.
   W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
-  return CompareStrings(a, b, caseSensitive, count);
+  return CompareShortBytes(x, y, n);
 }
 
 int WString::Compare(const WString& a, const char* b) {

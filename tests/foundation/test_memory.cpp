@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "test_dialog_support.hpp"
 #include "vxtest.hpp"
 
 namespace {
@@ -142,7 +143,8 @@ WBool NeverFree(HANDLE, void*) { return true; }
 
 DWORD WINAPI PressMemoryDialogOK(LPVOID) {
   for (int i = 0; i < 400; ++i) {
-    HWND box = FindWindowA("#32770", "Unrecoverable Error");
+    // This process's own box: children of other tests may show theirs at the same time.
+    HWND box = dlgtest::FindDialog("Unrecoverable Error");
     if (box && FindWindowExA(box, nullptr, "Static", "OUT OF MEMORY")) {
       // Leave a mark for the parent: the dialog really was shown.
       char marker[MAX_PATH] = {};
