@@ -58,6 +58,9 @@ class VXM_API VexmolPerThreadData {
   WMessage ownMessage[2];  // what ProcessMessages fetched, before and after the chain
   WMessage lateMessage;    // filtered by the message-filter hook before the hook came back
   WBool lateValid;
+  // The get-message hook also guards the queue of a thread with windows of the library from its
+  // first window on; it runs the filter chain only from the first fetch or filter on.
+  WBool hookRunsFilters;
 
   // The process's thread-local slot of the records (TLS_OUT_OF_INDEXES until made), and what
   // WGetPerThreadData does when the slot cannot be read inline or holds no record yet.

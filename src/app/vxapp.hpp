@@ -43,6 +43,9 @@ VexmolPerThreadData* VxPeekPerThreadData();
 void VxFiltersCreate(VexmolPerThreadData* record);
 void VxFiltersUnhook(VexmolPerThreadData* record);
 void VxFiltersDestroy(VexmolPerThreadData* record);
+// Called when an object is bound to a window: the window's thread, when it is the calling one,
+// gets the get-message hook, so that whatever loop it runs, its queue is guarded.
+void VxGuardQueueOf(HWND window);
 
 // ---- message records -------------------------------------------------------------------
 inline void VxToMSG(const WMessage& in, MSG& out) {

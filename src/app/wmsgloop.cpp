@@ -40,10 +40,41 @@ inline bool OnlySent(UINT message) {
   }
 }
 
-void InstallHook(VexmolPerThreadData* record) {
-  if (record->messageHook || !record->messageFilters.first) return;
+// These are only ever sent, with a record in the sender's memory. From the queue they were
+// posted, by another program as likely as not, and their lParam is no record: no window of the
+// library sees them, whichever loop took them. (A window procedure cannot tell them apart from a
+// send of its own thread: InSendMessage answers false for both.)
+inline void DropRecordMessage(MSG& msg) {
+  if (OnlySent(msg.message) && VxOwnWindow(msg.hwnd)) {
+    msg.message = WM_NULL;
+    msg.wParam = 0;
+    msg.lParam = 0;
+  }
+}
+
+// With filters, the hook also runs the chain from now on.
+void InstallHook(VexmolPerThreadData* record, bool filters = true) {
+  if (filters) {
+    if (!record->messageFilters.first) return;
+    record->hookRunsFilters = true;
+  }
+  if (record->messageHook) return;
   record->messageHook =
       ::SetWindowsHookExA(WH_GETMESSAGE, WMessageFilterHookProc, nullptr, ::GetCurrentThreadId());
+}
+
+// A waiting fetch fails when the thread cannot receive a message another thread sends it (one
+// too large to copy, a record that cannot be read); the message is gone and the next fetch works.
+// Only a failure that keeps coming, or a window filter naming no window, ends a fetch.
+const int kFetchAttempts = 100;
+
+BOOL GetQueuedMessage(MSG* msg, HWND window, UINT low, UINT high) {
+  BOOL answer;
+  for (int failures = 0; (answer = ::GetMessageA(msg, window, low, high)) == -1;) {
+    if ((window && !::IsWindow(window)) || ++failures >= kFetchAttempts) break;
+    *msg = MSG();
+  }
+  return answer;
 }
 
 // Takes the get-message hook away while ProcessMessages filters its own fetches; answers whether it
@@ -139,6 +170,13 @@ void VxFiltersCreate(VexmolPerThreadData* record) {
   wllist_prepend(&record->messageFilters, node);
 }
 
+void VxGuardQueueOf(HWND window) {
+  if (!window || ::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId()) return;
+  VexmolPerThreadData* record = WGetPerThreadData();
+  // ProcessMessages guards its own fetches and puts the hook back when it returns.
+  if (record && !record->messageHook && !record->ownLoopDepth) InstallHook(record, false);
+}
+
 void VxFiltersUnhook(VexmolPerThreadData* record) {
   if (record->messageHook) ::UnhookWindowsHookEx(record->messageHook);
   record->messageHook = nullptr;
@@ -168,9 +206,10 @@ int WCurrentThread::FetchMessage(WMessage& message, bool wait, bool remove, WWin
     record->lateValid = false;
     // Inside ProcessMessages the hook stays away for every fetch; a removed message is filtered
     // here (a peek that leaves it queued is not filtered by the hook either).
-    if (record->ownLoopDepth)
+    if (record->ownLoopDepth) {
+      record->hookRunsFilters = record->messageFilters.first != nullptr;
       ownFilters = SuspendHook(record) && remove && callFilters;
-    else
+    } else
       InstallHook(record);
   }
   // No early ReplyMessage for a message sent by another thread: the sender gets the answer
@@ -180,7 +219,7 @@ int WCurrentThread::FetchMessage(WMessage& message, bool wait, bool remove, WWin
   bool fetched;
   UINT low = static_cast<UINT>(first), high = static_cast<UINT>(last);
   if (wait && remove) {
-    fetched = ::GetMessageA(&msg, window, low, high) != -1;
+    fetched = GetQueuedMessage(&msg, window, low, high) != -1;
   } else if (!wait) {
     fetched = ::PeekMessageA(&msg, window, low, high, remove ? PM_REMOVE : PM_NOREMOVE) != FALSE;
   } else {
@@ -200,6 +239,7 @@ int WCurrentThread::FetchMessage(WMessage& message, bool wait, bool remove, WWin
     message.lParam = 0;
     return -1;
   }
+  DropRecordMessage(msg);
   // Unless a modal loop run by a message sent meanwhile brought the hook back, it did not see this
   // message: the chain runs here, as the hook would have run it.
   if (ownFilters && now == record && !record->messageHook) {
@@ -334,13 +374,9 @@ LRESULT CALLBACK WMessageFilterHookProc(int code, WPARAM wParam, LPARAM lParam) 
   VexmolPerThreadData* record = VxPeekPerThreadData();
   if (!record) return ::CallNextHookEx(nullptr, code, wParam, lParam);
   HHOOK hook = record->messageHook;
-  if (code == HC_ACTION && lParam && (wParam & PM_REMOVE)) {
-    MSG* msg = reinterpret_cast<MSG*>(lParam);
-    // These are only ever sent, with a record in the sender's memory; from the queue they
-    // come from another program, and their lParam is no record: the window never sees them.
-    if (OnlySent(msg->message) && VxOwnWindow(msg->hwnd)) msg->message = WM_NULL;
-  }
-  if (code == HC_ACTION && lParam && (wParam & PM_REMOVE) && record->filtersEnabled) {
+  if (code == HC_ACTION && lParam) DropRecordMessage(*reinterpret_cast<MSG*>(lParam));
+  if (code == HC_ACTION && lParam && (wParam & PM_REMOVE) && record->filtersEnabled &&
+      record->hookRunsFilters) {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
     if (record->lateValid && SameMessage(*msg, record->lateMessage))
       record->lateValid = false;  // filtered already, before it was removed
@@ -359,6 +395,8 @@ LRESULT CALLBACK VxModalLoopHookProc(int code, WPARAM wParam, LPARAM lParam) {
   if (!record) return ::CallNextHookEx(nullptr, code, wParam, lParam);
   HHOOK hook = record->modalHook;
   MSG* msg = reinterpret_cast<MSG*>(lParam);
+  // The loop's first message, taken while ProcessMessages kept the get-message hook away.
+  if (code >= 0 && msg) DropRecordMessage(*msg);
   if (code >= 0 && msg && record->ownLoopDepth && !record->messageHook && record->filtersEnabled &&
       !SameMessage(*msg, record->ownMessage[0]) && !SameMessage(*msg, record->ownMessage[1])) {
     InstallHook(record);

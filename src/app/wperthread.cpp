@@ -57,7 +57,8 @@ VexmolPerThreadData::VexmolPerThreadData()
       freeing(false),
       ownLoopDepth(0),
       modalHook(nullptr),
-      lateValid(false) {
+      lateValid(false),
+      hookRunsFilters(false) {
   VxFiltersCreate(this);
   if (VxOSType() != 3) thread = WThread(nullptr, ::GetCurrentThreadId(), true, true);
 }

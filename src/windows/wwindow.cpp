@@ -203,6 +203,7 @@ WBool WWindow::AttachToWindow(WWindowHandle handle, WBool destroyOnDelete, WBool
   }
   _handle = handle;
   ResetWindowStyles();
+  VxGuardQueueOf(handle);
   return true;
 }
 
@@ -273,6 +274,7 @@ WBool WAttachWindow(WWindowHandle window, WWindow* object) {
   if (!object) return false;
   VxWindowAttachProperty(window, object);
   object->SetHandle(window);
+  VxGuardQueueOf(window);
   return true;
 }
 

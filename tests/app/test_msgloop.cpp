@@ -87,6 +87,20 @@ TEST(MessageLoop, FetchWithoutRemoveLeavesTheMessage) {
   EXPECT_EQ(WCurrentThread::FetchMessage(m, false, true), -1);
 }
 
+// The program's own bad filter fails at once: the waiting fetch does not try again.
+TEST(MessageLoop, WaitingFetchFilteredOnAWindowThatIsGoneFails) {
+  HWND gone;
+  {
+    RawWindow w;
+    gone = w.Handle();
+  }
+  ASSERT_FALSE(IsWindow(gone));
+  WMessage m;
+  m.message = WM_USER;
+  EXPECT_EQ(WCurrentThread::FetchMessage(m, true, true, gone), -1);
+  EXPECT_EQ(m.message, 0u);
+}
+
 TEST(MessageLoop, FirstFetchInstallsTheHookOnce) {
   VexmolPerThreadData* record = WGetPerThreadData();
   ASSERT_NE(record, nullptr);

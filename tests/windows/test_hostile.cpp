@@ -7,10 +7,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+#include <vexmol/wanimate.hpp>
+#include <vexmol/wbutton.hpp>
+#include <vexmol/wcheckbox.hpp>
+#include <vexmol/wcolhead.hpp>
+#include <vexmol/wcombobox.hpp>
 #include <vexmol/wdialog.hpp>
 #include <vexmol/wform.hpp>
+#include <vexmol/whotkey.hpp>
+#include <vexmol/wlabel.hpp>
+#include <vexmol/wlistbox.hpp>
+#include <vexmol/wlistview.hpp>
+#include <vexmol/wmedia.hpp>
+#include <vexmol/wpicture.hpp>
+#include <vexmol/wprogress.hpp>
+#include <vexmol/wrichtext.hpp>
+#include <vexmol/wscrollbar.hpp>
+#include <vexmol/wslider.hpp>
+#include <vexmol/wsplitbar.hpp>
+#include <vexmol/wstatusbar.hpp>
+#include <vexmol/wtabctrl.hpp>
+#include <vexmol/wtextbox.hpp>
+#include <vexmol/wthread.hpp>
+#include <vexmol/wtoolbar.hpp>
+#include <vexmol/wtooltip.hpp>
+#include <vexmol/wtreeview.hpp>
+#include <vexmol/wupdown.hpp>
+#include <vexmol/wwell.hpp>
+
+#include <commctrl.h>
 
 #include "apptest.hpp"
 #include "test_dialog_support.hpp"
@@ -133,4 +162,416 @@ TEST(HostileMessages, PostedMessagesWithForeignParametersLeaveTheProgramRunning)
     std::string args = "--family=" + std::to_string(i);
     EXPECT_EQ(vxtest::RunChild("hostile_target", 90000, args.c_str()), 0u) << Families()[i].name;
   }
+}
+
+// ---- notifications and owner-draw messages posted to every control kind ---------------------
+
+namespace {
+
+// What a target answers when all went well (a process that Wine ends itself answers 0).
+const DWORD kTargetOk = 100;
+
+// Every control kind of the library on one form, made by its own Create.
+struct ControlKind {
+  const char* name;
+  std::function<WWindow*(WForm&)> make;
+};
+
+template <class T>
+std::function<WWindow*(WForm&)> Made(std::function<WBool(T&, WForm&)> create) {
+  return [create](WForm& form) -> WWindow* {
+    T* control = new T;
+    if (create(*control, form)) return control;
+    delete control;
+    return nullptr;
+  };
+}
+
+template <class T>
+std::function<WWindow*(WForm&)> Plain(WLong x, WLong y, WLong width, WLong height) {
+  return Made<T>([=](T& c, WForm& form) { return c.Create(&form, Rect(x, y, width, height), ""); });
+}
+
+const std::vector<ControlKind>& ControlKinds() {
+  static const std::vector<ControlKind> kinds = {
+      {"command button", Plain<WCommandButton>(5, 5, 60, 20)},
+      {"check box", Plain<WCheckBox>(70, 5, 60, 20)},
+      {"option button", Plain<WOptionButton>(135, 5, 60, 20)},
+      {"picture button", Plain<WPictureButton>(200, 5, 60, 20)},
+      {"label", Plain<WLabel>(265, 5, 60, 20)},
+      {"frame", Plain<WFrame>(330, 5, 60, 20)},
+      {"picture box", Plain<WPictureBox>(395, 5, 60, 20)},
+      {"group box", Plain<WGroupBox>(460, 5, 60, 40)},
+      {"text box", Plain<WTextBox>(5, 50, 80, 20)},
+      {"rich text box", Plain<WRichTextBox>(90, 50, 80, 40)},
+      {"list box", Plain<WListBox>(175, 50, 80, 60)},
+      {"combo box", Plain<WComboBox>(260, 50, 80, 100)},
+      {"list view", Plain<WListView>(345, 50, 100, 60)},
+      {"tree view", Plain<WTreeView>(450, 50, 80, 60)},
+      {"column heading", Plain<WColumnHeading>(5, 120, 200, 20)},
+      {"tab control", Plain<WTabControl>(210, 120, 120, 60)},
+      {"scroll bar", Plain<WHScrollBar>(335, 120, 100, 16)},
+      {"slider", Plain<WSlider>(440, 120, 100, 24)},
+      {"up-down", Plain<WUpDown>(5, 190, 20, 24)},
+      {"progress bar", Plain<WProgressBar>(30, 190, 100, 16)},
+      {"status bar",
+       Made<WStatusBar>([](WStatusBar& c, WForm& form) { return c.Create(&form, ""); })},
+      {"toolbar", Made<WToolbar>([](WToolbar& c, WForm& form) {
+         return c.Create(&form, Rect(135, 190, 200, 28), nullptr,
+                         WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+                         0);
+       })},
+      {"hot key", Plain<WHotKey>(340, 190, 80, 20)},
+      {"animation", Plain<WAnimation>(425, 190, 64, 48)},
+      {"media player", Made<WMediaPlayer>([](WMediaPlayer& c, WForm& form) {
+         return c.Create(&form, Rect(5, 250, 160, 60), "", 0x50001ff1 | 0x4000, 0);
+       })},
+      {"split bar", Plain<WVSplitBar>(170, 250, 6, 60)},
+      {"well",
+       [](WForm& form) -> WWindow* {
+         WWell* well = new WWell(3, 2);
+         if (well->Create(&form, Rect(180, 250, 60, 40), "")) return well;
+         delete well;
+         return nullptr;
+       }},
+      {"tooltip", Made<WToolTip>([](WToolTip& c, WForm& form) { return c.Create(&form); })},
+  };
+  return kinds;
+}
+
+// Where the program sits while the posted messages arrive: the library's loop or a raw
+// GetMessage loop of the program's own, directly or inside a system modal loop that a handler
+// started from there.
+enum Loop { kLibraryLoop, kRawLoop };
+enum Modal { kNoModal, kMessageBox, kModalDialog, kPopupMenu };
+struct Place {
+  const char* name;
+  Loop loop;
+  Modal modal;
+};
+const Place kPlaces[] = {
+    {"the library's loop", kLibraryLoop, kNoModal},
+    {"a raw GetMessage loop", kRawLoop, kNoModal},
+    {"a message box inside the library's loop", kLibraryLoop, kMessageBox},
+    {"a modal dialog inside the library's loop", kLibraryLoop, kModalDialog},
+    {"a popup menu inside the library's loop", kLibraryLoop, kPopupMenu},
+    {"a message box inside a raw loop", kRawLoop, kMessageBox},
+    {"a modal dialog inside a raw loop", kRawLoop, kModalDialog},
+    {"a popup menu inside a raw loop", kRawLoop, kPopupMenu},
+};
+const UINT kRecordMessages[] = {WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM,
+                                WM_DELETEITEM};
+
+// Counts the notifications with a posted lParam that reach the library's handlers, and those the
+// program sends itself; lets the default handlers run on.
+class Counter : public WObject {
+ public:
+  WBool Seen(WObject*, WEventData* data) {
+    const WMessage& message = static_cast<WMessageEventData*>(data)->message;
+    bool foreign = false;
+    for (DWORD lParam : kParameters) foreign = foreign || message.lParam == lParam;
+    ++(foreign ? posted : own);
+    return false;
+  }
+  LONG posted = 0;
+  LONG own = 0;
+};
+
+BOOL CALLBACK AddWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+// The window and every window inside it.
+void AddTree(HWND window, std::vector<HWND>& list) {
+  if (!window) return;
+  list.push_back(window);
+  EnumChildWindows(window, AddWindow, reinterpret_cast<LPARAM>(&list));
+}
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) {
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof(name));
+  if (strcmp(name, "#32770") == 0 && IsWindowVisible(window) && !WWindow::FindWindowA(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// The other program: posts the record-carrying messages, with lParams that mean nothing in the
+// target, to every window it is given. Wine refuses to post the owner-draw ones
+// (ERROR_MESSAGE_SYNC_ONLY); every WM_NOTIFY must be posted.
+VXTEST_CHILD(record_poster) {
+  const char* windows = Argument("--windows=");
+  if (!windows) return 90;
+  std::vector<HWND> targets;
+  for (char* end = nullptr;; windows = end) {
+    unsigned long h = strtoul(windows, &end, 16);
+    if (end == windows) break;
+    targets.push_back(reinterpret_cast<HWND>(h));
+    if (*end == ',') ++end;
+  }
+  const WPARAM wParams[] = {0, 101, 0xFFFF};
+  int notifications = 0, failed = 0;
+  for (HWND target : targets)
+    for (UINT message : kRecordMessages)
+      for (WPARAM wParam : wParams)
+        for (DWORD lParam : kParameters) {
+          if (PostMessageA(target, message, wParam, static_cast<LPARAM>(lParam)))
+            notifications += message == WM_NOTIFY;
+          else if (message == WM_NOTIFY || GetLastError() != ERROR_MESSAGE_SYNC_ONLY)
+            ++failed;
+        }
+  return notifications > 0 && failed == 0 ? 0 : 91;
+}
+
+// The program under attack: a form with one control of each kind. From inside the place named,
+// it starts the poster, waits for it to end and for a message posted after all of its messages,
+// then leaves the place. No posted record may reach a handler of the library; a notification
+// the program sends itself still does.
+VXTEST_CHILD(record_target) {
+  const char* placeArgument = Argument("--place=");
+  if (!placeArgument) return 60;
+  const Place& place = kPlaces[strtoul(placeArgument, nullptr, 10)];
+  vxtest::ExpectDialogs expect(120000);
+  WForm form;
+  if (!form.Create(nullptr, Rect(20, 20, 560, 340), "Target form", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                   0))
+    return 61;
+  std::vector<std::unique_ptr<WWindow>> controls;
+  for (const ControlKind& kind : ControlKinds()) {
+    WWindow* made = kind.make(form);
+    if (!made) {
+      fprintf(stderr, "%s: not made\n", kind.name);
+      return 62;
+    }
+    controls.emplace_back(made);
+  }
+  WDialog dialog(&form);
+  Counter counter;
+  std::vector<WWindow*> objects = {&form, &dialog};
+  for (auto& c : controls) objects.push_back(c.get());
+  for (WWindow* object : objects)
+    object->SetEventHandler(NotifyEvent, &counter, W_EVENT_HANDLER(&Counter::Seen));
+
+  PROCESS_INFORMATION pi = {};
+  enum { kStart, kPosting, kMarked, kDone } phase = kStart;
+  bool timedOut = false;
+  DWORD posterCode = 0xFFFF;
+  DWORD deadline = GetTickCount() + 60000;
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 1, "Entry");
+  apptest::RawWindow marker;
+
+  auto leave = [&] {
+    switch (place.modal) {
+      case kNoModal:
+        PostQuitMessage(0);
+        break;
+      case kMessageBox: {
+        HWND box = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+        if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+        break;
+      }
+      case kModalDialog:
+        dialog.Dismiss(IDOK);
+        break;
+      case kPopupMenu:
+        EndMenu();
+        break;
+    }
+  };
+  auto step = [&] {
+    if (phase == kStart) {
+      std::vector<HWND> targets;
+      AddTree(form.GetHandle(), targets);
+      for (auto& c : controls)
+        if (!IsChild(form.GetHandle(), c->GetHandle())) AddTree(c->GetHandle(), targets);
+      AddTree(dialog.GetHandle(), targets);
+      std::string line = "\"" + vxtest::SelfPath() + "\" --vx-child=record_poster --windows=";
+      char number[16];
+      for (HWND target : targets) {
+        snprintf(number, sizeof(number), "%lx,", reinterpret_cast<unsigned long>(target));
+        line += number;
+      }
+      STARTUPINFOA si = {};
+      si.cb = sizeof(si);
+      if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                          &pi)) {
+        timedOut = true;
+        phase = kDone;
+        leave();
+        return;
+      }
+      CloseHandle(pi.hThread);
+      phase = kPosting;
+    } else if (phase == kPosting && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(pi.hProcess, &posterCode);
+      PostMessageA(marker.Handle(), WM_APP + 7, 0, 0);
+      phase = kMarked;
+    }
+    if (phase != kDone && static_cast<LONG>(GetTickCount() - deadline) > 0) {
+      timedOut = true;
+      phase = kDone;
+      leave();
+    }
+  };
+  auto sit = [&] {
+    SetTimer(marker.Handle(), 1, 20, nullptr);
+    switch (place.modal) {
+      case kNoModal:
+        break;
+      case kMessageBox:
+        MessageBoxA(form.GetHandle(), "Sitting here", "Hostile", MB_OK);
+        break;
+      case kModalDialog:
+        dialog.LoadWindow(&form, "VXTEST_DIALOG", nullptr);
+        break;
+      case kPopupMenu:
+        TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, form.GetHandle(), nullptr);
+        break;
+    }
+    KillTimer(marker.Handle(), 1);
+  };
+  marker.react = [&](UINT message, WPARAM wParam, LPARAM, LRESULT*) {
+    if (message == WM_TIMER && wParam == 1) step();
+    if (message == WM_APP + 7 && phase == kMarked) {
+      phase = kDone;
+      leave();
+    }
+    if (message == WM_APP + 1) {
+      sit();
+      PostQuitMessage(0);
+    }
+    return false;
+  };
+
+  if (place.modal == kNoModal) {
+    SetTimer(marker.Handle(), 1, 20, nullptr);
+  } else {
+    PostMessageA(marker.Handle(), WM_APP + 1, 0, 0);
+  }
+  if (place.loop == kLibraryLoop) {
+    if (!WCurrentThread::ProcessMessages()) return 63;
+  } else {
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+  KillTimer(marker.Handle(), 1);
+  DestroyMenu(menu);
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (timedOut) return 64;
+  if (phase != kDone) return 65;
+  if (posterCode != 0) return 66;
+  if (counter.posted != 0) {
+    fprintf(stderr, "%ld posted notifications reached a handler\n", counter.posted);
+    return 67;
+  }
+  // The program's own notification, sent on its thread, is not taken for a posted one.
+  NMHDR header = {controls[0]->GetHandle(), static_cast<UINT_PTR>(controls[0]->GetWindowID()),
+                  static_cast<UINT>(NM_CLICK)};
+  LONG own = counter.own;
+  SendMessageA(form.GetHandle(), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  if (counter.own != own + 1) return 68;
+  for (auto& c : controls)
+    if (!IsWindow(c->GetHandle())) return 69;
+  return kTargetOk;
+}
+
+TEST(HostileMessages, PostedRecordsReachNoControlKindFromTheLibraryOrARawLoop) {
+  for (size_t i = 0; i < 2; ++i) {
+    std::string args = "--place=" + std::to_string(i);
+    EXPECT_EQ(vxtest::RunChild("record_target", 100000, args.c_str()), kTargetOk)
+        << kPlaces[i].name;
+  }
+}
+
+TEST(HostileMessagesSerial, PostedRecordsReachNoControlKindFromInsideSystemModalLoops) {
+  for (size_t i = 2; i < sizeof(kPlaces) / sizeof(kPlaces[0]); ++i) {
+    std::string args = "--place=" + std::to_string(i);
+    EXPECT_EQ(vxtest::RunChild("record_target", 100000, args.c_str()), kTargetOk)
+        << kPlaces[i].name;
+  }
+}
+
+// ---- messages another program sends that the thread cannot receive --------------------------
+
+// Sends what makes the system's get call fail while receiving it: window texts too large to copy
+// and a list box query whose answer cannot be written back.
+VXTEST_CHILD(unreceivable_sender) {
+  const char* form = Argument("--form=");
+  const char* list = Argument("--list=");
+  if (!form || !list) return 90;
+  HWND formWindow = reinterpret_cast<HWND>(strtoul(form, nullptr, 16));
+  HWND listWindow = reinterpret_cast<HWND>(strtoul(list, nullptr, 16));
+  // 2 MB fails every receive here; Wine's receive of a 16 MB text can instead overwrite the
+  // receiving thread's own data and end that process, which no program can prevent.
+  const size_t size = 2u << 20;
+  std::vector<char> text(size + 1, 'a');
+  text[size] = 0;
+  DWORD_PTR answer = 0;
+  for (int i = 0; i < 12; ++i)
+    SendMessageTimeoutA(formWindow, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_NORMAL, 500, &answer);
+  for (int i = 0; i < 4; ++i)
+    SendMessageTimeoutA(listWindow, LB_GETSELITEMS, 8, 0x10, SMTO_NORMAL, 500, &answer);
+  return 0;
+}
+
+// The library's loop goes on through every failed receive and still ends on the program's quit.
+VXTEST_CHILD(unreceivable_target) {
+  WForm form;
+  if (!form.Create(nullptr, Rect(20, 20, 300, 200), "Target form")) return 70;
+  WListBox list;
+  if (!list.Create(&form, Rect(10, 10, 120, 100), "", WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL, 0))
+    return 71;
+  list.Add("one");
+  apptest::RawWindow marker;
+  PROCESS_INFORMATION pi = {};
+  bool ended = false;
+  DWORD deadline = GetTickCount() + 60000;
+  marker.react = [&](UINT message, WPARAM wParam, LPARAM, LRESULT*) {
+    if (message == WM_TIMER && wParam == 1 && !ended &&
+        (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0 ||
+         static_cast<LONG>(GetTickCount() - deadline) > 0)) {
+      ended = true;
+      PostMessageA(marker.Handle(), WM_APP + 7, 0, 0);
+    }
+    if (message == WM_APP + 7) PostQuitMessage(5);
+    return false;
+  };
+  char line[600];
+  snprintf(line, sizeof(line), "\"%s\" --vx-child=unreceivable_sender --form=%lx --list=%lx",
+           vxtest::SelfPath().c_str(), reinterpret_cast<unsigned long>(form.GetHandle()),
+           reinterpret_cast<unsigned long>(list.GetHandle()));
+  STARTUPINFOA si = {};
+  si.cb = sizeof(si);
+  if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return 72;
+  CloseHandle(pi.hThread);
+  SetTimer(marker.Handle(), 1, 20, nullptr);
+  WMessage last;
+  bool quit = WCurrentThread::ProcessMessages(&last);
+  KillTimer(marker.Handle(), 1);
+  DWORD senderCode = 0xFFFF;
+  bool senderEnded = WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+  GetExitCodeProcess(pi.hProcess, &senderCode);
+  CloseHandle(pi.hProcess);
+  if (!quit) return 73;
+  if (!ended || last.message != WM_QUIT || last.wParam != 5) return 74;
+  if (!senderEnded || senderCode != 0) return 75;
+  if (static_cast<LONG>(GetTickCount() - deadline) > 0) return 76;
+  if (!IsWindow(form.GetHandle()) || list.GetCount() != 1) return 77;
+  return kTargetOk;
+}
+
+TEST(HostileMessages, MessagesTheThreadCannotReceiveDoNotEndTheLibraryLoop) {
+  EXPECT_EQ(vxtest::RunChild("unreceivable_target", 100000), kTargetOk);
 }
