@@ -336,6 +336,7 @@ VXTEST_CHILD(record_target) {
   const char* placeArgument = Argument("--place=");
   if (!placeArgument) return 60;
   const Place& place = kPlaces[strtoul(placeArgument, nullptr, 10)];
+  const bool early = Argument("--early") != nullptr;
   vxtest::ExpectDialogs expect(120000);
   WForm form;
   if (!form.Create(nullptr, Rect(20, 20, 560, 340), "Target form", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
@@ -385,29 +386,33 @@ VXTEST_CHILD(record_target) {
         break;
     }
   };
+  auto startPoster = [&] {
+    std::vector<HWND> targets;
+    AddTree(form.GetHandle(), targets);
+    for (auto& c : controls)
+      if (!IsChild(form.GetHandle(), c->GetHandle())) AddTree(c->GetHandle(), targets);
+    AddTree(dialog.GetHandle(), targets);
+    std::string line = "\"" + vxtest::SelfPath() + "\" --vx-child=record_poster --windows=";
+    char number[16];
+    for (HWND target : targets) {
+      snprintf(number, sizeof(number), "%lx,", reinterpret_cast<unsigned long>(target));
+      line += number;
+    }
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+      return false;
+    CloseHandle(pi.hThread);
+    return true;
+  };
   auto step = [&] {
     if (phase == kStart) {
-      std::vector<HWND> targets;
-      AddTree(form.GetHandle(), targets);
-      for (auto& c : controls)
-        if (!IsChild(form.GetHandle(), c->GetHandle())) AddTree(c->GetHandle(), targets);
-      AddTree(dialog.GetHandle(), targets);
-      std::string line = "\"" + vxtest::SelfPath() + "\" --vx-child=record_poster --windows=";
-      char number[16];
-      for (HWND target : targets) {
-        snprintf(number, sizeof(number), "%lx,", reinterpret_cast<unsigned long>(target));
-        line += number;
-      }
-      STARTUPINFOA si = {};
-      si.cb = sizeof(si);
-      if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                          &pi)) {
+      if (!startPoster()) {
         timedOut = true;
         phase = kDone;
         leave();
         return;
       }
-      CloseHandle(pi.hThread);
       phase = kPosting;
     } else if (phase == kPosting && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
       GetExitCodeProcess(pi.hProcess, &posterCode);
@@ -450,11 +455,16 @@ VXTEST_CHILD(record_target) {
     return false;
   };
 
-  if (place.modal == kNoModal) {
-    SetTimer(marker.Handle(), 1, 20, nullptr);
-  } else {
-    PostMessageA(marker.Handle(), WM_APP + 1, 0, 0);
+  if (place.modal != kNoModal) PostMessageA(marker.Handle(), WM_APP + 1, 0, 0);
+  if (early) {
+    // Queued before the place is reached: they are the first messages its loop takes.
+    if (!startPoster()) return 70;
+    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) return 71;
+    GetExitCodeProcess(pi.hProcess, &posterCode);
+    PostMessageA(marker.Handle(), WM_APP + 7, 0, 0);
+    phase = kMarked;
   }
+  if (place.modal == kNoModal) SetTimer(marker.Handle(), 1, 20, nullptr);
   if (place.loop == kLibraryLoop) {
     if (!WCurrentThread::ProcessMessages()) return 63;
   } else {
@@ -485,20 +495,21 @@ VXTEST_CHILD(record_target) {
   return kTargetOk;
 }
 
-TEST(HostileMessages, PostedRecordsReachNoControlKindFromTheLibraryOrARawLoop) {
-  for (size_t i = 0; i < 2; ++i) {
-    std::string args = "--place=" + std::to_string(i);
-    EXPECT_EQ(vxtest::RunChild("record_target", 100000, args.c_str()), kTargetOk)
-        << kPlaces[i].name;
-  }
+// Each place twice: with the records posted while the program sits there, and queued before
+// it gets there, so that they are the first messages its loop takes.
+void RunPlaces(size_t first, size_t end) {
+  for (size_t i = first; i < end; ++i)
+    for (const char* when : {"", " --early"}) {
+      std::string args = "--place=" + std::to_string(i) + when;
+      EXPECT_EQ(vxtest::RunChild("record_target", 100000, args.c_str()), kTargetOk)
+          << kPlaces[i].name << when;
+    }
 }
 
+TEST(HostileMessages, PostedRecordsReachNoControlKindFromTheLibraryOrARawLoop) { RunPlaces(0, 2); }
+
 TEST(HostileMessagesSerial, PostedRecordsReachNoControlKindFromInsideSystemModalLoops) {
-  for (size_t i = 2; i < sizeof(kPlaces) / sizeof(kPlaces[0]); ++i) {
-    std::string args = "--place=" + std::to_string(i);
-    EXPECT_EQ(vxtest::RunChild("record_target", 100000, args.c_str()), kTargetOk)
-        << kPlaces[i].name;
-  }
+  RunPlaces(2, sizeof(kPlaces) / sizeof(kPlaces[0]));
 }
 
 // ---- messages another program sends that the thread cannot receive --------------------------
