@@ -80,6 +80,39 @@ const char* Argument(const char* name) {
   return at ? at + strlen(name) : nullptr;
 }
 
+// The windows of a "--windows=" list: handles in hexadecimal, separated by commas.
+std::vector<HWND> WindowList(const char* windows) {
+  std::vector<HWND> list;
+  for (char* end = nullptr;; windows = end) {
+    unsigned long h = strtoul(windows, &end, 16);
+    if (end == windows) break;
+    list.push_back(reinterpret_cast<HWND>(h));
+    if (*end == ',') ++end;
+  }
+  return list;
+}
+
+std::string WindowListArgument(const std::vector<HWND>& windows) {
+  std::string argument = " --windows=";
+  char number[16];
+  for (HWND window : windows) {
+    snprintf(number, sizeof(number), "%lx,", reinterpret_cast<unsigned long>(window));
+    argument += number;
+  }
+  return argument;
+}
+
+// Starts a child entry of this program without waiting for it; its process handle goes to pi.
+bool StartChild(const char* name, const std::string& arguments, PROCESS_INFORMATION* pi) {
+  std::string line = "\"" + vxtest::SelfPath() + "\" --vx-child=" + name + arguments;
+  STARTUPINFOA si = {};
+  si.cb = sizeof(si);
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi))
+    return false;
+  CloseHandle(pi->hThread);
+  return true;
+}
+
 }  // namespace
 
 // The other program: posts every message of its family to the windows it is given.
@@ -88,13 +121,7 @@ VXTEST_CHILD(hostile_poster) {
   const char* windows = Argument("--windows=");
   if (!family || !windows) return 90;
   const Family& f = Families()[strtoul(family, nullptr, 10)];
-  std::vector<HWND> targets;
-  for (char* end = nullptr;; windows = end) {
-    unsigned long h = strtoul(windows, &end, 16);
-    if (end == windows) break;
-    targets.push_back(reinterpret_cast<HWND>(h));
-    if (*end == ',') ++end;
-  }
+  std::vector<HWND> targets = WindowList(windows);
   if (f.dialogOnly) targets.resize(1);  // the dialog comes first
   int posted = 0, failed = 0;
   for (HWND target : targets)
@@ -122,19 +149,11 @@ VXTEST_CHILD(hostile_target) {
   WWindow window;
   if (!window.Create(nullptr, Rect(40, 40, 200, 150), "Target window")) return 83;
 
-  char line[600];
-  snprintf(line, sizeof(line),
-           "\"%s\" --vx-child=hostile_poster --family=%lu --windows=%lx,%lx,%lx",
-           vxtest::SelfPath().c_str(), strtoul(family, nullptr, 10),
-           reinterpret_cast<unsigned long>(dialog.GetHandle()),
-           reinterpret_cast<unsigned long>(form.GetHandle()),
-           reinterpret_cast<unsigned long>(window.GetHandle()));
-  STARTUPINFOA si = {};
-  si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return 84;
-  CloseHandle(pi.hThread);
+  std::string arguments =
+      " --family=" + std::to_string(strtoul(family, nullptr, 10)) +
+      WindowListArgument({dialog.GetHandle(), form.GetHandle(), window.GetHandle()});
+  if (!StartChild("hostile_poster", arguments, &pi)) return 84;
   bool ended = dlgtest::LibraryPumpUntil(
       [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 50000);
   DWORD posterCode = 0xFFFF;
@@ -307,13 +326,7 @@ BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) {
 VXTEST_CHILD(record_poster) {
   const char* windows = Argument("--windows=");
   if (!windows) return 90;
-  std::vector<HWND> targets;
-  for (char* end = nullptr;; windows = end) {
-    unsigned long h = strtoul(windows, &end, 16);
-    if (end == windows) break;
-    targets.push_back(reinterpret_cast<HWND>(h));
-    if (*end == ',') ++end;
-  }
+  std::vector<HWND> targets = WindowList(windows);
   const WPARAM wParams[] = {0, 101, 0xFFFF};
   int notifications = 0, failed = 0;
   for (HWND target : targets)
@@ -392,18 +405,7 @@ VXTEST_CHILD(record_target) {
     for (auto& c : controls)
       if (!IsChild(form.GetHandle(), c->GetHandle())) AddTree(c->GetHandle(), targets);
     AddTree(dialog.GetHandle(), targets);
-    std::string line = "\"" + vxtest::SelfPath() + "\" --vx-child=record_poster --windows=";
-    char number[16];
-    for (HWND target : targets) {
-      snprintf(number, sizeof(number), "%lx,", reinterpret_cast<unsigned long>(target));
-      line += number;
-    }
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      return false;
-    CloseHandle(pi.hThread);
-    return true;
+    return StartChild("record_poster", WindowListArgument(targets), &pi);
   };
   auto step = [&] {
     if (phase == kStart) {
@@ -517,11 +519,10 @@ TEST(HostileMessagesSerial, PostedRecordsReachNoControlKindFromInsideSystemModal
 // Sends what makes the system's get call fail while receiving it: window texts too large to copy
 // and a list box query whose answer cannot be written back.
 VXTEST_CHILD(unreceivable_sender) {
-  const char* form = Argument("--form=");
-  const char* list = Argument("--list=");
-  if (!form || !list) return 90;
-  HWND formWindow = reinterpret_cast<HWND>(strtoul(form, nullptr, 16));
-  HWND listWindow = reinterpret_cast<HWND>(strtoul(list, nullptr, 16));
+  const char* windows = Argument("--windows=");
+  std::vector<HWND> targets = windows ? WindowList(windows) : std::vector<HWND>();
+  if (targets.size() != 2) return 90;
+  HWND formWindow = targets[0], listWindow = targets[1];
   // 2 MB fails every receive here; Wine's receive of a 16 MB text can instead overwrite the
   // receiving thread's own data and end that process, which no program can prevent.
   const size_t size = 2u << 20;
@@ -558,15 +559,9 @@ VXTEST_CHILD(unreceivable_target) {
     if (message == WM_APP + 7) PostQuitMessage(5);
     return false;
   };
-  char line[600];
-  snprintf(line, sizeof(line), "\"%s\" --vx-child=unreceivable_sender --form=%lx --list=%lx",
-           vxtest::SelfPath().c_str(), reinterpret_cast<unsigned long>(form.GetHandle()),
-           reinterpret_cast<unsigned long>(list.GetHandle()));
-  STARTUPINFOA si = {};
-  si.cb = sizeof(si);
-  if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!StartChild("unreceivable_sender", WindowListArgument({form.GetHandle(), list.GetHandle()}),
+                  &pi))
     return 72;
-  CloseHandle(pi.hThread);
   SetTimer(marker.Handle(), 1, 20, nullptr);
   WMessage last;
   bool quit = WCurrentThread::ProcessMessages(&last);
