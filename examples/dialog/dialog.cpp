@@ -68,8 +68,8 @@ class DialogApp : public WExeApplication {
     PersonDialog dialog(&form);
     if (dialog.LoadWindow(&form, WResourceID("PERSON_DIALOG"), nullptr) &&
         dialog.GetReturnValue() == IDOK) {
-      std::string line = std::string("Added ") + dialog.name.GetAnsiText() + ", " +
-                         dialog.age.GetAnsiText();
+      std::string line =
+          std::string("Added ") + dialog.name.GetAnsiText() + ", " + dialog.age.GetAnsiText();
       added.SetText(line.c_str());
     }
     return true;

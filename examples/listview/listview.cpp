@@ -14,8 +14,11 @@ struct Row {
   const char* age;
 };
 
-const Row kRows[] = {{"Mira", "Lyon", "34"},   {"Anton", "Graz", "51"}, {"Zoe", "Bergen", "27"},
-                     {"Karl", "Aarhus", "45"}, {"Ines", "Porto", "38"}};
+const Row kRows[] = {{"Mira", "Lyon", "34"},
+                     {"Anton", "Graz", "51"},
+                     {"Zoe", "Bergen", "27"},
+                     {"Karl", "Aarhus", "45"},
+                     {"Ines", "Porto", "38"}};
 
 // The list view knows the column it sorts by: the sort callback reaches it through the view.
 class PeopleView : public WListView {

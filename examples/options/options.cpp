@@ -44,8 +44,7 @@ class OptionsApp : public WExeApplication {
     fontButton.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(&OptionsApp::OnChooseFont));
     colourButton.SetWindowID(202);
     colourButton.SetParent(pages[1].page);
-    colourButton.SetEventHandler(ClickEvent, this,
-                                 W_EVENT_HANDLER(&OptionsApp::OnChooseColour));
+    colourButton.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(&OptionsApp::OnChooseColour));
     pendingFont = font;
     pendingColour = colour;
     WPropertySheet sheet(false, nullptr, const_cast<char*>("Options"), false, 0, pages, 2);

@@ -35,9 +35,9 @@ class PrintApp : public WExeApplication {
     bool printed = printer.StartDocument("vexmol-print-example") && printer.StartPage();
     if (printed) {
       // A frame round the page's upper half, a blue block in its middle, a line of text above.
-      printer.DrawRectangle(WRect(RECT{page.width / 10, page.height / 10, page.width * 9 / 10,
-                                       page.height / 2}),
-                            false);
+      printer.DrawRectangle(
+          WRect(RECT{page.width / 10, page.height / 10, page.width * 9 / 10, page.height / 2}),
+          false);
       WBrush blue(WColor(0, 0, 255), WBPSolid);
       printer.FillRectangle(WRect(RECT{page.width * 3 / 10, page.height / 4, page.width * 7 / 10,
                                        page.height * 4 / 10}),

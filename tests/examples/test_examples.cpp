@@ -23,8 +23,8 @@ std::vector<std::string> ListColumn(HWND list, int subItem) {
   std::vector<std::string> texts;
   DWORD pid = 0;
   GetWindowThreadProcessId(list, &pid);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                               pid);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
   if (!process) return texts;
   const SIZE_T size = sizeof(LVITEMA) + 256;
   BYTE* remote = static_cast<BYTE*>(
