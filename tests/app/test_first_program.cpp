@@ -8,64 +8,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "test_dialog_support.hpp"
 #include "vxinput.hpp"
+#include "vxprogram.hpp"
 
 namespace {
 
-struct Search {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK MatchForm(HWND window, LPARAM param) {
-  Search* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (pid == s->process && IsWindowVisible(window) &&
-      dlgtest::TextOf(window) == "First vexmol program") {
-    s->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // The first program, started and shown with its button.
-class FirstProgram {
- public:
-  FirstProgram() {
+struct FirstProgram {
+  FirstProgram() : program(Path()) {
+    form = program.Window("First vexmol program");
+    if (form) button = vxtest::Child(form, "Button", "Close");
+  }
+  static std::string Path() {
     const char* other = std::getenv("VEXMOL_FIRST_PROGRAM");
-    path = other && *other ? other : vxtest::SelfFolder() + "vexmol-first.exe";
-    std::string line = "\"" + path + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      return;
-    // The form shows first, its button a moment later.
-    Search search = {pi.dwProcessId, nullptr};
-    for (DWORD start = GetTickCount(); !button && GetTickCount() - start < 30000;) {
-      if (!search.found) EnumWindows(MatchForm, reinterpret_cast<LPARAM>(&search));
-      if (search.found) button = FindWindowExA(search.found, nullptr, "BUTTON", "Close");
-      if (!button) WaitForSingleObject(pi.hProcess, 20);
-    }
-    form = search.found;
+    return other && *other ? other : vxtest::SelfFolder() + "vexmol-first.exe";
   }
-  ~FirstProgram() {
-    if (!pi.hProcess) return;
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  // The exit code once the process ended within the wait; 0xFFFFFFFF while it still runs.
-  DWORD ExitCode() {
-    DWORD code = 0xFFFFFFFF;
-    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
-      GetExitCodeProcess(pi.hProcess, &code);
-    return code;
-  }
-
-  std::string path;
-  PROCESS_INFORMATION pi = {};
+  vxtest::Program program;
   HWND form = nullptr;
   HWND button = nullptr;
 };
@@ -74,17 +32,17 @@ class FirstProgram {
 
 TEST(FirstProgram, ClickOnTheButtonEndsItWithTheQuitCode) {
   FirstProgram first;
-  ASSERT_NE(first.pi.hProcess, nullptr) << first.path;
+  ASSERT_TRUE(first.program.Started()) << FirstProgram::Path();
   EXPECT_NE(first.form, nullptr) << "the form did not show";
   EXPECT_NE(first.button, nullptr) << "the form has no button";
-  if (first.button) PostMessageA(first.button, BM_CLICK, 0, 0);
-  EXPECT_EQ(first.ExitCode(), 3u);
+  if (first.button) vxtest::Press(first.button);
+  EXPECT_EQ(first.program.ExitCode(), 3u);
 }
 
 // The close box is clicked with the real mouse: the form's window goes and the process ends.
 TEST(FirstProgramSerial, ClickOnTheCloseBoxEndsIt) {
   FirstProgram first;
-  ASSERT_NE(first.pi.hProcess, nullptr) << first.path;
+  ASSERT_TRUE(first.program.Started()) << FirstProgram::Path();
   ASSERT_NE(first.button, nullptr) << "the form did not show";
   // The close box: the middle of the caption's area where the form answers HTCLOSE.
   RECT frame = {};
@@ -103,6 +61,6 @@ TEST(FirstProgramSerial, ClickOnTheCloseBoxEndsIt) {
   ASSERT_TRUE(vxtest::MoveOnto(box.x, box.y, wait));
   vxtest::Mouse(MOUSEEVENTF_LEFTDOWN);
   vxtest::Mouse(MOUSEEVENTF_LEFTUP);
-  EXPECT_EQ(first.ExitCode(), 0u) << "the program still runs after its form closed";
+  EXPECT_EQ(first.program.ExitCode(), 0u) << "the program still runs after its form closed";
   EXPECT_FALSE(IsWindow(first.form));
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "examples_support.hpp"
+#include "vxprogram.hpp"
 
-using extest::Child;
-using extest::Press;
-using extest::Program;
-using extest::Text;
+using vxtest::Child;
+using vxtest::Press;
+using vxtest::Program;
+using vxtest::Text;
 
 namespace {
 
@@ -72,7 +72,7 @@ struct AddressForm {
     SetWindowTextA(newName, who);
     SetWindowTextA(newPhone, number);
     Press(Child(form, "Button", "Add"));
-    return extest::WaitFor([&] { return Text(newName).empty() && Rows().size() == before + 1; });
+    return vxtest::WaitUntil([&] { return Text(newName).empty() && Rows().size() == before + 1; });
   }
   // A click on a row of the list box, as the list box reports it to its form.
   void Pick(int row) {
@@ -102,7 +102,7 @@ TEST(AddressesExample, BoundControlsFollowMovesAndRowsAreAddedAndDeleted) {
     ASSERT_TRUE(f.Add("Ada", "555-0101")) << ::testing::PrintToString(f.Rows());
     ASSERT_TRUE(f.Add("D'Arcy", "555-0104"));
     ASSERT_TRUE(f.Add("Boris", "555-0102"));
-    ASSERT_TRUE(extest::WaitFor([&] { return f.Rows().size() == 4; }))
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return f.Rows().size() == 4; }))
         << ::testing::PrintToString(f.Rows());
     EXPECT_EQ(f.Rows(), (Rows{"Ada", "Boris", "Chen", "D'Arcy"}));
     // The bound controls show the first row, then follow the moves.
@@ -122,14 +122,14 @@ TEST(AddressesExample, BoundControlsFollowMovesAndRowsAreAddedAndDeleted) {
       else
         f.Pick(2);
       std::string shown;
-      extest::WaitFor([&] { return (shown = f.Shown()) == s.shown; });
+      vxtest::WaitUntil([&] { return (shown = f.Shown()) == s.shown; });
       EXPECT_EQ(shown, s.shown);
     }
     // Delete removes the row shown.
     Press(Child(f.form, "Button", "Previous"));
-    ASSERT_TRUE(extest::WaitFor([&] { return f.Shown() == "Chen 555-0103 #2"; })) << f.Shown();
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return f.Shown() == "Chen 555-0103 #2"; })) << f.Shown();
     Press(Child(f.form, "Button", "Delete"));
-    ASSERT_TRUE(extest::WaitFor([&] { return f.Rows().size() == 3; })) << f.Rows().size();
+    ASSERT_TRUE(vxtest::WaitUntil([&] { return f.Rows().size() == 3; })) << f.Rows().size();
     EXPECT_EQ(f.Rows(), (Rows{"Ada", "Boris", "D'Arcy"}));
     EXPECT_EQ(f.Shown(), "Ada 555-0101 #0");
     EXPECT_EQ(program.Close(f.form), 0u);

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "examples_support.hpp"
+#include "vxprogram.hpp"
 
-using extest::Child;
-using extest::Press;
-using extest::Program;
-using extest::WaitForText;
+using vxtest::Child;
+using vxtest::Press;
+using vxtest::Program;
+using vxtest::WaitForText;
 
 namespace {
 

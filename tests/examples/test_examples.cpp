@@ -1,7 +1,7 @@
 // The example programs of examples/, each run and driven as a person would use it.
 #include <gtest/gtest.h>
 
-#include "examples_support.hpp"
+#include "vxprogram.hpp"
 
 #include <commctrl.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-using extest::Child;
-using extest::Press;
-using extest::Program;
-using extest::Text;
-using extest::WaitForText;
+using vxtest::Child;
+using vxtest::Press;
+using vxtest::Program;
+using vxtest::Text;
+using vxtest::WaitForText;
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(ListViewExample, AClickOnAColumnHeadingSortsTheRowsByIt) {
     SCOPED_TRACE(c.x);
     ClickAt(heading, c.x, box.bottom / 2);
     Names seen;
-    extest::WaitFor([&] { return (seen = ListColumn(list, 0)) == c.names; });
+    vxtest::WaitUntil([&] { return (seen = ListColumn(list, 0)) == c.names; });
     EXPECT_EQ(seen, c.names);
   }
   EXPECT_EQ(program.Close(form), 0u);
@@ -141,7 +141,7 @@ TEST(OptionsExample, FontAndColourChosenOnTheSheetsPagesAreApplied) {
   SendMessageA(fonts, WM_COMMAND, MAKEWPARAM(0x472, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(sizes));
   Press(GetDlgItem(fonts, IDOK));
-  ASSERT_TRUE(extest::WaitFor([&] { return !IsWindow(fonts); }));
+  ASSERT_TRUE(vxtest::WaitUntil([&] { return !IsWindow(fonts); }));
 
   // The second page: the colour dialog, where red, green and blue are typed.
   SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
@@ -152,11 +152,11 @@ TEST(OptionsExample, FontAndColourChosenOnTheSheetsPagesAreApplied) {
   SetDlgItemInt(colours, 707, 0x34, FALSE);
   SetDlgItemInt(colours, 708, 0x56, FALSE);
   Press(GetDlgItem(colours, IDOK));
-  ASSERT_TRUE(extest::WaitFor([&] { return !IsWindow(colours); }));
+  ASSERT_TRUE(vxtest::WaitUntil([&] { return !IsWindow(colours); }));
   // Nothing is applied before the sheet's OK.
   EXPECT_EQ(Text(chosen), "DejaVu Sans, 12 pt, colour 000000");
   Press(GetDlgItem(sheet, IDOK));
-  ASSERT_TRUE(extest::WaitFor([&] { return !IsWindow(sheet); }));
+  ASSERT_TRUE(vxtest::WaitUntil([&] { return !IsWindow(sheet); }));
   const std::string shown = Text(chosen);
   int size = 0;
   char colour[16] = {};
@@ -226,7 +226,7 @@ TEST(PrintExampleSerial, ThePrintDialogsPrinterPrintsThePage) {
   ASSERT_NE(dialog, nullptr);
   Press(GetDlgItem(dialog, IDOK));
   EXPECT_EQ(WaitForText(status, "Printed one page", 30000), "Printed one page");
-  ASSERT_TRUE(extest::WaitFor(
+  ASSERT_TRUE(vxtest::WaitUntil(
       [&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000))
       << "the printer wrote no " << done;
   std::ifstream pages(done);
