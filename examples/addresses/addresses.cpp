@@ -5,7 +5,6 @@
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wbutton.hpp>
 #include <vexmol/wform.hpp>
-#include <vexmol/wlabel.hpp>
 #include <vexmol/wlistbox.hpp>
 #include <vexmol/wquery.hpp>
 #include <vexmol/wtextbox.hpp>
@@ -50,7 +49,8 @@ class AddressApp : public WExeApplication {
     newPhone.Create(&form, WRect(RECT{170, 150, 400, 174}), "");
     AddButton(add, 180, 170, "Add", &AddressApp::OnAdd);
     // The bound controls: the text boxes show the current row, the list box every row. The
-    // program keeps the list's selection on the current row, and a click on a row moves there.
+    // program keeps the list's selection on the current row (the query's records carry no row
+    // number for the list box to track), and a click on a row moves there.
     name.SetDataSource(&rows);
     name.SetDataColumns("name");
     phone.SetDataSource(&rows);
@@ -73,6 +73,7 @@ class AddressApp : public WExeApplication {
     if (!database.Connect()) return false;
     rows.SetTransactionObject(&database);
     change.SetTransactionObject(&database);
+    // VARCHAR columns: the query reads the driver's long text columns (TEXT) as empty.
     return change.Execute(
         "CREATE TABLE IF NOT EXISTS people (name VARCHAR(40), phone VARCHAR(20))");
   }
@@ -124,9 +125,9 @@ class AddressApp : public WExeApplication {
 
   // Deletes the current row (the one the bound text boxes show).
   WBool OnDelete(WObject*, WEventData*) {
-    WString current;
-    rows.GetValue(1, 99).GetCHAR(current);
-    change.Execute(("DELETE FROM people WHERE name = " + Literal(current)).c_str());
+    WString shown;
+    rows.GetValue(1, 99).GetCHAR(shown);
+    change.Execute(("DELETE FROM people WHERE name = " + Literal(shown)).c_str());
     Load();
     return true;
   }
