@@ -1,4 +1,5 @@
-// A first vexmol program: a form with a button whose click ends the program.
+// A first vexmol program: a form with a button whose click ends the program; closing the form
+// ends it too.
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wbutton.hpp>
 #include <vexmol/wform.hpp>
@@ -13,6 +14,7 @@ class FirstApp : public WExeApplication {
   WBool OnRun(WObject*, WEventData*) {
     WForm form;
     form.Create(nullptr, WRect(RECT{100, 100, 420, 300}), "First vexmol program");
+    form.SetEventHandler(DestroyEvent, this, W_EVENT_HANDLER(&FirstApp::OnDestroy));
     WCommandButton button;
     button.Create(&form, WRect(RECT{110, 70, 210, 100}), "Close");
     button.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(&FirstApp::OnClick));
@@ -25,6 +27,13 @@ class FirstApp : public WExeApplication {
   WBool OnClick(WObject*, WEventData*) {
     Quit(3);
     return true;
+  }
+
+  // The main form's window is gone (its close box was clicked): the program ends with it.
+  // False lets the library's own handlers of the event run too.
+  WBool OnDestroy(WObject*, WEventData*) {
+    Quit(0);
+    return false;
   }
 };
 

@@ -1,5 +1,7 @@
 // Event generators, event ids and event records.
 #pragma once
+#include <type_traits>
+
 #include "wllist.hpp"
 #include "wobject.hpp"
 #include "wperthread.hpp"
@@ -7,8 +9,62 @@
 class WEventData;
 typedef WBool (WObject::*WEventHandler)(WObject* source, WEventData* data);
 
-// Casts a member function of a derived class to a WEventHandler.
-#define W_EVENT_HANDLER(fn) reinterpret_cast<WEventHandler>(fn)
+namespace vexmol_detail {
+template <class T>
+struct WNotAHandler {
+  static constexpr bool value = false;
+};
+template <class T, class = void>
+struct WIsComplete {
+  static constexpr bool value = false;
+};
+template <class T>
+struct WIsComplete<T, decltype(void(sizeof(T)))> {
+  static constexpr bool value = true;
+};
+// True for a class derived from (or being) Base; a class only declared here is taken on trust.
+template <class Base, class T>
+constexpr bool WDerivesOrUnknown() {
+  if constexpr (WIsComplete<T>::value)
+    return std::is_base_of<Base, T>::value;
+  else
+    return std::is_class<T>::value;
+}
+// A handler is a member function of a WObject class answering WBool and taking the source (a
+// WObject or a class derived from it) and the event record (WEventData or a record derived
+// from it).
+template <class C, class S, class D>
+constexpr void WCheckHandler() {
+  static_assert(std::is_base_of<WObject, C>::value,
+                "W_EVENT_HANDLER: the handler must be a member of a class derived from WObject");
+  static_assert(WDerivesOrUnknown<WObject, S>(),
+                "W_EVENT_HANDLER: the handler's first parameter must be WObject* (the source)");
+  static_assert(WDerivesOrUnknown<WEventData, D>(),
+                "W_EVENT_HANDLER: the handler's second parameter must be WEventData* or a pointer "
+                "to a record derived from it");
+}
+template <class C, class S, class D>
+constexpr WBool (C::*WCheckedHandler(WBool (C::*fn)(S*, D*)))(S*, D*) {
+  WCheckHandler<C, S, D>();
+  return fn;
+}
+template <class C, class S, class D>
+constexpr WBool (C::*WCheckedHandler(WBool (C::*fn)(S*, D*) noexcept))(S*, D*) noexcept {
+  WCheckHandler<C, S, D>();
+  return fn;
+}
+template <class F>
+constexpr F WCheckedHandler(F fn) {
+  static_assert(WNotAHandler<F>::value,
+                "W_EVENT_HANDLER: the handler must be a member function "
+                "WBool (WObject* source, WEventData* data)");
+  return fn;
+}
+}  // namespace vexmol_detail
+
+// Casts a member function of a derived class to a WEventHandler; a member function whose
+// signature is not a handler's does not compile.
+#define W_EVENT_HANDLER(fn) reinterpret_cast<WEventHandler>(::vexmol_detail::WCheckedHandler(fn))
 
 enum WFixedEventID : WEventID {
   MouseMoveEvent, GetCursorEvent, GotFocusEvent, LostFocusEvent, ValidateEvent,
