@@ -53,7 +53,7 @@ void Empty(VARIANT& v) {
 }  // namespace
 
 // Up to eight arguments use the engine's own slots unless a nested call holds them.
-VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count) {
+VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count, WBool fill) {
   VARIANTARG* args = nullptr;
   if (count <= 8 && !_localInUse) {
     args = _local;
@@ -61,7 +61,7 @@ VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count) {
   } else {
     args = new (std::nothrow) VARIANTARG[count];
   }
-  if (args)
+  if (args && fill)
     for (unsigned i = 0; i < count; ++i) SetMissing(args[i]);
   return args;
 }
@@ -327,7 +327,9 @@ WBool WOleInvokeHelper::BuildArguments(DISPPARAMS& params, char** arguments, uns
     _errorKind = 8;
     return false;
   }
-  VARIANTARG* args = NewArguments(count);
+  // Slots a limit leaves out stay missing; without a limit every slot is written below.
+  const WBool limited = limit != -1 && limit < static_cast<int>(count);
+  VARIANTARG* args = NewArguments(count, limited);
   if (!args) {
     _errorKind = 4;
     return false;
@@ -335,10 +337,20 @@ WBool WOleInvokeHelper::BuildArguments(DISPPARAMS& params, char** arguments, uns
   params.rgvarg = args;
   params.cArgs = count;
   for (unsigned i = 1; i <= count; ++i) {
-    if (limit != -1 && limit < static_cast<int>(i)) break;
+    if (limited && limit < static_cast<int>(i)) break;
     VARIANTARG& slot = args[count - i];
+    if (types[i - 1] == VT_I4) {
+      // The most common value, read as WVariantFromVarArg reads it.
+      slot.vt = VT_I4;
+      slot.lVal = *reinterpret_cast<LONG*>(*arguments);
+      *arguments += sizeof(LONG);
+      continue;
+    }
     slot.vt = VT_EMPTY;
     if (!WVariantFromVarArg(&slot, types[i - 1], arguments)) {
+      // This slot and the ones not read yet hold nothing to free.
+      if (!limited)
+        for (unsigned k = 0; k <= count - i; ++k) SetMissing(args[k]);
       SetMissing(slot);
       return false;
     }
@@ -617,10 +629,6 @@ WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) const {
   // A view of the kept result: Assign copies texts and references interfaces for the caller.
   WVariant view(_result);
   return view.Assign(out, type);
-}
-
-VARTYPE WOleInvokeHelper::GetLastResultType() const {
-  return _called ? _resultType : static_cast<VARTYPE>(VT_EMPTY);
 }
 
 WLong WOleInvokeHelper::GetErrorKind() const {
