@@ -326,3 +326,25 @@ TEST_F(CalcTest, ArrayResultsAreOwnedAndFreedByTheirVariants) {
     EXPECT_LT(after, before + 100) << before << " busy blocks before, " << after << " after";
   });
 }
+
+// A value of a type that cannot be read ends the call before the server: the values read before
+// it are freed, the ones after it never read.
+TEST_F(CalcTest, AnUnreadableValueFreesTheValuesReadBeforeIt) {
+  Calc calc(*server);
+  WString text("freed");
+  const WVarType unreadable = VT_RECORD;
+  struct {
+    WVarType types[3];
+  } cases[] = {{{VT_BSTR, unreadable, VT_I4}},
+               {{VT_I4, VT_BSTR, unreadable}},
+               {{unreadable, VT_BSTR, VT_I4}}};
+  LONG invokes = server->LastCall().invokes;
+  for (auto& c : cases) {
+    void* values[3];
+    for (int i = 0; i < 3; ++i)
+      values[i] = c.types[i] == VT_BSTR ? static_cast<void*>(&text) : reinterpret_cast<void*>(7);
+    EXPECT_FALSE(calc.helper.Method(VXCALC_ADD, 3, c.types, VT_I4, nullptr, values[0], values[1],
+                                    values[2]));
+  }
+  EXPECT_EQ(server->LastCall().invokes, invokes);
+}
