@@ -43,7 +43,7 @@ int Run() {
   WOleDispatchHelper helper(static_cast<const _wWPIDispatch*>(raw), true, true);
 
   const int n = 100000;
-  long rawSum = 0, libSum = 0;
+  long rawSum = 0, libSum = 0, libCalls = 0;
   WVarType types[2] = {VT_I4, VT_I4};
   auto rawCall = [&](int i) {
     VARIANTARG args[2];
@@ -65,22 +65,24 @@ int Run() {
   };
   auto libraryById = [&](int i) {
     long sum = 0;
-    helper.Method(VXCALC_ADD, 2, types, VT_I4, &sum, static_cast<long>(i & 0xFF), 1L);
+    if (helper.Method(VXCALC_ADD, 2, types, VT_I4, &sum, static_cast<long>(i & 0xFF), 1L))
+      ++libCalls;
     libSum += sum;
   };
   WMemberID cached = DISPID_UNKNOWN;
   helper.IDofName(WString("Add"), cached);
   auto libraryByCachedName = [&](int i) {
     long sum = 0;
-    helper.Method(cached, 2, types, VT_I4, &sum, static_cast<long>(i & 0xFF), 1L);
+    if (helper.Method(cached, 2, types, VT_I4, &sum, static_cast<long>(i & 0xFF), 1L)) ++libCalls;
     libSum += sum;
   };
   WString name("Add");
   auto libraryByName = [&](int i) {
     WMemberID id = DISPID_UNKNOWN;
-    helper.IDofName(name, id);
     long sum = 0;
-    helper.Method(id, 2, types, VT_I4, &sum, static_cast<long>(i & 0xFF), 1L);
+    if (helper.IDofName(name, id) &&
+        helper.Method(id, 2, types, VT_I4, &sum, static_cast<long>(i & 0xFF), 1L))
+      ++libCalls;
     libSum += sum;
   };
   auto rawByName = [&](int i) {
@@ -89,37 +91,40 @@ int Run() {
     raw->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     rawCall(i);
   };
+  // What n calls of Add(i & 0xFF, 1) answer together.
+  long expected = 0;
+  for (int i = 0; i < n; ++i) expected += (i & 0xFF) + 1;
 
   struct Row {
     const char* what;
     std::function<void(int)> library;
     std::function<void(int)> raw;
-    const char* goal;
+    double goal;
   } rows[] = {
-      {"by id", libraryById, rawCall, "<= 1.50"},
-      {"by name, id looked up once", libraryByCachedName, rawCall, "<= 1.50"},
-      {"by name each call", libraryByName, rawByName, "<= 1.50"},
+      {"automation call by id", libraryById, rawCall, 1.10},
+      {"automation call by name, id looked up once", libraryByCachedName, rawCall, 1.10},
+      {"automation call by name looked up each call", libraryByName, rawByName, 1.05},
   };
   for (const Row& row : rows) {
-    double bestLibrary = 1e9, bestRaw = 1e9;
-    for (int round = 0; round < 3; ++round) {
-      rawSum = libSum = 0;
-      double a = vxbench::Seconds(n, row.library);
-      double b = vxbench::Seconds(n, row.raw);
-      if (a < bestLibrary) bestLibrary = a;
-      if (b < bestRaw) bestRaw = b;
+    // Interleaved rounds, the best of each side: the machine is shared.
+    vxbench::Pair best = {1e30, 1e30};
+    bool ran = true;
+    for (int round = 0; round < 9 && ran; ++round) {
+      rawSum = libSum = libCalls = 0;
+      double a = vxbench::NanosEach(n, row.library);
+      double b = vxbench::NanosEach(n, row.raw);
+      ran = vxbench::Ran(row.what, libCalls, n) && vxbench::Ran(row.what, libSum, expected) &&
+            vxbench::Ran(row.what, rawSum, expected);
+      if (a < best.library) best.library = a;
+      if (b < best.raw) best.raw = b;
     }
-    double perLibrary = bestLibrary * 1e9 / n, perRaw = bestRaw * 1e9 / n;
-    std::printf("%d automation calls %-27s library %8.1f ns  raw %8.1f ns  ratio %.2f (goal %s)\n",
-                n, row.what, perLibrary, perRaw, perLibrary / perRaw, row.goal);
-    if (rawSum != libSum || rawSum == 0)
-      std::printf("  (results differ: %ld vs %ld)\n", rawSum, libSum);
+    if (ran) vxbench::Ratio(row.what, best.library, best.raw, row.goal);
   }
   helper.Destroy();
   raw->Release();
   WOleUnInitialize();
   unreg();
-  return 0;
+  return vxbench::Exit();
 }
 
 DWORD WINAPI Thread(LPVOID) { return static_cast<DWORD>(Run()); }

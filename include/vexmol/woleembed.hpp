@@ -311,6 +311,7 @@ class VXM_API WOleEmbeddedObject : public IUnknown {
   WBool SetContainer(WOleIContainer* container);
   WBool CreateByClass(WOleIContainer* container, const WString& className, const WRect* rect);
   WBool CreateByClassID(WOleIContainer* container, REFCLSID clsid, const WRect* rect);
+  WBool CreateWithDialog(WOleIContainer* container, const WRect* rect);
   WBool CreateFromFileByName(WOleIContainer* container, const WString& path, const WRect* rect);
   WBool CreateLinkByName(WOleIContainer* container, const WString& name, const WRect* rect);
   WBool CreateNew(IStorage* storage, REFCLSID clsid, FORMATETC* fmt, HGLOBAL icon);

@@ -5,6 +5,7 @@
 
 #include "wevent.hpp"
 #include "wgeometry.hpp"
+#include "wicon.hpp"
 #include "wmessage.hpp"
 #include "woleauto.hpp"
 
@@ -74,6 +75,10 @@ class VXM_API WOleObject : public WEventGenerator {
   WString GetUserType(WOleUserType form) const;
 
   WBool Create(WOleContainer* container, const WString& className, const WRect* rect = nullptr);
+  // The class GetRegisteredClass names, else the one the user picks in the Insert Object dialog.
+  WBool Create(WOleContainer* container, const WRect* rect = nullptr);
+  // A loaded object is destroyed and made again of the class (a null container: its own).
+  WBool SetClass(const WString& className, WOleContainer* container = nullptr);
   WBool CreateFromFile(WOleContainer* container, const WString& fileName,
                        const WRect* rect = nullptr);
   WBool CreateLink(WOleContainer* container, const WString& fileName, const WRect* rect = nullptr);
@@ -87,6 +92,8 @@ class VXM_API WOleObject : public WEventGenerator {
   WBool GetAllowInplaceActive() const;
   WBool SetUseIconicAspect(WBool on);
   WBool GetUseIconicAspect() const;
+  WBool SetIconicAspect(const WIcon icon);
+  WIcon GetIconicAspect() const;
   WBool SetDrawSelectHandles(WBool on);
   WBool GetDrawSelectHandles() const;
   WBool SetDraggable(WBool on);

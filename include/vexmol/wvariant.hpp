@@ -24,9 +24,13 @@ enum WDispatchFlag : unsigned short {
   WDispatchPropertyPutRef = DISPATCH_PROPERTYPUTREF
 };
 
-// A variant owns its value when it made its own copy of it: a string (BSTR or WString) it
-// frees, or an interface it holds one reference to. Owned values are copied (strings) or
-// referenced again (interfaces) by copies of the variant and released by Clear.
+// A variant owns its value when it made its own copy of it: a string (BSTR or WString) or an
+// array (SAFEARRAY) it frees, or an interface it holds one reference to. Owned values are
+// copied (strings, arrays) or referenced again (interfaces) by copies of the variant and
+// released by Clear and the destructor. Results of automation calls (GetLastResult, a
+// VT_VARIANT result) are owned this way: the caller frees nothing but the WVariant itself.
+// The pointer conversions (WSafeArray*, interfaces, by-reference pointers) hand out the held
+// value without a copy: it lives as long as the variant holds it.
 class VXM_API WVariant {
  public:
   WVariant();
@@ -65,6 +69,7 @@ class VXM_API WVariant {
   operator void*() const;
   operator const _wWPIUnknown*() const;
   operator const _wWPIDispatch*() const;
+  // The held array (VT_ARRAY with any element type); the variant keeps and frees it.
   operator WSafeArray*() const;
   operator unsigned char*() const;
   operator char*() const;

@@ -16,6 +16,10 @@ HRESULT VxOleLoadPicture(IStream* stream, LONG size, BOOL runnable, REFIID iid, 
 // OleUIBusyA, oledlg ordinal 8; OLEUI_ERR_STANDARDMIN when it cannot be reached.
 UINT VxOleUIBusyA(LPOLEUIBUSYA busy);
 
+// An OBJECTDESCRIPTOR block that holds what it claims: its size, a known aspect and texts
+// that end inside it.
+bool VxObjectDescriptorIsWhole(const void* block, SIZE_T size);
+
 // Forgets every server lock without releasing it (a thread's first WOleInitialize).
 void VxOleEmptyServerLocks();
 

@@ -282,6 +282,22 @@ WString WOleObject::GetUserType(WOleUserType form) const {
 WBool WOleObject::Create(WOleContainer* c, const WString& className, const WRect* rect) {
   return _object && _object->CreateByClass(Implementation(c), className, rect);
 }
+WBool WOleObject::Create(WOleContainer* c, const WRect* rect) {
+  if (!_object) return false;
+  const WChar* registered = GetRegisteredClass();
+  if (registered && registered[0])
+    return _object->CreateByClass(Implementation(c), registered, rect);
+  return _object->CreateWithDialog(Implementation(c), rect);
+}
+WBool WOleObject::SetClass(const WString& className, WOleContainer* c) {
+  if (!_object) return false;
+  WOleIContainer* target = Implementation(c);
+  if (_object->GetLoaded()) {
+    if (!target) target = _object->container;
+    _object->Destroy();
+  }
+  return target && _object->CreateByClass(target, className, nullptr);
+}
 WBool WOleObject::CreateFromFile(WOleContainer* c, const WString& fileName, const WRect* rect) {
   return _object && _object->CreateFromFileByName(Implementation(c), fileName, rect);
 }
@@ -317,6 +333,10 @@ WBool WOleObject::SetUseIconicAspect(WBool on) {
   return _object && _object->SetUseIconicAspect(on);
 }
 WBool WOleObject::GetUseIconicAspect() const { return _object && _object->GetOption(0x002); }
+WBool WOleObject::SetIconicAspect(const WIcon icon) {
+  return _object && _object->SetIconicAspect(icon);
+}
+WIcon WOleObject::GetIconicAspect() const { return _object ? _object->GetIconicAspect() : WIcon(); }
 WBool WOleObject::SetVisible(WBool on) { return _object && _object->SetVisible(on); }
 WBool WOleObject::GetVisible() const { return _object && _object->GetOption(0x020); }
 WBool WOleObject::SetUseObjectExtents(WBool on) {

@@ -5,6 +5,8 @@
 #include <vexmol/woleutil.hpp>
 #include <vexmol/wolexfer.hpp>
 
+#include "vxole.hpp"
+
 namespace {
 
 POINT ToClient(HWND window, POINTL screen) {
@@ -247,8 +249,7 @@ HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler_IDT::DragEnter(IDataObject* 
             static_cast<const OBJECTDESCRIPTOR*>(GlobalLock(medium.hGlobal));
         // A foreign descriptor is only read when its block holds what it
         // claims.
-        if (d && size >= sizeof(OBJECTDESCRIPTOR) && d->cbSize >= sizeof(OBJECTDESCRIPTOR) &&
-            d->cbSize <= size) {
+        if (d && VxObjectDescriptorIsWhole(d, size)) {
           RECT extent = {0, 0, d->sizel.cx, d->sizel.cy};
           RECT offset = {0, 0, d->pointl.x, d->pointl.y};
           WOleConvertHimetric(&extent, nullptr, true);

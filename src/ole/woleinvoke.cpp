@@ -8,15 +8,52 @@
 namespace {
 
 void SetMissing(VARIANTARG& v) {
-  VariantInit(&v);
   v.vt = VT_ERROR;
+  v.wReserved1 = v.wReserved2 = v.wReserved3 = 0;
   v.scode = DISP_E_PARAMNOTFOUND;
+}
+
+// Values that hold nothing to free (numbers, and every by-reference value, which VariantClear
+// does not free either) are emptied in place: the common call passes and answers only these.
+bool HoldsResources(VARTYPE vt) {
+  if (vt & VT_BYREF) return false;
+  switch (vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+    case VT_HRESULT:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void Empty(VARIANT& v) {
+  if (HoldsResources(v.vt))
+    VariantClear(&v);
+  else
+    v.vt = VT_EMPTY;
 }
 
 }  // namespace
 
 // Up to eight arguments use the engine's own slots unless a nested call holds them.
-VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count) {
+VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count, WBool fill) {
   VARIANTARG* args = nullptr;
   if (count <= 8 && !_localInUse) {
     args = _local;
@@ -24,7 +61,7 @@ VARIANTARG* WOleInvokeHelper::NewArguments(unsigned count) {
   } else {
     args = new (std::nothrow) VARIANTARG[count];
   }
-  if (args)
+  if (args && fill)
     for (unsigned i = 0; i < count; ++i) SetMissing(args[i]);
   return args;
 }
@@ -120,10 +157,10 @@ WBool WOleInvokeHelper::Release() {
 void WOleInvokeHelper::ClearResult() {
   _preCall = 0;
   _called = 0;
-  VariantClear(&_result);
-  SysFreeString(_exception.bstrSource);
-  SysFreeString(_exception.bstrDescription);
-  SysFreeString(_exception.bstrHelpFile);
+  Empty(_result);
+  if (_exception.bstrSource) SysFreeString(_exception.bstrSource);
+  if (_exception.bstrDescription) SysFreeString(_exception.bstrDescription);
+  if (_exception.bstrHelpFile) SysFreeString(_exception.bstrHelpFile);
   memset(&_exception, 0, sizeof(_exception));
 }
 
@@ -290,7 +327,9 @@ WBool WOleInvokeHelper::BuildArguments(DISPPARAMS& params, char** arguments, uns
     _errorKind = 8;
     return false;
   }
-  VARIANTARG* args = NewArguments(count);
+  // Slots a limit leaves out stay missing; without a limit every slot is written below.
+  const WBool limited = limit != -1 && limit < static_cast<int>(count);
+  VARIANTARG* args = NewArguments(count, limited);
   if (!args) {
     _errorKind = 4;
     return false;
@@ -298,10 +337,20 @@ WBool WOleInvokeHelper::BuildArguments(DISPPARAMS& params, char** arguments, uns
   params.rgvarg = args;
   params.cArgs = count;
   for (unsigned i = 1; i <= count; ++i) {
-    if (limit != -1 && limit < static_cast<int>(i)) break;
+    if (limited && limit < static_cast<int>(i)) break;
     VARIANTARG& slot = args[count - i];
-    VariantInit(&slot);
+    if (types[i - 1] == VT_I4) {
+      // The most common value, read as WVariantFromVarArg reads it.
+      slot.vt = VT_I4;
+      slot.lVal = *reinterpret_cast<LONG*>(*arguments);
+      *arguments += sizeof(LONG);
+      continue;
+    }
+    slot.vt = VT_EMPTY;
     if (!WVariantFromVarArg(&slot, types[i - 1], arguments)) {
+      // This slot and the ones not read yet hold nothing to free.
+      if (!limited)
+        for (unsigned k = 0; k <= count - i; ++k) SetMissing(args[k]);
       SetMissing(slot);
       return false;
     }
@@ -340,13 +389,14 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
   if (params.cArgs != 0) _argumentError = params.cArgs - _argumentError - 1;
   if (FAILED(_lastResult)) return false;
   _errorKind = 0;
-  if (_result.vt != VT_EMPTY && resultType != VT_EMPTY && resultType != VT_VARIANT)
+  if (_result.vt != VT_EMPTY && resultType != VT_EMPTY && resultType != VT_VARIANT &&
+      _result.vt != resultType)
     VariantChangeType(&_result, &_result, 0, resultType);
   return true;
 }
 
 void WOleInvokeHelper::FreeArguments(DISPPARAMS& params) {
-  for (UINT i = 0; params.rgvarg && i < params.cArgs; ++i) VariantClear(&params.rgvarg[i]);
+  for (UINT i = 0; params.rgvarg && i < params.cArgs; ++i) Empty(params.rgvarg[i]);
   if (params.rgvarg == _local)
     _localInUse = 0;
   else
@@ -551,6 +601,26 @@ void WOleInvokeHelper::GetLastResult(WVariant& out) const {
 }
 
 WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) const {
+  // The common answers, stored as they are: a number of the asked type.
+  if (_called && out && type == _result.vt) {
+    switch (type) {
+      case VT_I4:
+      case VT_ERROR:
+        *static_cast<LONG*>(out) = _result.lVal;
+        return true;
+      case VT_I2:
+      case VT_BOOL:
+        *static_cast<SHORT*>(out) = _result.iVal;
+        return true;
+      case VT_R8:
+      case VT_DATE:
+      case VT_CY:
+        *static_cast<LONGLONG*>(out) = _result.llVal;
+        return true;
+      default:
+        break;
+    }
+  }
   if (type == VT_VARIANT || !_called) {
     WVariant copy;
     GetLastResult(copy);
@@ -559,10 +629,6 @@ WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) const {
   // A view of the kept result: Assign copies texts and references interfaces for the caller.
   WVariant view(_result);
   return view.Assign(out, type);
-}
-
-VARTYPE WOleInvokeHelper::GetLastResultType() const {
-  return _called ? _resultType : static_cast<VARTYPE>(VT_EMPTY);
 }
 
 WLong WOleInvokeHelper::GetErrorKind() const {

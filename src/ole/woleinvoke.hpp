@@ -45,7 +45,7 @@ class WOleInvokeHelper {
   void GetLastResult(WVariant& out) const;
   // Stores the last result at out as type, as WVariant::Assign does.
   WBool AssignResult(void* out, VARTYPE type) const;
-  VARTYPE GetLastResultType() const;
+  VARTYPE GetLastResultType() const { return _called ? _resultType : VARTYPE(VT_EMPTY); }
   WLong GetErrorKind() const;
   void GetErrorInfo(WOleAutomationErrorInfo& out) const;
   void GetExceptionInfo(WExceptionInfo& out) const;
@@ -65,7 +65,8 @@ class WOleInvokeHelper {
   WBool CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& params, VARTYPE resultType);
   void FreeArguments(DISPPARAMS& params);
   void Finish(WVariant* result);
-  VARIANTARG* NewArguments(unsigned count);
+  // fill: every slot starts as a missing argument.
+  VARIANTARG* NewArguments(unsigned count, WBool fill = true);
   WBool StartCall();
   // Named values first (when asked), then the positional ones, last first.
   WBool ListArguments(DISPPARAMS& params, const WOleParmList& parms, WBool withNamed);

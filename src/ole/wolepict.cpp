@@ -220,10 +220,13 @@ VX_PICTURE_DISP(Height, DISPID_PICT_HEIGHT, VT_I4, long)
 WBool WPictureDisp::Render(WDeviceHandle dc, long x, long y, long cx, long cy, long xSrc, long ySrc,
                            long cxSrc, long cySrc, WRect& bounds) {
   RECT r = bounds.GetRECT();
-  WVarType types[10] = {VT_INT, VT_I4, VT_I4, VT_I4, VT_I4,
-                        VT_I4,  VT_I4, VT_I4, VT_I4, VT_BYREF | VT_VOID};
-  WBool ok = Method(DISPID_PICT_RENDER, 10, types, VT_VOID, nullptr, dc, x, y, cx, cy, xSrc, ySrc,
-                    cxSrc, cySrc, &r);
+  // Every value as VT_I4, the device handle and the RECT's address included: the system's
+  // picture objects refuse any other type (under Wine: DISP_E_TYPEMISMATCH for a VT_INT
+  // handle or a VT_BYREF bounds argument). Handles and pointers are 32 bits here.
+  WVarType types[10] = {VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4};
+  WBool ok = Method(DISPID_PICT_RENDER, 10, types, VT_EMPTY, nullptr,
+                    static_cast<long>(reinterpret_cast<LONG_PTR>(dc)), x, y, cx, cy, xSrc, ySrc,
+                    cxSrc, cySrc, static_cast<long>(reinterpret_cast<LONG_PTR>(&r)));
   if (ok) bounds = r;
   return ok;
 }

@@ -310,6 +310,54 @@ WBool WOleEmbeddedObject::RefreshIconicAspect() {
   return true;
 }
 
+// ---- creation through the Insert Object dialog
+// ----------------------------------------------------------------
+
+WBool WOleEmbeddedObject::CreateWithDialog(WOleIContainer* c, const WRect* r) {
+  if (created || !c) return false;
+  typedef UINT(WINAPI * InsertFn)(LPOLEUIINSERTOBJECTA);
+  InsertFn insert = reinterpret_cast<InsertFn>(reinterpret_cast<void*>(VxOleDialogEntry(3)));
+  if (!insert) return false;
+  char file[256] = "";
+  OLEUIINSERTOBJECTA dialog = {};
+  dialog.cbStruct = sizeof(dialog);
+  dialog.dwFlags = IOF_SELECTCREATENEW | (GetOption(0x002) ? IOF_CHECKDISPLAYASICON : 0);
+  WForm* owner = c->GetForm();
+  dialog.hWndOwner = owner ? owner->GetHandle() : nullptr;
+  dialog.lpszFile = file;
+  dialog.cchFile = sizeof(file);
+  UINT answer = insert(&dialog);
+  HGLOBAL metafile = dialog.hMetaPict;
+  WBool ok = answer == OLEUI_OK && SetContainer(c) && site->AddObject(this);
+  if (ok) {
+    WBool iconic = (dialog.dwFlags & IOF_CHECKDISPLAYASICON) != 0;
+    SetOption(0x002, iconic);
+    FORMATETC fmt = {0, nullptr, static_cast<DWORD>(iconic ? DVASPECT_ICON : DVASPECT_CONTENT), -1,
+                     0};
+    HGLOBAL icon = iconic ? metafile : nullptr;
+    WBool fromFile = (dialog.dwFlags & IOF_SELECTCREATEFROMFILE) != 0;
+    if (r) ++drawLock;
+    if (!fromFile)
+      ok = CreateNew(site->GetRootStorage(), dialog.clsid, &fmt, icon);
+    else if (dialog.dwFlags & IOF_CHECKLINK)
+      ok = CreateLinkToFile(site->GetRootStorage(), WString(file), &fmt, icon);
+    else
+      ok = CreateFromFile(site->GetRootStorage(), WString(file), &fmt, icon);
+    if (r) {
+      --drawLock;
+      if (ok) SetRectangle(*r, true);
+    }
+    if (!ok) {
+      site->RemoveObject(this);
+    } else if (!fromFile && !GetInvisibleAtRuntime()) {
+      DoVerb(OLEIVERB_SHOW, nullptr);
+      Update();
+    }
+  }
+  if (metafile) WOleFreeMetafilePicture(metafile);
+  return ok;
+}
+
 // ---- conversion
 // --------------------------------------------------------------------------------
 

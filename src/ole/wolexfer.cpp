@@ -9,6 +9,8 @@
 #include <vexmol/woleutil.hpp>
 #include <vexmol/wolexfer.hpp>
 
+#include "vxole.hpp"
+
 FARPROC VxOleDialogEntry(int ordinal);
 
 namespace {
@@ -38,27 +40,42 @@ WBool Offers(IDataObject* data, CLIPFORMAT cf, DWORD aspect, DWORD tymed) {
   return cf && data && data->QueryGetData(&f) == S_OK;
 }
 
-// An object descriptor read from the data, checked against its block; false
-// when the data has none or the block is too small for what it claims.
-WBool ReadDescriptor(IDataObject* data, CLIPFORMAT cf, OBJECTDESCRIPTOR& out) {
+// A descriptor's text at offset: inside the block's claimed size and ended there.
+bool TextIsWhole(const BYTE* block, DWORD size, DWORD offset) {
+  if (offset == 0) return true;
+  if (offset < sizeof(OBJECTDESCRIPTOR) || offset >= size) return false;
+  for (DWORD at = offset; at + 1 < size; at += 2)
+    if (block[at] == 0 && block[at + 1] == 0) return true;
+  return false;
+}
+
+// The data's descriptor of that format: absent (true, nothing read), whole (true, copied to
+// out when asked) or malformed (false).
+WBool CheckDescriptor(IDataObject* data, CLIPFORMAT cf, OBJECTDESCRIPTOR* out, WBool* present) {
+  if (present) *present = false;
   FORMATETC f = Etc(cf, DVASPECT_CONTENT, TYMED_HGLOBAL);
   STGMEDIUM medium = {};
-  if (!data || FAILED(data->GetData(&f, &medium))) return false;
+  if (!data || !cf || FAILED(data->GetData(&f, &medium))) return true;
   WBool ok = false;
   if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
     SIZE_T size = GlobalSize(medium.hGlobal);
-    const OBJECTDESCRIPTOR* d = static_cast<const OBJECTDESCRIPTOR*>(GlobalLock(medium.hGlobal));
+    const void* d = GlobalLock(medium.hGlobal);
     if (d) {
-      if (size >= sizeof(OBJECTDESCRIPTOR) && d->cbSize >= sizeof(OBJECTDESCRIPTOR) &&
-          d->cbSize <= size) {
-        out = *d;
-        ok = true;
-      }
+      ok = VxObjectDescriptorIsWhole(d, size);
+      if (ok && out) *out = *static_cast<const OBJECTDESCRIPTOR*>(d);
       GlobalUnlock(medium.hGlobal);
     }
   }
   ReleaseStgMedium(&medium);
+  if (present) *present = ok;
   return ok;
+}
+
+// An object descriptor read from the data, checked against its block; false
+// when the data has none or it is malformed.
+WBool ReadDescriptor(IDataObject* data, CLIPFORMAT cf, OBJECTDESCRIPTOR& out) {
+  WBool present = false;
+  return CheckDescriptor(data, cf, &out, &present) && present;
 }
 
 void RecordFormat(WOlePrivateClipRecord& r, const FORMATETC& f) {
@@ -70,6 +87,24 @@ void RecordFormat(WOlePrivateClipRecord& r, const FORMATETC& f) {
 }
 
 }  // namespace
+
+bool VxObjectDescriptorIsWhole(const void* block, SIZE_T size) {
+  if (!block || size < sizeof(OBJECTDESCRIPTOR)) return false;
+  const OBJECTDESCRIPTOR* d = static_cast<const OBJECTDESCRIPTOR*>(block);
+  if (d->cbSize < sizeof(OBJECTDESCRIPTOR) || d->cbSize > size) return false;
+  switch (d->dwDrawAspect) {
+    case DVASPECT_CONTENT:
+    case DVASPECT_THUMBNAIL:
+    case DVASPECT_ICON:
+    case DVASPECT_DOCPRINT:
+      break;
+    default:
+      return false;
+  }
+  const BYTE* bytes = static_cast<const BYTE*>(block);
+  return TextIsWhole(bytes, d->cbSize, d->dwFullUserTypeName) &&
+         TextIsWhole(bytes, d->cbSize, d->dwSrcOfCopy);
+}
 
 WBool WOleReadPrivateRecord(IDataObject* data, CLIPFORMAT format, WOlePrivateClipRecord& record) {
   FORMATETC f = Etc(format, DVASPECT_CONTENT, TYMED_HGLOBAL);
@@ -582,6 +617,13 @@ WBool WOleEmbeddedObjectHandler::PasteSpecial(WBool allowLink) {
   if (FAILED(OleGetClipboard(&data)) || !data) return false;
   if (!QueryCreateFromData(data, nullptr, nullptr) &&
       !(allowLink && QueryLinkFromData(data, nullptr, nullptr))) {
+    data->Release();
+    return false;
+  }
+  // The dialog reads the descriptors' texts by their offsets: a malformed one from another
+  // program never reaches it.
+  if (!CheckDescriptor(data, Format("Object Descriptor"), nullptr, nullptr) ||
+      !CheckDescriptor(data, Format("Link Source Descriptor"), nullptr, nullptr)) {
     data->Release();
     return false;
   }

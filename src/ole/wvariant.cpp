@@ -12,6 +12,11 @@ void SetMissing(VARIANT& v) {
 
 WBool IsInterface(WVarType vt) { return vt == VT_DISPATCH || vt == VT_UNKNOWN; }
 
+WBool IsArray(WVarType vt) { return (vt & (VT_ARRAY | VT_BYREF)) == VT_ARRAY; }
+
+// Values a variant can own: strings, arrays and interfaces.
+WBool IsOwnable(WVarType vt) { return vt == VT_BSTR || IsInterface(vt) || IsArray(vt); }
+
 WString* TextOf(const VARIANT& v) { return static_cast<WString*>(v.byref); }
 
 // A new heap WString of the BSTR's text (ANSI code page); a null BSTR gives a null string.
@@ -58,6 +63,13 @@ WVariant::WVariant(const WVariant& other)
     }
   } else if (IsInterface(value.vt) && value.punkVal) {
     value.punkVal->AddRef();
+  } else if (IsArray(value.vt) && other.value.parray) {
+    value.parray = nullptr;
+    if (FAILED(SafeArrayCopy(other.value.parray, &value.parray))) {
+      // No array of its own: the copy is left empty rather than sharing one.
+      VariantInit(&value);
+      owns = 0;
+    }
   }
 }
 
@@ -130,7 +142,7 @@ WBool WVariant::ChangeType(WVarType type) {
     if (FAILED(VariantChangeType(&changed, &value, 0, type))) return false;
     value = changed;
   }
-  if (value.vt == VT_BSTR || IsInterface(value.vt)) owns = 1;
+  if (IsOwnable(value.vt)) owns = 1;
   if (wasText && type == VT_BSTR) BStrToWString();
   return true;
 }
@@ -266,7 +278,6 @@ WVariant::operator void*() const { return value.byref; }
 
 VX_POINTER_OPERATOR(const _wWPIUnknown*, VT_UNKNOWN)
 VX_POINTER_OPERATOR(const _wWPIDispatch*, VT_DISPATCH)
-VX_POINTER_OPERATOR(WSafeArray*, VT_ARRAY)
 VX_POINTER_OPERATOR(unsigned char*, VT_BYREF | VT_UI1)
 VX_POINTER_OPERATOR(char*, VT_BYREF | VT_I1)
 VX_POINTER_OPERATOR(short*, VT_BYREF | VT_I2)
@@ -282,8 +293,16 @@ VX_POINTER_OPERATOR(wchar_t**, VT_BYREF | VT_BSTR)
 VX_POINTER_OPERATOR(const _wWPIDispatch**, VT_BYREF | VT_DISPATCH)
 VX_POINTER_OPERATOR(_WVARIANT*, VT_BYREF | VT_VARIANT)
 VX_POINTER_OPERATOR(const _wWPIUnknown**, VT_BYREF | VT_UNKNOWN)
-VX_POINTER_OPERATOR(WSafeArray**, VT_BYREF | VT_ARRAY)
 #undef VX_POINTER_OPERATOR
+
+// An array of any element type: VT_ARRAY always comes with one (VT_ARRAY | VT_VARIANT ...).
+WVariant::operator WSafeArray*() const {
+  return (value.vt & (VT_ARRAY | VT_BYREF)) == VT_ARRAY ? value.parray : nullptr;
+}
+
+WVariant::operator WSafeArray**() const {
+  return (value.vt & (VT_ARRAY | VT_BYREF)) == (VT_ARRAY | VT_BYREF) ? value.pparray : nullptr;
+}
 
 // ---- WOleParmList -------------------------------------------------------------------------
 
@@ -304,6 +323,8 @@ WOleParmList::~WOleParmList() {
 }
 
 WBool WOleParmList::Add(const unsigned int index, const WVariant& v) {
+  // index + 1 must not wrap to 0.
+  if (index == 0xFFFFFFFFu) return false;
   if (index >= positionalCapacity && !expandPositional(index + 1)) return false;
   positional[index] = v;
   if (index + 1 > positionalCount) positionalCount = index + 1;
@@ -324,20 +345,39 @@ WBool WOleParmList::SetParmCount(int count) {
   return true;
 }
 
-WBool WOleParmList::expandVList(WVariant*& values, unsigned int& capacity, unsigned int needed) {
+namespace {
+
+// The doubled capacity that holds needed slots; 0 when no array of that size can exist.
+unsigned int GrownCapacity(unsigned int capacity, unsigned int needed) {
+  // Also bounds the parallel array of names.
+  const unsigned int slot = sizeof(WVariant) > sizeof(WString) ? sizeof(WVariant) : sizeof(WString);
+  const unsigned int limit = 0x7FFFFFFFu / slot;
+  if (needed > limit) return 0;
   unsigned int grown = capacity ? capacity : 1;
-  while (grown < needed) grown *= 2;
-  if (grown == capacity) return true;
-  WVariant* fresh = new (std::nothrow) WVariant[grown];
-  if (!fresh) return false;
-  for (unsigned int i = 0; i < capacity; ++i) {
-    // The value moves: the old slot gives up what it owns.
+  while (grown < needed) grown = grown > limit / 2 ? limit : grown * 2;
+  return grown;
+}
+
+// Moves the first count values into fresh; the old slots give up what they own.
+void MoveValues(WVariant* fresh, WVariant* values, unsigned int count) {
+  for (unsigned int i = 0; i < count; ++i) {
     fresh[i].value = values[i].value;
     fresh[i].owns = values[i].owns;
     fresh[i].holdsText = values[i].holdsText;
     values[i].owns = 0;
     values[i].holdsText = 0;
   }
+}
+
+}  // namespace
+
+WBool WOleParmList::expandVList(WVariant*& values, unsigned int& capacity, unsigned int needed) {
+  if (needed <= capacity) return true;
+  unsigned int grown = GrownCapacity(capacity, needed);
+  if (!grown) return false;
+  WVariant* fresh = new (std::nothrow) WVariant[grown];
+  if (!fresh) return false;
+  MoveValues(fresh, values, capacity);
   delete[] values;
   values = fresh;
   capacity = grown;
@@ -349,18 +389,30 @@ WBool WOleParmList::expandPositional(unsigned int needed) {
 }
 
 WBool WOleParmList::expandNamed(unsigned int count) {
-  unsigned int capacity = namedCapacity;
-  WVariant* values = named;
-  if (!expandVList(values, capacity, count + 1)) return false;
+  if (count == 0xFFFFFFFFu) return false;
+  if (count + 1 <= namedCapacity) return true;
+  // Both new arrays are made before either old one goes, so a failure keeps the list whole.
+  unsigned int grown = GrownCapacity(namedCapacity, count + 1);
+  WVariant* values = grown ? new (std::nothrow) WVariant[grown] : nullptr;
+  WString* fresh = values ? new WString[grown] : nullptr;
+  if (!fresh) {
+    delete[] values;
+    return false;
+  }
+  MoveValues(values, named, count < namedCapacity ? count : namedCapacity);
+  for (unsigned int i = 0; i < count && i < namedCapacity; ++i) fresh[i] = names[i];
+  delete[] named;
+  delete[] names;
   named = values;
-  if (capacity != namedCapacity && !expandNames(capacity, count)) return false;
-  namedCapacity = capacity;
+  names = fresh;
+  namedCapacity = grown;
   return true;
 }
 
 WBool WOleParmList::expandNames(unsigned int capacity, unsigned int count) {
   WString* fresh = new WString[capacity];
-  for (unsigned int i = 0; i < count; ++i) fresh[i] = names[i];
+  if (!fresh) return false;
+  for (unsigned int i = 0; i < count && i < capacity; ++i) fresh[i] = names[i];
   delete[] names;
   names = fresh;
   return true;
@@ -387,7 +439,7 @@ WBool WVariantArgsToVariants(WVariant* targets, VARIANTARG* sources, unsigned in
     }
     if (t.owns) t.Clear();
     t.value = sources[i];
-    t.owns = (sources[i].vt == VT_BSTR || IsInterface(sources[i].vt)) ? 1 : 0;
+    t.owns = IsOwnable(sources[i].vt) ? 1 : 0;
     VariantInit(&sources[i]);
     if (t.value.vt == VT_BSTR) {
       t.BStrToWString();

@@ -2,22 +2,61 @@
 
 namespace oletest {
 
-TaskMemoryCount::TaskMemoryCount() : _live(0), _registered(false) {
-  _registered = SUCCEEDED(CoRegisterMallocSpy(this));
-}
+namespace {
 
-TaskMemoryCount::~TaskMemoryCount() {
-  if (_registered) CoRevokeMallocSpy();
-}
-
-HRESULT TaskMemoryCount::QueryInterface(REFIID iid, void** out) {
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMallocSpy)) {
-    *out = static_cast<IMallocSpy*>(this);
-    return S_OK;
+class MallocSpy : public IMallocSpy {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMallocSpy)) {
+      *out = static_cast<IMallocSpy*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
   }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP_(SIZE_T) PreAlloc(SIZE_T size) override { return size; }
+  STDMETHODIMP_(void*) PostAlloc(void* p) override {
+    if (p) InterlockedIncrement(&live);
+    return p;
+  }
+  STDMETHODIMP_(void*) PreFree(void* p, BOOL spyed) override {
+    if (p && spyed) InterlockedDecrement(&live);
+    return p;
+  }
+  STDMETHODIMP_(void) PostFree(BOOL) override {}
+  STDMETHODIMP_(SIZE_T) PreRealloc(void* p, SIZE_T size, void** out, BOOL) override {
+    *out = p;
+    return size;
+  }
+  STDMETHODIMP_(void*) PostRealloc(void* p, BOOL) override { return p; }
+  STDMETHODIMP_(void*) PreGetSize(void* p, BOOL) override { return p; }
+  STDMETHODIMP_(SIZE_T) PostGetSize(SIZE_T size, BOOL) override { return size; }
+  STDMETHODIMP_(void*) PreDidAlloc(void* p, BOOL) override { return p; }
+  STDMETHODIMP_(int) PostDidAlloc(void*, BOOL, int actual) override { return actual; }
+  STDMETHODIMP_(void) PreHeapMinimize() override {}
+  STDMETHODIMP_(void) PostHeapMinimize() override {}
+
+  volatile LONG live = 0;
+  bool registered = false;
+};
+
+// Registered at first use, never revoked nor freed.
+MallocSpy& ProcessSpy() {
+  static MallocSpy* spy = [] {
+    MallocSpy* s = new MallocSpy();
+    s->registered = SUCCEEDED(CoRegisterMallocSpy(s));
+    return s;
+  }();
+  return *spy;
 }
+
+}  // namespace
+
+TaskMemoryCount::TaskMemoryCount() { ProcessSpy(); }
+LONG TaskMemoryCount::Live() const { return ProcessSpy().live; }
+WBool TaskMemoryCount::Registered() const { return ProcessSpy().registered; }
 
 ServerDll::ServerDll(const char* name)
     : _path(vxtest::SelfFolder() + name), _module(nullptr), _registered(false) {
@@ -51,6 +90,16 @@ VxCalcCall CalcServer::LastCall() const {
 IDispatch* CalcServer::Create() const {
   IDispatch* d = nullptr;
   if (FAILED(CoCreateInstance(CLSID_VxCalc, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                              reinterpret_cast<void**>(&d))))
+    return nullptr;
+  return d;
+}
+
+IDispatch* NewDictionary() {
+  CLSID clsid;
+  IDispatch* d = nullptr;
+  if (FAILED(CLSIDFromProgID(L"Scripting.Dictionary", &clsid)) ||
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                               reinterpret_cast<void**>(&d))))
     return nullptr;
   return d;

@@ -23,44 +23,16 @@ struct OleScope {
 };
 
 // Counts the task-memory blocks alive (BSTRs included: the tests run with the BSTR cache off,
-// OANOCACHE=1, so every string comes from and goes back to the task allocator).
-class TaskMemoryCount : public IMallocSpy {
+// OANOCACHE=1, so every string comes from and goes back to the task allocator). One spy serves
+// the whole process and stays registered: COM refuses to revoke a spy while blocks allocated
+// under it are alive (the type libraries a server loads stay cached for the process) and goes
+// on calling it, so a spy that went with its test would be called after it was freed.
+class TaskMemoryCount {
  public:
   TaskMemoryCount();
-  ~TaskMemoryCount();
-  LONG Live() const { return _live; }
-  WBool Registered() const { return _registered; }
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP_(SIZE_T) PreAlloc(SIZE_T size) override { return size; }
-  STDMETHODIMP_(void*) PostAlloc(void* p) override {
-    if (p) InterlockedIncrement(&_live);
-    return p;
-  }
-  STDMETHODIMP_(void*) PreFree(void* p, BOOL spyed) override {
-    if (p && spyed) InterlockedDecrement(&_live);
-    return p;
-  }
-  STDMETHODIMP_(void) PostFree(BOOL) override {}
-  STDMETHODIMP_(SIZE_T) PreRealloc(void* p, SIZE_T size, void** out, BOOL) override {
-    *out = p;
-    return size;
-  }
-  STDMETHODIMP_(void*) PostRealloc(void* p, BOOL) override { return p; }
-  STDMETHODIMP_(void*) PreGetSize(void* p, BOOL) override { return p; }
-  STDMETHODIMP_(SIZE_T) PostGetSize(SIZE_T size, BOOL) override { return size; }
-  STDMETHODIMP_(void*) PreDidAlloc(void* p, BOOL) override { return p; }
-  STDMETHODIMP_(int) PostDidAlloc(void*, BOOL, int actual) override { return actual; }
-  STDMETHODIMP_(void) PreHeapMinimize() override {}
-  STDMETHODIMP_(void) PostHeapMinimize() override {}
-
- private:
-  volatile LONG _live;
-  WBool _registered;
+  LONG Live() const;
+  WBool Registered() const;
 };
-
 // A test server DLL of this program's folder, loaded and registered while alive.
 class ServerDll {
  public:
@@ -101,6 +73,9 @@ class CalcServer {
   VxCalcCountFn _locks;
   VxCalcLastCallFn _lastCall;
 };
+
+// A new Scripting.Dictionary of Wine's (one reference); null when it cannot be made.
+IDispatch* NewDictionary();
 
 // OLE, the server and the counts for one test: the objects and task-memory blocks made during
 // the test are all gone at its end.

@@ -225,12 +225,8 @@ TEST_F(CalcTest, ExceptionWithHelpFileOffersHelpWithAnApplicationWindow) {
 // Wine's own automation servers give scode-only exception records.
 TEST_F(CalcTest, WineDictionaryByNameWithIndexedPropertyGet) {
   CountedSecondRun([] {
-    CLSID clsid;
-    ASSERT_EQ(CLSIDFromProgID(L"Scripting.Dictionary", &clsid), S_OK);
-    IDispatch* d = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                               reinterpret_cast<void**>(&d)),
-              S_OK);
+    IDispatch* d = oletest::NewDictionary();
+    ASSERT_NE(d, nullptr);
     WOleDispatchHelper dict(static_cast<const _wWPIDispatch*>(d), true, true);
     WMemberID add = 0, item = 0, count = 0;
     ASSERT_TRUE(dict.IDofName(WString("Add"), add));

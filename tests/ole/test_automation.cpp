@@ -278,3 +278,73 @@ TEST_F(CalcTest, AttachingAnotherObjectOfTheSameInterfaceKeepsTheTypeCache) {
   EXPECT_EQ(held, second);
   held->Release();
 }
+
+// Array results are owned like strings: each copy holds its own array and frees it, so a long
+// run of calls answering arrays leaves the heap where it was.
+TEST_F(CalcTest, ArrayResultsAreOwnedAndFreedByTheirVariants) {
+  CountedSecondRun([] {
+    IDispatch* d = oletest::NewDictionary();
+    ASSERT_NE(d, nullptr);
+    WOleDispatchHelper dict(static_cast<const _wWPIDispatch*>(d), true, false);
+    WMemberID add = 0, keys = 0;
+    ASSERT_TRUE(dict.IDofName(WString("Add"), add));
+    ASSERT_TRUE(dict.IDofName(WString("Keys"), keys));
+    WVariant k1("one"), k2("two"), v(WString("value"));
+    WVarType types[2] = {VT_VARIANT, VT_VARIANT};
+    ASSERT_TRUE(dict.Method(add, 2, types, VT_EMPTY, nullptr, &k1, &v));
+    ASSERT_TRUE(dict.Method(add, 2, types, VT_EMPTY, nullptr, &k2, &v));
+
+    WVariant first;
+    ASSERT_TRUE(dict.Method(keys, 0, nullptr, VT_VARIANT, &first));
+    ASSERT_EQ(first.GetType(), VT_ARRAY | VT_VARIANT);
+    WSafeArray* array = static_cast<WSafeArray*>(first);
+    ASSERT_NE(array, nullptr);
+    LONG upper = -1;
+    ASSERT_EQ(SafeArrayGetUBound(array, 1, &upper), S_OK);
+    EXPECT_EQ(upper, 1);
+    // A copy holds an array of its own that outlives the original.
+    WVariant copy(first);
+    EXPECT_NE(static_cast<WSafeArray*>(copy), array);
+    first.Clear();
+    VARIANT element;
+    VariantInit(&element);
+    LONG at = 1;
+    ASSERT_EQ(SafeArrayGetElement(static_cast<WSafeArray*>(copy), &at, &element), S_OK);
+    ASSERT_EQ(element.vt, VT_BSTR);
+    EXPECT_STREQ(element.bstrVal, L"two");
+    VariantClear(&element);
+
+    size_t before = vxtest::BusyHeapBlocks();
+    for (int i = 0; i < 10000; ++i) {
+      WVariant result;
+      ASSERT_TRUE(dict.Method(keys, 0, nullptr, VT_VARIANT, &result));
+      WVariant last = dict.GetLastResult();
+      ASSERT_EQ(last.GetType(), VT_ARRAY | VT_VARIANT);
+    }
+    size_t after = vxtest::BusyHeapBlocks();
+    // Two blocks a call leaked before: a flat heap is far below the 20,000 of a leak.
+    EXPECT_LT(after, before + 100) << before << " busy blocks before, " << after << " after";
+  });
+}
+
+// A value of a type that cannot be read ends the call before the server: the values read before
+// it are freed, the ones after it never read.
+TEST_F(CalcTest, AnUnreadableValueFreesTheValuesReadBeforeIt) {
+  Calc calc(*server);
+  WString text("freed");
+  const WVarType unreadable = VT_RECORD;
+  struct {
+    WVarType types[3];
+  } cases[] = {{{VT_BSTR, unreadable, VT_I4}},
+               {{VT_I4, VT_BSTR, unreadable}},
+               {{unreadable, VT_BSTR, VT_I4}}};
+  LONG invokes = server->LastCall().invokes;
+  for (auto& c : cases) {
+    void* values[3];
+    for (int i = 0; i < 3; ++i)
+      values[i] = c.types[i] == VT_BSTR ? static_cast<void*>(&text) : reinterpret_cast<void*>(7);
+    EXPECT_FALSE(calc.helper.Method(VXCALC_ADD, 3, c.types, VT_I4, nullptr, values[0], values[1],
+                                    values[2]));
+  }
+  EXPECT_EQ(server->LastCall().invokes, invokes);
+}

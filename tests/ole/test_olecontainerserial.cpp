@@ -783,3 +783,80 @@ TEST_F(ContainerSerial, InPlaceActivationNegotiatesWithTheFormAndGivesItBack) {
   }
   form->SetMenu(nullptr);
 }
+
+namespace {
+
+// An "Object Descriptor" block of another program, put on the clipboard beside the bitmap.
+bool PutDescriptorOnClipboard(HWND owner, const std::vector<BYTE>& bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!block) return false;
+  CopyMemory(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  if (!OpenClipboard(owner)) return false;
+  bool ok = SetClipboardData(Cf("Object Descriptor"), block) != nullptr;
+  CloseClipboard();
+  return ok;
+}
+
+std::vector<BYTE> Descriptor(DWORD cbSize, DWORD aspect, DWORD typeOffset, const wchar_t* text,
+                             size_t bytes, bool terminated = true) {
+  std::vector<BYTE> block(bytes, 0);
+  OBJECTDESCRIPTOR d = {};
+  d.cbSize = cbSize;
+  d.dwDrawAspect = aspect;
+  d.dwFullUserTypeName = typeOffset;
+  CopyMemory(block.data(), &d, bytes < sizeof d ? bytes : sizeof d);
+  if (text) {
+    size_t length = lstrlenW(text) + (terminated ? 1 : 0);
+    CopyMemory(block.data() + sizeof d, text, 2 * length);
+  }
+  return block;
+}
+
+}  // namespace
+
+// A descriptor of another program is checked before the Paste Special dialog sees it: one that
+// does not hold what it claims refuses the paste without a dialog; a whole one shows it.
+TEST_F(ContainerSerial, PasteSpecialChecksAForeignObjectDescriptorFirst) {
+  const DWORD whole = sizeof(OBJECTDESCRIPTOR);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    bool dialog;
+  } cases[] = {
+      {"four bytes", Descriptor(4, 0, 0, nullptr, 4), false},
+      {"size beyond the block", Descriptor(4096, DVASPECT_CONTENT, 0, nullptr, whole), false},
+      {"unknown aspect", Descriptor(whole, 0x40, 0, nullptr, whole), false},
+      {"text offset outside",
+       Descriptor(whole + 8, DVASPECT_CONTENT, 0x7FFFFFF0, L"Type", whole + 8), false},
+      {"text not ended", Descriptor(whole + 8, DVASPECT_CONTENT, whole, L"Type", whole + 8, false),
+       false},
+      {"whole", Descriptor(whole + 10, DVASPECT_CONTENT, whole, L"Type", whole + 10), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PutDibOnClipboard(form->GetHandle()));
+    ASSERT_TRUE(PutDescriptorOnClipboard(form->GetHandle(), c.bytes));
+    volatile LONG stop = 0, seen = 0;
+    HANDLE answer = vxtest::StartThread([&] {
+      while (!stop) {
+        HWND box = oletest::FindOwnBox();
+        if (box) {
+          InterlockedIncrement(&seen);
+          PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+          while (!stop && IsWindow(box)) WaitForSingleObject(GetCurrentThread(), 10);
+        }
+        WaitForSingleObject(GetCurrentThread(), 10);
+      }
+      return DWORD(0);
+    });
+    vxtest::ExpectDialogs expect;
+    EXPECT_FALSE(container->PasteSpecial(false));
+    InterlockedExchange(&stop, 1);
+    WaitForSingleObject(answer, 20000);
+    CloseHandle(answer);
+    EXPECT_EQ(seen > 0, c.dialog);
+    EXPECT_TRUE(announced.seen.empty());
+  }
+}

@@ -455,3 +455,127 @@ TEST_F(OleStandinChildConvert, ConvertedObjectKeepsItsDataInTheDocument) {
   ASSERT_TRUE(back->PropertyGet(0, VXDOC_COLOR, VT_I4, &color));
   EXPECT_EQ(color, static_cast<LONG>(RGB(7, 8, 9)));
 }
+
+namespace {
+
+// An object class that fixes the class Create(container, rect) makes.
+class RegisteredDocument : public WOleObject {
+ public:
+  const WChar* GetRegisteredClass() override { return VXEMBED_DOC_PROGID; }
+};
+
+// Answers the Insert Object dialog of this process from a second thread: picks the list entry
+// of the given text and presses OK (no text: Cancel). Counts the dialogs it saw.
+class InsertObjectAnswerer {
+ public:
+  explicit InsertObjectAnswerer(const char* pick) : _pick(pick) {
+    _thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  ~InsertObjectAnswerer() {
+    InterlockedExchange(&_stop, 1);
+    WaitForSingleObject(_thread, 10000);
+    CloseHandle(_thread);
+  }
+  LONG Seen() const { return _seen; }
+  bool Picked() const { return _picked != 0; }
+
+ private:
+  static BOOL CALLBACK FindList(HWND child, LPARAM out) {
+    char cls[32] = {};
+    GetClassNameA(child, cls, sizeof(cls));
+    if (lstrcmpiA(cls, "ListBox") != 0 || !IsWindowVisible(child)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = child;
+    return FALSE;
+  }
+  static DWORD WINAPI Run(LPVOID p) {
+    InsertObjectAnswerer* self = static_cast<InsertObjectAnswerer*>(p);
+    while (!self->_stop) {
+      HWND box = oletest::FindOwnBox();
+      char title[64] = {};
+      if (box) GetWindowTextA(box, title, sizeof(title));
+      if (box && lstrcmpA(title, "Insert Object") == 0) {
+        InterlockedIncrement(&self->_seen);
+        HWND list = nullptr;
+        EnumChildWindows(box, FindList, reinterpret_cast<LPARAM>(&list));
+        LRESULT at = list && self->_pick ? SendMessageA(list, LB_FINDSTRINGEXACT, -1,
+                                                        reinterpret_cast<LPARAM>(self->_pick))
+                                         : LB_ERR;
+        if (at != LB_ERR) {
+          SendMessageA(list, LB_SETCURSEL, at, 0);
+          SendMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list));
+          InterlockedExchange(&self->_picked, 1);
+        }
+        int button = at != LB_ERR ? IDOK : IDCANCEL;
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+        while (!self->_stop && IsWindow(box)) WaitForSingleObject(GetCurrentThread(), 10);
+      }
+      WaitForSingleObject(GetCurrentThread(), 10);
+    }
+    return 0;
+  }
+  const char* _pick;
+  HANDLE _thread = nullptr;
+  volatile LONG _stop = 0;
+  volatile LONG _seen = 0;
+  volatile LONG _picked = 0;
+  vxtest::ExpectDialogs _expect;
+};
+
+}  // namespace
+
+TEST_F(EmbedTest, CreateWithoutAClassNameUsesTheRegisteredClassElseTheInsertObjectDialog) {
+  ASSERT_TRUE(container->InitializeContainer());
+  WRect r = Rect(10, 10, 40, 30);
+  {
+    // A class that names its class: made without a dialog.
+    InsertObjectAnswerer answerer(nullptr);
+    RegisteredDocument* fixed = new RegisteredDocument();
+    objects.push_back(fixed);
+    ASSERT_TRUE(fixed->Create(container, &r));
+    EXPECT_STREQ(fixed->GetClass().GetAnsiText(), VXEMBED_DOC_PROGID);
+    EXPECT_EQ(answerer.Seen(), 0);
+  }
+  {
+    // The dialog cancelled: nothing is made.
+    InsertObjectAnswerer answerer(nullptr);
+    WOleObject* cancelled = new WOleObject();
+    objects.push_back(cancelled);
+    EXPECT_FALSE(cancelled->Create(container, &r));
+    EXPECT_EQ(answerer.Seen(), 1);
+    EXPECT_FALSE(cancelled->GetOpened());
+  }
+  {
+    // The class the user picks in the dialog is made, shown and saved.
+    InsertObjectAnswerer answerer(VXEMBED_DOC_TYPE);
+    WOleObject* picked = new WOleObject();
+    objects.push_back(picked);
+    LONG verbs = server->State()->verbs;
+    ASSERT_TRUE(picked->Create(container, &r));
+    EXPECT_TRUE(answerer.Picked());
+    EXPECT_TRUE(picked->GetOpened());
+    EXPECT_STREQ(picked->GetClass().GetAnsiText(), VXEMBED_DOC_PROGID);
+    EXPECT_EQ(server->State()->verbs, verbs + 1);
+    EXPECT_FALSE(picked->GetUseIconicAspect());
+  }
+}
+
+TEST_F(EmbedTest, SetClassRemakesTheObjectAndTheIconicAspectIsKept) {
+  ASSERT_TRUE(container->InitializeContainer());
+  WOleObject* o = new WOleObject();
+  objects.push_back(o);
+  // Not loaded and no container: nothing to make it in.
+  EXPECT_FALSE(o->SetClass(VXEMBED_DOC_PROGID));
+  ASSERT_TRUE(o->SetClass(VXEMBED_DOC_PROGID, container));
+  EXPECT_STREQ(o->GetClass().GetAnsiText(), VXEMBED_DOC_PROGID);
+  // Loaded: made again of the new class in its own container.
+  ASSERT_TRUE(o->SetClass(VXEMBED_INPLACE_PROGID));
+  EXPECT_TRUE(o->GetOpened());
+  EXPECT_STREQ(o->GetClass().GetAnsiText(), VXEMBED_INPLACE_PROGID);
+
+  EXPECT_EQ(o->GetIconicAspect().GetHandle(), nullptr);
+  WIcon icon(LoadIconA(nullptr, MAKEINTRESOURCEA(32516)), false);
+  EXPECT_TRUE(o->SetIconicAspect(icon));
+  EXPECT_EQ(o->GetIconicAspect().GetHandle(), icon.GetHandle());
+}

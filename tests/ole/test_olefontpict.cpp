@@ -226,18 +226,27 @@ TEST_F(OleObjects, BitmapPictureRendersAndOwnsItsBitmap) {
   DeleteObject(kept);
 }
 
-TEST_F(OleObjects, PictureDispatchRenderAsWineAnswersIt) {
+TEST_F(OleObjects, PictureDispatchRenderDrawsThePicture) {
   HBITMAP bmp = TwoColourBitmap();
   WIPicture picture(BitmapDesc(bmp), true);
+  WLong width = 0, height = 0;
+  ASSERT_TRUE(picture.get_Width(width));
+  ASSERT_TRUE(picture.get_Height(height));
   WPictureDisp disp(static_cast<const _wWPIUnknown*>(picture.GetIPicture()), true, false);
-  HDC dc = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP target = CreateCompatibleBitmap(screen, 80, 40);
+  HGDIOBJ old = SelectObject(dc, target);
+  ReleaseDC(nullptr, screen);
+  PatBlt(dc, 0, 0, 80, 40, WHITENESS);
   WRect bounds;
-  // Wine's picture Invoke takes Render only with ten VT_I4 values, so the device handle as
-  // VT_INT and the bounds by reference are refused as a type mismatch.
-  EXPECT_FALSE(disp.Render(dc, 0, 0, 10, 10, 0, 0, 100, 100, bounds));
-  WOleAutomationErrorInfo info = disp.GetErrorInfo();
-  EXPECT_EQ(info.hresult, DISP_E_TYPEMISMATCH);
-  EXPECT_EQ(info.errorKind, 14);
+  ASSERT_TRUE(disp.Render(dc, 0, 0, 80, 40, 0, height, width, -height, bounds))
+      << std::hex << disp.GetErrorInfo().hresult;
+  EXPECT_EQ(disp.GetErrorInfo().errorKind, 0);
+  EXPECT_EQ(GetPixel(dc, 10, 20) & 0xFFFFFF, RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 70, 20) & 0xFFFFFF, RGB(0, 0, 255));
+  SelectObject(dc, old);
+  DeleteObject(target);
   DeleteDC(dc);
 }
 

@@ -326,3 +326,27 @@ TEST_F(VariantTest, ParameterCountMakesMissingSlots) {
   EXPECT_EQ(list.GetParmCount(), 0);
   EXPECT_EQ(list.GetPositionalCount(), 3u);
 }
+
+// An index whose growth cannot be made answers false and keeps the list as it was.
+TEST_F(VariantTest, ParameterListGrowthThatCannotBeMadeKeepsTheList) {
+  const unsigned int indices[] = {0xFFFFFFFFu, 0xFFFFFFFEu, 0x80000000u, 0x7FFFFFFFu, 0x10000000u};
+  WOleParmList list;
+  ASSERT_TRUE(list.Add(2, WVariant("kept")));
+  for (unsigned int index : indices) {
+    EXPECT_FALSE(list.Add(index, WVariant("lost"))) << std::hex << index;
+    EXPECT_EQ(list.GetPositionalCapacity(), 32u) << std::hex << index;
+    EXPECT_EQ(list.GetPositionalCount(), 3u) << std::hex << index;
+    EXPECT_STREQ(static_cast<WString>(const_cast<WVariant&>(list.GetPositional(2))).GetAnsiText(),
+                 "kept")
+        << std::hex << index;
+  }
+  // The list still grows where it can.
+  ASSERT_TRUE(list.Add(100, WVariant("grown")));
+  EXPECT_EQ(list.GetPositionalCapacity(), 128u);
+  EXPECT_STREQ(static_cast<WString>(const_cast<WVariant&>(list.GetPositional(2))).GetAnsiText(),
+               "kept");
+  EXPECT_FALSE(list.SetParmCount(0x7FFFFFFF));
+  EXPECT_EQ(list.GetParmCount(), -1);
+  EXPECT_FALSE(list.expandNamed(0xFFFFFFFFu));
+  EXPECT_EQ(list.GetNamedCapacity(), 16u);
+}

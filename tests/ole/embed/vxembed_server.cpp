@@ -711,7 +711,8 @@ class Object : public IOleObject,
       for (int i = GetMenuItemCount(_shared) - 1; i >= 0; --i) {
         char text[32] = {};
         GetMenuStringA(_shared, i, text, sizeof text, MF_BYPOSITION);
-        if (!lstrcmpA(text, "T&int") || !lstrcmpA(text, "&Help")) DeleteMenu(_shared, i, MF_BYPOSITION);
+        if (!lstrcmpA(text, "T&int") || !lstrcmpA(text, "&Help"))
+          DeleteMenu(_shared, i, MF_BYPOSITION);
       }
       _frame->RemoveMenus(_shared);
       DestroyMenu(_shared);
@@ -768,9 +769,9 @@ class Object : public IOleObject,
         HWND parent = nullptr;
         site->GetWindow(&parent);
         const RECT& r = state.contextPosition;
-        _window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, r.left, r.top,
-                                  r.right - r.left, r.bottom - r.top, parent, nullptr, module,
-                                  nullptr);
+        _window =
+            CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, parent, nullptr, module, nullptr);
         state.inPlaceWindow = _window;
       }
       if (frame) frame->Release();
@@ -1046,8 +1047,7 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
   if (FAILED(hr)) return hr;
   char key[200], sub[260];
   for (const ClassEntry& c : classes) {
-    if (RegisterInprocClass(module, c.clsid, c.type, c.progId, VXEMBED_LIBID_TEXT) !=
-        ERROR_SUCCESS)
+    if (RegisterInprocClass(module, c.clsid, c.type, c.progId, VXEMBED_LIBID_TEXT) != ERROR_SUCCESS)
       return SELFREG_E_CLASS;
     wsprintfA(key, "CLSID\\%s", c.clsid);
     wsprintfA(sub, "%s\\MiscStatus", key);
@@ -1062,6 +1062,11 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
     SetKey(sub, "", "&Tint,0,2");
     if (c.control) {
       wsprintfA(sub, "%s\\Control", key);
+      SetKey(sub, "", "");
+    }
+    // The document class is offered by the Insert Object dialog.
+    if (lstrcmpA(c.clsid, VXEMBED_DOC_TEXT) == 0) {
+      wsprintfA(sub, "%s\\Insertable", key);
       SetKey(sub, "", "");
     }
   }
