@@ -88,6 +88,10 @@ class VXM_API WODBCQuery : public WBaseQuery {
   virtual const WDataColumn& GetColumn(WShort index) const override;
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString& text) const override;
+  // A column of the current row. A row that cannot be read (a driver that reads only some rows
+  // of a rowset with SQLGetData, on a forward-only cursor) answers a null value with status 4
+  // and leaves the error for GetLastError of the transaction; SQL NULL is a null value with
+  // status 0.
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
@@ -167,6 +171,13 @@ class VXM_API WODBCQuery : public WBaseQuery {
   void UseBookmarks() const;
   WDataValue ReadData(WShort column, WNativeDataType type) const;
   WDataValue ReadDriverData(WShort column, WNativeDataType type) const;
+  // Puts the driver's cursor on the current row for SQLGetData; false (with the query's error
+  // set) where the driver cannot read that row.
+  WBool PlaceCursor() const;
+  // Ends the single-row fetching of PlaceCursor: the statement's rowset size and bindings
+  // again, and with `restore` the driver's cursor on the rowset as its fetch left it.
+  void LeaveAlone(WBool restore) const;
+  WBool Unreadable(const char* why) const;
   // The first row of the next rowset for a next fetch; 0 when not known.
   mutable WULong _nextRow;
   // A bookmark was asked for: the statement turns bookmarks on before it
@@ -179,4 +190,12 @@ class VXM_API WODBCQuery : public WBaseQuery {
   mutable WInt _getDataBlock;
   // The driver's cursor was positioned inside the rowset since the last fetch.
   mutable WBool _positioned;
+  // When the row number is not known: the rowset's first row counted from the end (1 the
+  // last row); 0 when not known either.
+  mutable WULong _fromEnd;
+  // The rowset row that the statement has fetched alone (rowset size 1, no bindings), for a
+  // driver that reads no other row of a rowset with SQLGetData; -1 none.
+  mutable WLong _aloneRow;
+  // The rowset row a move asks the next fetch to make current (-2 the last one); -1 the first.
+  mutable WLong _landing;
 };

@@ -1,7 +1,9 @@
 // The numeric storage kinds: signed and unsigned 32-bit cells (also behind the 8- and 16-bit
 // kinds and the bit kind), float and double.
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <vexmol/wdatakinds.hpp>
 #include <vexmol/wtrace.hpp>
@@ -33,6 +35,29 @@ int vxdata::FormatFloating(char* buffer, double number) {
     n = kNumberText - 1;
   }
   return n;
+}
+
+// Wine's run-time sets EILSEQ when a byte above 0x7F follows the digits, where the number
+// read is whole: only ERANGE is a failed read.
+bool vxdata::ReadSigned(const char* text, long& out) {
+  if (!text) text = "";
+  errno = 0;
+  out = ::strtol(text, nullptr, 0);
+  return errno != ERANGE;
+}
+
+bool vxdata::ReadUnsigned(const char* text, unsigned long& out) {
+  if (!text) text = "";
+  errno = 0;
+  out = ::strtoul(text, nullptr, 0);
+  return errno != ERANGE;
+}
+
+bool vxdata::ReadFloating(const char* text, double& out) {
+  if (!text) text = "";
+  errno = 0;
+  out = ::strtod(text, nullptr);
+  return errno != ERANGE;
 }
 
 namespace {
@@ -133,9 +158,8 @@ WBool WDVSLongRef::GetCHAR(WString& out, const WDataValue* value) const {
 
 WBool WDVSLongRef::SetCHAR(const WString& in, WDataValue* value) {
   W_TRACE_SCOPE("WBool WDVSLongRef::SetCHAR(const WString&, WDataValue*)");
-  WBool ok = false;
-  SDWORD n = in.GetLong(&ok);
-  if (!ok) return Fail(value);
+  long n = 0;
+  if (!vxdata::ReadSigned(in.GetAnsiText(), n)) return Fail(value);
   return Store(n, value);
 }
 
@@ -301,9 +325,8 @@ WBool WDVULongRef::GetCHAR(WString& out, const WDataValue* value) const {
 
 WBool WDVULongRef::SetCHAR(const WString& in, WDataValue* value) {
   W_TRACE_SCOPE("WBool WDVULongRef::SetCHAR(const WString&, WDataValue*)");
-  WBool ok = false;
-  UDWORD n = in.GetULong(&ok);
-  if (!ok) return Fail(value);
+  unsigned long n = 0;
+  if (!vxdata::ReadUnsigned(in.GetAnsiText(), n)) return Fail(value);
   return Store(n, value);
 }
 
@@ -486,9 +509,8 @@ VX_DV_NARROW_KIND(WDVBitRef, WDVULongRef, -7, UDWORD, UCHAR, 0, 255)
   }                                                                                       \
   WBool Class::SetCHAR(const WString& in, WDataValue* value) {                            \
     W_TRACE_SCOPE("WBool " #Class "::SetCHAR(const WString&, WDataValue*)");              \
-    WBool ok = false;                                                                     \
-    double n = in.GetDouble(&ok);                                                         \
-    if (!ok) return Fail(value);                                                          \
+    double n = 0;                                                                         \
+    if (!vxdata::ReadFloating(in.GetAnsiText(), n)) return Fail(value);                   \
     *_data = static_cast<T>(n);                                                           \
     return Succeed(value);                                                                \
   }                                                                                       \

@@ -6,6 +6,8 @@
 #include <vexmol/wodbcquery.hpp>
 #include <vexmol/wodbctrans.hpp>
 
+#include "data/vxdata.hpp"
+
 W_CLASS_IMPLEMENT(WODBCQueryColumnInfo, WDataColumnReference)
 
 namespace {
@@ -19,6 +21,8 @@ const long kNullData = -1;
 const long kNoTotal = -4;
 const short kLongVarChar = -1;
 const short kLongVarBinary = -4;
+const short kNoDataFound = 100;
+const short kApiSetPos = 68;
 // The largest buffer one column may take (all its rows): drivers write rows x
 // element size.
 const unsigned long long kBufferCap = 16UL * 1024 * 1024;
@@ -307,6 +311,8 @@ WBool WODBCQuery::BindColumnInfo(WShort column, WNativeDataType type, void* buff
 WBool WODBCQuery::BindColumn(WShort column, WNativeDataType type, void* buffer, WLong size,
                              WLong* lengths) {
   if (!PrepareForFetch(false) || column < 0 || column > _columnCount) return false;
+  // A row fetched alone must not be written into the new buffers.
+  LeaveAlone(true);
   return BindColumnInfo(column, type, buffer, size, lengths);
 }
 
@@ -394,11 +400,22 @@ WShort WODBCQuery::GetColumnIndex(const WString& text) const {
   for (int i = 1; i <= _columnCount; ++i)
     if (WString::Compare(_columnInfo[i]->GetName(), text, false) == 0)
       return static_cast<WShort>(i);
-  WBool ok = false;
-  WLong number = text.GetLong(&ok);
-  if (ok && number >= 0 && number <= _columnCount) return static_cast<WShort>(number);
-  return -1;
+  return vxdata::ColumnNumber(text, _columnCount);
 }
+
+namespace {
+
+// Marks a value unreadable (status 4): the answer to a read that could not be made, which a
+// program tells from SQL NULL (status 0).
+struct StatusMark : WDataValueReference {
+  static WDataValue Unreadable() {
+    WDataValue value;
+    SetStatus(&value, 4);
+    return value;
+  }
+};
+
+}  // namespace
 
 // Reads a column of the current row with SQLGetData; text is read whole, in
 // parts when it is longer than the first buffer.
@@ -407,6 +424,8 @@ WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
   if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
   if (_rowsFetched == 0 || _rowGeneration == 0) return WDataValue::GetNullValue();
   if (info->_readRow == _rowGeneration && info->_readType == type) return info->_readValue;
+  // Returned as made: a copy would not keep the status.
+  if (!PlaceCursor()) return StatusMark::Unreadable();
   WDataValue value = ReadDriverData(column, type);
   info->_readValue = value;
   info->_readRow = _rowGeneration;
@@ -414,30 +433,98 @@ WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
   return value;
 }
 
+WBool WODBCQuery::Unreadable(const char* why) const {
+  _lastReturnCode = -1;
+  _lastCall = kApiGetData;
+  if (_odbcTransaction) _odbcTransaction->SetError(true, false, WString(why));
+  return false;
+}
+
+// In a rowset of several rows SQLGetData reads the row the cursor is positioned on. Drivers
+// that report SQL_GD_BLOCK are positioned with SQLSetPos; others (SQLite's reads the last row
+// it fetched) fetch the row alone, with a rowset size of 1 and no bindings, by its number.
+WBool WODBCQuery::PlaceCursor() const {
+  if (_rowsetSize <= 1) return true;
+  if (_getDataBlock < 0) {
+    unsigned long extensions = 0;
+    short length = 0;
+    void* connection = _odbcTransaction
+                           ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
+                           : nullptr;
+    short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
+                                   sizeof(extensions), &length);
+    _getDataBlock = (rc == 0 || rc == 1) && (extensions & 4 /* SQL_GD_BLOCK */) ? 1 : 0;
+  }
+  if (_getDataBlock) {
+    if (!Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(_rowsetIndex + 1), 0, 0),
+               kApiSetPos))
+      return false;
+    _positioned = true;
+    return true;
+  }
+  if (_aloneRow == static_cast<WLong>(_rowsetIndex)) return true;
+  WLong row = 0;
+  if (_rowNumber > 0) {
+    row = static_cast<WLong>(_rowNumber + _rowsetIndex);
+  } else if (_fromEnd > _rowsetIndex) {
+    row = -static_cast<WLong>(_fromEnd - _rowsetIndex);
+  }
+  if (row == 0)
+    return Unreadable(
+        "The driver reads unbound columns only on one row of a rowset, and the "
+        "number of the current row is not known.");
+  if (_aloneRow == -1) {
+    if (GetCursorType() == 0)
+      return Unreadable(
+          "The driver reads unbound columns only on one row of a rowset, and a "
+          "forward-only cursor cannot fetch the current row alone.");
+    if (!Check(_driver->SQLFreeStmt(_statement, kUnbind), kApiFreeStmt)) return false;
+    _aloneRow = -2;
+    if (!Check(_driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, 1), 51)) {
+      LeaveAlone(false);
+      return false;
+    }
+  }
+  unsigned long fetched = 0;
+  WUShort status[2] = {0, 0};
+  _aloneRow = -2;
+  if (!Check(_driver->SQLExtendedFetch(_statement, 5 /* absolute */, row, &fetched, status), 59))
+    return _lastReturnCode == kNoDataFound
+               ? Unreadable("The current row of the rowset could not be fetched alone.")
+               : false;
+  if (fetched != 1) return Unreadable("The current row of the rowset could not be fetched alone.");
+  _aloneRow = static_cast<WLong>(_rowsetIndex);
+  return true;
+}
+
+void WODBCQuery::LeaveAlone(WBool restore) const {
+  if (_aloneRow == -1) return;
+  _aloneRow = -1;
+  if (!_statement || !_driver) return;
+  _driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, _rowsetSize);
+  if (_columnInfo)
+    for (int i = 0; i <= _columnCount; ++i) {
+      WODBCQueryColumnInfo* info = _columnInfo[i];
+      if (info && info->GetBound())
+        _driver->SQLBindCol(_statement, static_cast<unsigned short>(i),
+                            static_cast<short>(info->_cType), info->_data, info->_elementSize,
+                            info->_lengths);
+    }
+  // The rowset again, as its fetch left the driver's cursor (and the same rows in the
+  // buffers).
+  WLong row = _rowNumber > 0 ? static_cast<WLong>(_rowNumber) : -static_cast<WLong>(_fromEnd);
+  if (restore && _rowsFetched > 0 && row != 0 && _rowStatus) {
+    unsigned long fetched = 0;
+    _driver->SQLExtendedFetch(_statement, 5 /* absolute */, row, &fetched, _rowStatus);
+    _positioned = false;
+  } else {
+    _positioned = true;
+  }
+}
+
 WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   WLong size = 0;
-  // In a rowset of several rows SQLGetData reads the row the cursor is
-  // positioned on, and only drivers that report SQL_GD_BLOCK read any row of
-  // it: others (the SQLite driver reads its last fetched row) answer the null
-  // value, never another row's value.
-  if (_rowsetSize > 1) {
-    if (_getDataBlock < 0) {
-      unsigned long extensions = 0;
-      short length = 0;
-      void* connection = _odbcTransaction
-                             ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
-                             : nullptr;
-      short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
-                                     sizeof(extensions), &length);
-      _getDataBlock = (rc == 0 || rc == 1) && (extensions & 4 /* SQL_GD_BLOCK */) ? 1 : 0;
-    }
-    if (!_getDataBlock ||
-        !Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(_rowsetIndex + 1), 0, 0),
-               68))
-      return WDataValue::GetNullValue();
-    _positioned = true;
-  }
   if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary))
     return WDataValue::GetNullValue();
   if (!info->GetTypeInfo(type, size)) return WDataValue::GetNullValue();
