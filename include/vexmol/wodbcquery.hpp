@@ -73,10 +73,17 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
   WDataValueReference* _valueReference;
   WDataValue _value;
   // The last value read from the driver (SQLGetData answers a column once a
-  // row), for the row of that read and the type asked.
+  // row), for the row of that read and the type asked; SQL NULL when _readNull.
+  // Its storage is read into again while no value handed out shares it.
   WDataValue _readValue;
   WULong _readRow;
   WNativeDataType _readType;
+  WDataValueReference* _readReference;
+  WBool _readNull;
+
+ private:
+  // The storage a read of `type` (resolved, `size` bytes a row) goes into.
+  WDataValueReference* ReadStorage(WNativeDataType type, WLong size);
 };
 
 class VXM_API WODBCQuery : public WBaseQuery {
@@ -170,7 +177,11 @@ class VXM_API WODBCQuery : public WBaseQuery {
   void FreeColumns() const;
   void UseBookmarks() const;
   WDataValue ReadData(WShort column, WNativeDataType type) const;
-  WDataValue ReadDriverData(WShort column, WNativeDataType type) const;
+  // Reads into the column's read value; false for SQL NULL and for a failed read.
+  WBool ReadDriverData(WShort column, WNativeDataType type) const;
+  // Whether the driver's cursor must follow moves inside a rowset: it reads unbound columns
+  // of any row (SQL_GD_BLOCK) or runs positioned statements.
+  WBool DriverPositions() const;
   // Puts the driver's cursor on the current row for SQLGetData; false (with the query's error
   // set) where the driver cannot read that row.
   WBool PlaceCursor() const;
@@ -188,6 +199,10 @@ class VXM_API WODBCQuery : public WBaseQuery {
   // Whether the driver reads unbound columns of any row of a rowset
   // (SQL_GD_BLOCK); -1 not asked yet.
   mutable WInt _getDataBlock;
+  // Whether the driver runs positioned statements (WHERE CURRENT OF); -1 not asked yet.
+  mutable WInt _positionedStatements;
+  // The row (_rowGeneration) the driver's cursor was last positioned on for SQLGetData.
+  mutable WULong _placedGeneration;
   // The driver's cursor was positioned inside the rowset since the last fetch.
   mutable WBool _positioned;
   // When the row number is not known: the rowset's first row counted from the end (1 the

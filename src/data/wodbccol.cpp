@@ -72,7 +72,9 @@ WODBCQueryColumnInfo::WODBCQueryColumnInfo()
       _ownLengths(nullptr),
       _valueReference(nullptr),
       _readRow(0),
-      _readType(0) {}
+      _readType(0),
+      _readReference(nullptr),
+      _readNull(true) {}
 
 WODBCQueryColumnInfo::~WODBCQueryColumnInfo() { Unbind(); }
 
@@ -213,6 +215,25 @@ WBool WODBCQueryColumnInfo::Resync(WInt row) {
   void* location = static_cast<char*>(_data) + row * _elementSize;
   if (_valueReference->GetData() != location) _valueReference->SetData(location, false);
   return true;
+}
+
+WDataValueReference* WODBCQueryColumnInfo::ReadStorage(WNativeDataType type, WLong size) {
+  if (_readReference && _readReference->GetType() == type &&
+      (type != 1 || _readReference->GetSize() >= size)) {
+    // Values handed out keep what they were read with.
+    if (_readReference->GetReferenceCount() > 1) _readReference->DetachReferences(&_readValue);
+    return _readReference;
+  }
+  _readValue.Clear();
+  _readReference = WDVFactory::Allocate(type, nullptr, nullptr);
+  if (!_readReference) return nullptr;
+  if (type == 1 && !_readReference->SetSize(static_cast<int>(size))) {
+    _readReference->Unreference(nullptr);
+    _readReference = nullptr;
+    return nullptr;
+  }
+  _readValue.Create(_readReference, false);
+  return _readReference;
 }
 
 // ---- WODBCQuery: columns
@@ -423,14 +444,20 @@ WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
   if (_rowsFetched == 0 || _rowGeneration == 0) return WDataValue::GetNullValue();
-  if (info->_readRow == _rowGeneration && info->_readType == type) return info->_readValue;
-  // Returned as made: a copy would not keep the status.
-  if (!PlaceCursor()) return StatusMark::Unreadable();
-  WDataValue value = ReadDriverData(column, type);
-  info->_readValue = value;
-  info->_readRow = _rowGeneration;
-  info->_readType = type;
-  return value;
+  if (info->_readRow != _rowGeneration || info->_readType != type) {
+    // Returned as made: a copy would not keep the status.
+    // A column read again (as another type) is read after positioning again, which lets
+    // drivers read it once more.
+    if (info->_readRow == _rowGeneration) {
+      _placedGeneration = 0;
+      _positioned = true;
+    }
+    if (!PlaceCursor()) return StatusMark::Unreadable();
+    info->_readNull = !ReadDriverData(column, type);
+    info->_readRow = _rowGeneration;
+    info->_readType = type;
+  }
+  return info->_readNull ? WDataValue::GetNullValue() : info->_readValue;
 }
 
 WBool WODBCQuery::Unreadable(const char* why) const {
@@ -445,21 +472,15 @@ WBool WODBCQuery::Unreadable(const char* why) const {
 // it fetched) fetch the row alone, with a rowset size of 1 and no bindings, by its number.
 WBool WODBCQuery::PlaceCursor() const {
   if (_rowsetSize <= 1) return true;
-  if (_getDataBlock < 0) {
-    unsigned long extensions = 0;
-    short length = 0;
-    void* connection = _odbcTransaction
-                           ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
-                           : nullptr;
-    short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
-                                   sizeof(extensions), &length);
-    _getDataBlock = (rc == 0 || rc == 1) && (extensions & 4 /* SQL_GD_BLOCK */) ? 1 : 0;
-  }
+  DriverPositions();
   if (_getDataBlock) {
+    // A fetch leaves the cursor on the rowset's first row.
+    if (_placedGeneration == _rowGeneration || (_rowsetIndex == 0 && !_positioned)) return true;
     if (!Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(_rowsetIndex + 1), 0, 0),
                kApiSetPos))
       return false;
     _positioned = true;
+    _placedGeneration = _rowGeneration;
     return true;
   }
   if (_aloneRow == static_cast<WLong>(_rowsetIndex)) return true;
@@ -497,6 +518,24 @@ WBool WODBCQuery::PlaceCursor() const {
   return true;
 }
 
+WBool WODBCQuery::DriverPositions() const {
+  if (_getDataBlock < 0 || _positionedStatements < 0) {
+    void* connection = _odbcTransaction
+                           ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
+                           : nullptr;
+    unsigned long extensions = 0, positioned = 0;
+    short length = 0;
+    short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
+                                   sizeof(extensions), &length);
+    _getDataBlock = (rc == 0 || rc == 1) && (extensions & 4 /* SQL_GD_BLOCK */) ? 1 : 0;
+    rc = _driver->SQLGetInfo(connection, 80 /* SQL_POSITIONED_STATEMENTS */, &positioned,
+                             sizeof(positioned), &length);
+    // A driver that cannot tell may run them.
+    _positionedStatements = (rc == 0 || rc == 1) && positioned == 0 ? 0 : 1;
+  }
+  return _getDataBlock || _positionedStatements;
+}
+
 void WODBCQuery::LeaveAlone(WBool restore) const {
   if (_aloneRow == -1) return;
   _aloneRow = -1;
@@ -522,80 +561,42 @@ void WODBCQuery::LeaveAlone(WBool restore) const {
   }
 }
 
-WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
+WBool WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   WLong size = 0;
-  if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary))
-    return WDataValue::GetNullValue();
-  if (!info->GetTypeInfo(type, size)) return WDataValue::GetNullValue();
-  if (type == 1) {
-    if (size < 2) size = 2;
-    WString text;
-    char part[1024];
-    long chunk = size < static_cast<WLong>(sizeof(part)) ? size : static_cast<WLong>(sizeof(part));
-    for (int round = 0; round < 65536; ++round) {
-      long length = 0;
-      part[0] = '\0';
-      short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part,
-                                     chunk, &length);
-      Check(rc, kApiGetData);
-      if (rc == 100) {
-        if (round == 0) return WDataValue::GetNullValue();
-        break;
-      }
-      if (rc != 0 && rc != 1) return WDataValue::GetNullValue();
-      if (length == kNullData) return WDataValue::GetNullValue();
-      part[chunk - 1] = '\0';
-      text.Concat(part);
-      // SQL_SUCCESS_WITH_INFO with more to come: the part filled the buffer.
-      if (rc == 0 || (length != kNoTotal && length < chunk)) break;
-    }
-    WDataValue value;
-    value.SetCHAR(text.GetNull() ? WString("") : text);
-    return value;
-  }
-  union {
-    double d;
-    char bytes[8];
-  } cell;
-  memset(&cell, 0, sizeof(cell));
+  if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary)) return false;
+  if (!info->GetTypeInfo(type, size)) return false;
+  if (type == 1 && size < 10) size = 10;
+  WDataValueReference* storage = info->ReadStorage(type, size);
+  if (!storage) return false;
+  // The storage's own cell: texts of `size` bytes, numbers in 32-bit cells (8 bytes for the
+  // double), read as the C type that fills the cell whole.
+  void* cell = storage->GetData();
+  long room = type == 1 ? size : type == 8 ? 8 : 4;
   long length = 0;
   short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column),
-                                 static_cast<short>(type), cell.bytes, sizeof(cell), &length);
-  if (!Check(rc, kApiGetData) || length == kNullData) return WDataValue::GetNullValue();
-  WDataValue value;
-  switch (type) {
-    case 7:
-      value.SetFLOAT(*reinterpret_cast<SFLOAT*>(cell.bytes));
-      break;
-    case 8:
-      value.SetDOUBLE(cell.d);
-      break;
-    case -28:
-      value.SetUTINYINT(*reinterpret_cast<UCHAR*>(cell.bytes));
-      break;
-    case -26:
-      value.SetSTINYINT(*reinterpret_cast<SCHAR*>(cell.bytes));
-      break;
-    case -7:
-      value.SetBIT(*reinterpret_cast<UCHAR*>(cell.bytes));
-      break;
-    case -18:
-      value.SetULONG(*reinterpret_cast<UDWORD*>(cell.bytes));
-      break;
-    case -17:
-      value.SetUSHORT(*reinterpret_cast<UWORD*>(cell.bytes));
-      break;
-    case -16:
-      value.SetSLONG(*reinterpret_cast<SDWORD*>(cell.bytes));
-      break;
-    case -15:
-      value.SetSSHORT(*reinterpret_cast<SWORD*>(cell.bytes));
-      break;
-    default:
-      return WDataValue::GetNullValue();
+                                 static_cast<short>(BindType(type)), cell, room, &length);
+  if (!Check(rc, kApiGetData) || length == kNullData) return false;
+  if (type != 1 || rc == 0 || (length != kNoTotal && length < room)) return true;
+  // A text longer than the buffer: the rest in parts.
+  WString text(static_cast<const char*>(cell));
+  char part[1024];
+  for (int round = 0; round < 65536; ++round) {
+    part[0] = '\0';
+    rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part, sizeof(part),
+                             &length);
+    Check(rc, kApiGetData);
+    if (rc == 100) break;
+    if ((rc != 0 && rc != 1) || length == kNullData) return false;
+    part[sizeof(part) - 1] = '\0';
+    text.Concat(part);
+    // SQL_SUCCESS_WITH_INFO with more to come: the part filled the buffer.
+    if (rc == 0 || (length != kNoTotal && length < static_cast<long>(sizeof(part)))) break;
   }
-  return value;
+  WBool ok = info->_readValue.SetCHAR(text.GetNull() ? WString("") : text);
+  // The grown text may live in other storage: the next read makes its own.
+  info->_readReference = nullptr;
+  return ok;
 }
 
 WDataValue WODBCQuery::GetValue(WShort column, WNativeDataType type) const {

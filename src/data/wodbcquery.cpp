@@ -147,6 +147,8 @@ WODBCQuery::WODBCQuery(WQuery* owner)
       _bookmarks(false),
       _rowGeneration(0),
       _getDataBlock(-1),
+      _positionedStatements(-1),
+      _placedGeneration(0),
       _positioned(false),
       _fromEnd(0),
       _aloneRow(-1),
@@ -699,12 +701,17 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
     WLong row = first > 0 ? first + index : 0;
     WLong rowFromEnd = first == 0 && _fromEnd > 0 ? static_cast<WLong>(_fromEnd) - index : 0;
     // While a row is fetched alone the rowset is the library's: no positioning.
-    WBool placed =
-        target >= 0 &&
-        (_aloneRow != -1 ||
-         Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(target + 1), 0, 0),
-               kApiSetPos));
-    if (placed && _aloneRow == -1) _positioned = true;
+    // The driver's cursor follows only where the driver uses it (reads of unbound columns
+    // position it themselves), and not while a row is fetched alone.
+    WBool follow = target >= 0 && _aloneRow == -1 && DriverPositions();
+    WBool placed = target >= 0 &&
+                   (!follow || Check(_driver->SQLSetPos(
+                                         _statement, static_cast<unsigned short>(target + 1), 0, 0),
+                                     kApiSetPos));
+    if (placed && follow) {
+      _positioned = true;
+      _placedGeneration = _rowGeneration + 1;
+    }
     // A forward-only cursor that does not position fetches no row by its number either:
     // the row is in the rowset's buffers.
     if (target >= 0 && !placed && GetCursorType() == 0) placed = true;
