@@ -80,6 +80,12 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
   WNativeDataType _readType;
   WDataValueReference* _readReference;
   WBool _readNull;
+  // The type asked for that _readReference was made for, with what it resolved to: the C
+  // type, the cell and its room.
+  WNativeDataType _readAsked;
+  WNativeDataType _readCType;
+  void* _readCell;
+  WLong _readRoom;
 
  private:
   // The storage a read of `type` (resolved, `size` bytes a row) goes into.

@@ -74,7 +74,11 @@ WODBCQueryColumnInfo::WODBCQueryColumnInfo()
       _readRow(0),
       _readType(0),
       _readReference(nullptr),
-      _readNull(true) {}
+      _readNull(true),
+      _readAsked(0),
+      _readCType(0),
+      _readCell(nullptr),
+      _readRoom(0) {}
 
 WODBCQueryColumnInfo::~WODBCQueryColumnInfo() { Unbind(); }
 
@@ -452,7 +456,7 @@ WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
       _placedGeneration = 0;
       _positioned = true;
     }
-    if (!PlaceCursor()) return StatusMark::Unreadable();
+    if (_rowsetSize > 1 && !PlaceCursor()) return StatusMark::Unreadable();
     info->_readNull = !ReadDriverData(column, type);
     info->_readRow = _rowGeneration;
     info->_readType = type;
@@ -563,21 +567,32 @@ void WODBCQuery::LeaveAlone(WBool restore) const {
 
 WBool WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
-  WLong size = 0;
-  if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary)) return false;
-  if (!info->GetTypeInfo(type, size)) return false;
-  if (type == 1 && size < 10) size = 10;
-  WDataValueReference* storage = info->ReadStorage(type, size);
-  if (!storage) return false;
-  // The storage's own cell: texts of `size` bytes, numbers in 32-bit cells (8 bytes for the
-  // double), read as the C type that fills the cell whole.
-  void* cell = storage->GetData();
-  long room = type == 1 ? size : type == 8 ? 8 : 4;
+  // The storage of the last read of this type, while no value handed out shares it.
+  if (!info->_readReference || info->_readAsked != type) {
+    info->_readAsked = 0;
+    WLong size = 0;
+    if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary)) return false;
+    WNativeDataType resolved = type;
+    if (!info->GetTypeInfo(resolved, size)) return false;
+    if (resolved == 1 && size < 10) size = 10;
+    if (!info->ReadStorage(resolved, size)) return false;
+    // The storage's own cell: texts of `size` bytes, numbers in 32-bit cells (8 bytes for
+    // the double), read as the C type that fills the cell whole.
+    info->_readAsked = type;
+    info->_readCType = BindType(resolved);
+    info->_readCell = info->_readReference->GetData();
+    info->_readRoom = resolved == 1 ? size : resolved == 8 ? 8 : 4;
+  } else if (info->_readReference->GetReferenceCount() > 1) {
+    // Values handed out keep what they were read with.
+    info->_readReference->DetachReferences(&info->_readValue);
+  }
+  void* cell = info->_readCell;
+  long room = info->_readRoom;
   long length = 0;
   short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column),
-                                 static_cast<short>(BindType(type)), cell, room, &length);
+                                 static_cast<short>(info->_readCType), cell, room, &length);
   if (!Check(rc, kApiGetData) || length == kNullData) return false;
-  if (type != 1 || rc == 0 || (length != kNoTotal && length < room)) return true;
+  if (info->_readCType != 1 || rc == 0 || (length != kNoTotal && length < room)) return true;
   // A text longer than the buffer: the rest in parts.
   WString text(static_cast<const char*>(cell));
   char part[1024];
