@@ -150,7 +150,11 @@ WBool WDVCharRef::ReadLong(long& out) const {
 
 WBool WDVCharRef::GetCHAR(WString& out, const WDataValue* value) const {
   W_TRACE_SCOPE("WBool WDVCharRef::GetCHAR(WString&, const WDataValue*) const");
-  out.CreateAnsi(_data, CharsIn(_data, TextLength()));
+  // A terminated text of a single-byte code page is taken whole: the string's fast road.
+  if (!WString::_osIsMultiByte && ::memchr(_data, 0, static_cast<size_t>(_size)))
+    out.CreateAnsi(_data);
+  else
+    out.CreateAnsi(_data, CharsIn(_data, TextLength()));
   return Succeed(value);
 }
 

@@ -20,12 +20,23 @@ W_CLASS_IMPLEMENT(WDVUShortRef, WDVULongRef)
 W_CLASS_IMPLEMENT(WDVUTinyIntRef, WDVULongRef)
 W_CLASS_IMPLEMENT(WDVBitRef, WDVULongRef)
 
-int vxdata::FormatSigned(char* buffer, long number) {
-  return ::_snprintf(buffer, kNumberText, "%ld", number);
+// "%ld" and "%lu" as the run-time writes them, without its format parsing.
+int vxdata::FormatUnsigned(char* buffer, unsigned long number) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number);
+  for (int i = 0; i < n; ++i) buffer[i] = digits[n - 1 - i];
+  buffer[n] = 0;
+  return n;
 }
 
-int vxdata::FormatUnsigned(char* buffer, unsigned long number) {
-  return ::_snprintf(buffer, kNumberText, "%lu", number);
+int vxdata::FormatSigned(char* buffer, long number) {
+  if (number >= 0) return FormatUnsigned(buffer, static_cast<unsigned long>(number));
+  buffer[0] = '-';
+  return 1 + FormatUnsigned(buffer + 1, 0UL - static_cast<unsigned long>(number));
 }
 
 int vxdata::FormatFloating(char* buffer, double number) {
@@ -67,19 +78,23 @@ inline WBool Within(T n, T low, T high) {
   return n >= low && n <= high;
 }
 
+// The formatted texts are terminated single-byte digits: taken whole, the string's fast road.
 void Format(WString& out, long number) {
   char text[vxdata::kNumberText];
-  out.CreateAnsi(text, vxdata::FormatSigned(text, number));
+  vxdata::FormatSigned(text, number);
+  out.CreateAnsi(text);
 }
 
 void Format(WString& out, unsigned long number) {
   char text[vxdata::kNumberText];
-  out.CreateAnsi(text, vxdata::FormatUnsigned(text, number));
+  vxdata::FormatUnsigned(text, number);
+  out.CreateAnsi(text);
 }
 
 void Format(WString& out, double number) {
   char text[vxdata::kNumberText];
-  out.CreateAnsi(text, vxdata::FormatFloating(text, number));
+  vxdata::FormatFloating(text, number);
+  out.CreateAnsi(text);
 }
 
 // A floating number rounded toward zero into a signed output of the range; 0 outside.
