@@ -700,7 +700,6 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
     // The current row by its number from the start, or else from the end (1 the last row).
     WLong row = first > 0 ? first + index : 0;
     WLong rowFromEnd = first == 0 && _fromEnd > 0 ? static_cast<WLong>(_fromEnd) - index : 0;
-    // While a row is fetched alone the rowset is the library's: no positioning.
     // The driver's cursor follows only where the driver uses it (reads of unbound columns
     // position it themselves), and not while a row is fetched alone.
     WBool follow = target >= 0 && _aloneRow == -1 && DriverPositions();
