@@ -408,7 +408,8 @@ WBool WODBCQuery::SyncDataValues() const {
   _valuesMoved = false;
   if (_columnCount <= 0 || !_columnInfo) return false;
   for (int i = 0; i <= _columnCount; ++i)
-    if (_columnInfo[i]) _columnInfo[i]->Resync(static_cast<WInt>(_rowsetIndex));
+    if (_columnInfo[i] && _columnInfo[i]->GetBound())
+      _columnInfo[i]->Resync(static_cast<WInt>(_rowsetIndex));
   return true;
 }
 
