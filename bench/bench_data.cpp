@@ -1,5 +1,7 @@
 // Reading a bound cell of the current row through a data value (as a source hands values to
-// its targets) against reading the same number or text straight from the row buffer.
+// its targets) against the raw way a program does the same work with the row buffer: the
+// number read from the cell, the text made into a WString, the number formatted into one.
+// Goal: 1.10x of the raw way.
 #include <cstdio>
 #include <cstring>
 #include <vexmol/wdatavalue.hpp>
@@ -8,27 +10,24 @@
 
 namespace {
 
-volatile unsigned long g_sink = 0;
-
-void Report(const char* what, double value, double direct, double goal) {
-  double ratio = direct > 0 ? value / direct : 0.0;
-  std::printf("%-28s value %8.1f ns   direct %7.1f ns   ratio %6.1f   (goal: under %.0f) %s\n",
-              what, value, direct, ratio, goal, ratio < goal ? "ok" : "MISSED");
-}
-
 struct Row {
   volatile SDWORD number;
   char text[32];
 };
 
+const double kGoal = 1.10;
+
 }  // namespace
 
 // The work runs on a fresh thread: a baseline the library has not touched.
 DWORD WINAPI Measure(void*) {
+  using vxbench::g_sink;
   const int n = 1000000;
+  const int rounds = 5;
   Row row;
   row.number = 0;
   std::strcpy(row.text, "a text of the row");
+  const unsigned long textLength = static_cast<unsigned long>(std::strlen(row.text));
 
   WDataValueReference* number = WDVFactory::Allocate(-16, nullptr, nullptr);
   WDataValueReference* text = WDVFactory::Allocate(1, nullptr, nullptr);
@@ -41,61 +40,65 @@ DWORD WINAPI Measure(void*) {
   WDataValue numberValue(numberBinder);
   WDataValue textValue(textBinder);
 
+  // The number of the cell.
+  unsigned long sums[2] = {0, 0};
+  vxbench::Pair p = vxbench::BestOf(
+      rounds, n,
+      [&](int i) {
+        row.number = i;
+        SDWORD x = 0;
+        numberValue.GetSLONG(x);
+        sums[0] += static_cast<unsigned long>(x);
+      },
+      [&](int i) {
+        row.number = i;
+        sums[1] += static_cast<unsigned long>(row.number);
+      });
   unsigned long expected = 0;
-  for (int i = 0; i < n; ++i) expected += i;
-  g_sink = 0;
-  double viaValue = vxbench::NanosEach(n, [&](int i) {
-    row.number = i;
-    SDWORD x = 0;
-    numberValue.GetSLONG(x);
-    g_sink += x;
-  });
-  bool ranValue = g_sink == expected;
-  g_sink = 0;
-  double direct = vxbench::NanosEach(n, [&](int i) {
-    row.number = i;
-    g_sink += row.number;
-  });
-  bool ranDirect = g_sink == expected;
-  Report("GetSLONG of a bound int", viaValue, direct, 150);
+  for (int i = 0; i < n; ++i) expected += static_cast<unsigned long>(i);
+  expected *= rounds;
+  if (vxbench::Ran("GetSLONG of a bound int: numbers read", sums[0] == expected ? n : 0, n) &&
+      vxbench::Ran("raw read of the int: numbers read", sums[1] == expected ? n : 0, n))
+    vxbench::Ratio("GetSLONG of a bound int / read of the cell", p.library, p.raw, kGoal);
 
-  WString out;
+  // The text into a string.
+  WString out, rawOut;
+  sums[0] = sums[1] = 0;
+  p = vxbench::BestOf(
+      rounds, n,
+      [&](int) {
+        textValue.GetCHAR(out);
+        sums[0] += out.GetAnsiSize();
+      },
+      [&](int) {
+        rawOut.CreateAnsi(row.text);
+        sums[1] += rawOut.GetAnsiSize();
+      });
+  if (vxbench::Ran("GetCHAR of a bound text: texts read",
+                   sums[0] == textLength * n * rounds ? n : 0, n) &&
+      vxbench::Ran("raw text into a string: texts read", sums[1] == textLength * n * rounds ? n : 0,
+                   n))
+    vxbench::Ratio("GetCHAR of a bound text / string of the cell", p.library, p.raw, kGoal);
+
+  // The number formatted into a string.
   char copy[32];
-  g_sink = 0;
-  double textViaValue = vxbench::NanosEach(n, [&](int) {
-    textValue.GetCHAR(out);
-    g_sink += out.GetAnsiSize();
-  });
-  bool ranText = g_sink == unsigned(n) * std::strlen(row.text);
-  g_sink = 0;
-  double textDirect = vxbench::NanosEach(n, [&](int) {
-    size_t length = std::strlen(row.text);
-    std::memcpy(copy, row.text, length + 1);
-    g_sink += length;
-  });
-  bool ranTextDirect = g_sink == unsigned(n) * std::strlen(row.text);
-  Report("GetCHAR of a bound text", textViaValue, textDirect, 40);
-
-  numberBinder.GetCHAR(out);
-  g_sink = 0;
-  double numberText = vxbench::NanosEach(n, [&](int i) {
-    row.number = i & 0xFFFF;
-    numberValue.GetCHAR(out);
-    g_sink += out.GetAnsiSize();
-  });
-  bool ranNumberText = g_sink > 0;
-  g_sink = 0;
-  double numberTextDirect = vxbench::NanosEach(n, [&](int i) {
-    row.number = i & 0xFFFF;
-    g_sink += static_cast<unsigned long>(_snprintf(copy, sizeof copy, "%ld", long(row.number)));
-  });
-  Report("GetCHAR of a bound int", numberText, numberTextDirect, 8);
-
-  if (!(ranValue && ranDirect && ranText && ranTextDirect && ranNumberText)) {
-    std::printf("bench-data: the reads did not all run\n");
-    return 1;
-  }
-  return 0;
+  sums[0] = sums[1] = 0;
+  p = vxbench::BestOf(
+      rounds, n,
+      [&](int i) {
+        row.number = i & 0xFFFF;
+        numberValue.GetCHAR(out);
+        sums[0] += out.GetAnsiSize();
+      },
+      [&](int i) {
+        row.number = i & 0xFFFF;
+        _snprintf(copy, sizeof copy, "%ld", static_cast<long>(row.number));
+        rawOut.CreateAnsi(copy);
+        sums[1] += rawOut.GetAnsiSize();
+      });
+  if (vxbench::Ran("GetCHAR of a bound int: texts made", sums[0] == sums[1] && sums[0] ? n : 0, n))
+    vxbench::Ratio("GetCHAR of a bound int / format into a string", p.library, p.raw, kGoal);
+  return static_cast<DWORD>(vxbench::Exit());
 }
 
 int main() {

@@ -1,22 +1,25 @@
-// Fetching 100,000 rows of four columns (integer, double, two VARCHAR(32)) from SQLite: through
-// WQuery with automatic binding (rowsets of 1 and 100) against raw driver-manager calls with
-// bound columns, on the same file in the same run. Goal: the library within 1.1x of raw.
+// Reading 100,000 rows of four columns (integer, double, two VARCHAR(32)) from SQLite through
+// WQuery, against the raw driver-manager calls a program would make for the same work, on the
+// same file in one run, interleaved:
+// - the bound policy (every column bound by the first fetch) against raw bound columns
+//   (SQLFetch at rowset 1, SQLExtendedFetch with column arrays at rowset 100); goal 1.05;
+// - the default policy (nothing bound: values read with SQLGetData) at rowsets 1 and 100
+//   against raw SQLFetch and SQLGetData; goal 1.10;
+// - the library's heap allocations per row of a bound read; goal 0.
+// Every pass must read every row with the same checksum.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vexmol/wmemory.hpp>
 #include <vexmol/wodbcquery.hpp>
 #include <vexmol/wtransact.hpp>
+
+#include "vxbench.hpp"
 
 namespace {
 
 const int kRows = 100000;
-LARGE_INTEGER g_frequency;
-
-double Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(g_frequency.QuadPart);
-}
+const int kRowset = 100;
 
 std::string UnixPath(const std::string& windowsPath) {
   typedef char*(CDECL * ToUnix)(const WCHAR*);
@@ -41,22 +44,33 @@ struct Raw {
   typedef short(WINAPI* AllocStmt)(void*, void**);
   typedef short(WINAPI* ExecDirect)(void*, const char*, long);
   typedef short(WINAPI* Fetch)(void*);
+  typedef short(WINAPI* ExtendedFetch)(void*, unsigned short, long, unsigned long*,
+                                       unsigned short*);
   typedef short(WINAPI* BindCol)(void*, unsigned short, short, void*, long, long*);
+  typedef short(WINAPI* GetData)(void*, unsigned short, short, void*, long, long*);
+  typedef short(WINAPI* SetStmtOption)(void*, unsigned short, unsigned long);
   typedef short(WINAPI* FreeStmt)(void*, unsigned short);
   typedef short(WINAPI* One)(void*);
 
+  template <class T>
+  static T Find(HMODULE m, const char* name) {
+    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+  }
   explicit Raw(HMODULE m)
-      : allocEnv(reinterpret_cast<AllocEnv>(GetProcAddress(m, "SQLAllocEnv"))),
-        allocConnect(reinterpret_cast<AllocConnect>(GetProcAddress(m, "SQLAllocConnect"))),
-        driverConnect(reinterpret_cast<DriverConnect>(GetProcAddress(m, "SQLDriverConnect"))),
-        allocStmt(reinterpret_cast<AllocStmt>(GetProcAddress(m, "SQLAllocStmt"))),
-        execDirect(reinterpret_cast<ExecDirect>(GetProcAddress(m, "SQLExecDirect"))),
-        fetch(reinterpret_cast<Fetch>(GetProcAddress(m, "SQLFetch"))),
-        bindCol(reinterpret_cast<BindCol>(GetProcAddress(m, "SQLBindCol"))),
-        freeStmt(reinterpret_cast<FreeStmt>(GetProcAddress(m, "SQLFreeStmt"))),
-        disconnect(reinterpret_cast<One>(GetProcAddress(m, "SQLDisconnect"))),
-        freeConnect(reinterpret_cast<One>(GetProcAddress(m, "SQLFreeConnect"))),
-        freeEnv(reinterpret_cast<One>(GetProcAddress(m, "SQLFreeEnv"))) {}
+      : allocEnv(Find<AllocEnv>(m, "SQLAllocEnv")),
+        allocConnect(Find<AllocConnect>(m, "SQLAllocConnect")),
+        driverConnect(Find<DriverConnect>(m, "SQLDriverConnect")),
+        allocStmt(Find<AllocStmt>(m, "SQLAllocStmt")),
+        execDirect(Find<ExecDirect>(m, "SQLExecDirect")),
+        fetch(Find<Fetch>(m, "SQLFetch")),
+        extendedFetch(Find<ExtendedFetch>(m, "SQLExtendedFetch")),
+        bindCol(Find<BindCol>(m, "SQLBindCol")),
+        getData(Find<GetData>(m, "SQLGetData")),
+        setStmtOption(Find<SetStmtOption>(m, "SQLSetStmtOption")),
+        freeStmt(Find<FreeStmt>(m, "SQLFreeStmt")),
+        disconnect(Find<One>(m, "SQLDisconnect")),
+        freeConnect(Find<One>(m, "SQLFreeConnect")),
+        freeEnv(Find<One>(m, "SQLFreeEnv")) {}
 
   bool Connect(const std::string& text) {
     if (!allocEnv || allocEnv(&env) != 0 || allocConnect(env, &dbc) != 0) return false;
@@ -84,7 +98,10 @@ struct Raw {
   AllocStmt allocStmt;
   ExecDirect execDirect;
   Fetch fetch;
+  ExtendedFetch extendedFetch;
   BindCol bindCol;
+  GetData getData;
+  SetStmtOption setStmtOption;
   FreeStmt freeStmt;
   One disconnect, freeConnect, freeEnv;
   void* env = nullptr;
@@ -93,71 +110,162 @@ struct Raw {
 
 const char kSelect[] = "SELECT i, d, a, b FROM t";
 
-// One pass of raw bound fetching; answers the seconds and adds the checksum.
-double RawPass(Raw& raw, bool readValues, unsigned long long& sum, int& rows) {
-  void* stmt = nullptr;
-  raw.allocStmt(raw.dbc, &stmt);
-  long i = 0;
-  double d = 0;
-  char a[33], b[33];
-  long li = 0, ld = 0, la = 0, lb = 0;
-  double start = Now();
-  raw.execDirect(stmt, kSelect, -3);
-  raw.bindCol(stmt, 1, -16, &i, 4, &li);
-  raw.bindCol(stmt, 2, 8, &d, 8, &ld);
-  raw.bindCol(stmt, 3, 1, a, sizeof(a), &la);
-  raw.bindCol(stmt, 4, 1, b, sizeof(b), &lb);
-  while (raw.fetch(stmt) == 0) {
-    if (!readValues) {
-      ++rows;
-      continue;
-    }
-    // The same work as the library's loop: the two texts become strings.
-    WString ta(a, static_cast<WULong>(la)), tb(b, static_cast<WULong>(lb));
-    sum += static_cast<unsigned long>(i) + static_cast<unsigned long>(d) + ta.GetAnsiLength() +
-           tb.GetAnsiLength();
+// What each pass does with a row, the same in every pass: the numbers are summed and the two
+// texts become strings whose lengths are summed.
+struct Sum {
+  unsigned long long value = 0;
+  long rows = 0;
+  void Add(long i, double d, const WString& a, const WString& b) {
+    value += static_cast<unsigned long>(i) + static_cast<unsigned long>(d) + a.GetAnsiLength() +
+             b.GetAnsiLength();
     ++rows;
   }
-  double seconds = Now() - start;
+};
+
+// Raw bound columns: SQLFetch (rowset 1) or SQLExtendedFetch over column arrays.
+double RawBound(Raw& raw, int rowset, Sum& sum) {
+  void* stmt = nullptr;
+  raw.allocStmt(raw.dbc, &stmt);
+  static long i[kRowset], li[kRowset], ld[kRowset], la[kRowset], lb[kRowset];
+  static double d[kRowset];
+  static char a[kRowset][33], b[kRowset][33];
+  static unsigned short status[kRowset];
+  double start = vxbench::Now();
+  if (rowset > 1) raw.setStmtOption(stmt, 9, static_cast<unsigned long>(rowset));
+  raw.execDirect(stmt, kSelect, -3);
+  raw.bindCol(stmt, 1, -16, i, 4, li);
+  raw.bindCol(stmt, 2, 8, d, 8, ld);
+  raw.bindCol(stmt, 3, 1, a, sizeof(a[0]), la);
+  raw.bindCol(stmt, 4, 1, b, sizeof(b[0]), lb);
+  if (rowset == 1) {
+    while (raw.fetch(stmt) == 0) {
+      WString ta(a[0], static_cast<WULong>(la[0])), tb(b[0], static_cast<WULong>(lb[0]));
+      sum.Add(i[0], d[0], ta, tb);
+    }
+  } else {
+    unsigned long fetched = 0;
+    while (raw.extendedFetch(stmt, 1, 0, &fetched, status) == 0 && fetched > 0)
+      for (unsigned long r = 0; r < fetched; ++r) {
+        WString ta(a[r], static_cast<WULong>(la[r])), tb(b[r], static_cast<WULong>(lb[r]));
+        sum.Add(i[r], d[r], ta, tb);
+      }
+  }
+  double seconds = vxbench::Now() - start;
   raw.freeStmt(stmt, 1);
   return seconds;
 }
 
-// One pass through WQuery with automatic binding: the bound storage is the value each row.
-double LibraryPass(WTransaction& t, WULong rowset, bool readValues, unsigned long long& sum,
-                   int& rows) {
+// Raw SQLFetch and SQLGetData of the four columns.
+double RawGetData(Raw& raw, Sum& sum) {
+  void* stmt = nullptr;
+  raw.allocStmt(raw.dbc, &stmt);
+  double start = vxbench::Now();
+  raw.execDirect(stmt, kSelect, -3);
+  while (raw.fetch(stmt) == 0) {
+    long i = 0, li = 0, ld = 0, la = 0, lb = 0;
+    double d = 0;
+    char a[33], b[33];
+    raw.getData(stmt, 1, -16, &i, 4, &li);
+    raw.getData(stmt, 2, 8, &d, 8, &ld);
+    raw.getData(stmt, 3, 1, a, sizeof(a), &la);
+    raw.getData(stmt, 4, 1, b, sizeof(b), &lb);
+    WString ta(a, static_cast<WULong>(la)), tb(b, static_cast<WULong>(lb));
+    sum.Add(i, d, ta, tb);
+  }
+  double seconds = vxbench::Now() - start;
+  raw.freeStmt(stmt, 1);
+  return seconds;
+}
+
+// Through WQuery: moves, and the four values of each row as a program reads them.
+double Library(WTransaction& t, WULong rowset, WQueryBindPolicy policy, Sum& sum) {
+  WQuery q;
+  q.SetTransactionObject(&t);
+  q.SetRowsetSize(rowset);
+  q.SetBindPolicy(policy);
+  q.SetSQL(WString(kSelect));
+  double start = vxbench::Now();
+  if (!q.Open()) return 0;
+  WString a, b;
+  while (q.Move(0, false, 1)) {
+    SDWORD i = 0;
+    SDOUBLE d = 0;
+    q.GetValue(1, 99).GetSLONG(i);
+    q.GetValue(2, 99).GetDOUBLE(d);
+    q.GetValue(3, 99).GetCHAR(a);
+    q.GetValue(4, 99).GetCHAR(b);
+    sum.Add(i, d, a, b);
+  }
+  double seconds = vxbench::Now() - start;
+  q.Close();
+  return seconds;
+}
+
+struct CountingHeap {
+  static LONG allocations;
+  static void* Allocate(HANDLE, WULong size) {
+    ++allocations;
+    return ::HeapAlloc(::GetProcessHeap(), 0, size);
+  }
+  static WBool Free(HANDLE, void* block) { return ::HeapFree(::GetProcessHeap(), 0, block); }
+  static void* Reallocate(HANDLE, void* block, WULong size) {
+    ++allocations;
+    return ::HeapReAlloc(::GetProcessHeap(), 0, block, size);
+  }
+};
+LONG CountingHeap::allocations = 0;
+WMemoryHeap g_countingHeap = {nullptr,
+                              nullptr,
+                              "Counting heap",
+                              nullptr,
+                              0,
+                              0,
+                              CountingHeap::Allocate,
+                              CountingHeap::Free,
+                              CountingHeap::Reallocate,
+                              nullptr,
+                              nullptr,
+                              nullptr};
+
+// The library's heap allocations over `rows` rows of a bound read (the moves, the four values
+// handed out and the numbers read from them), after the first rowset. A text read into a
+// WString is the program's string and is not counted.
+bool BoundAllocations(WTransaction& t, WULong rowset, long rows, double& perRow) {
   WQuery q;
   q.SetTransactionObject(&t);
   q.SetRowsetSize(rowset);
   q.SetBindPolicy(0);
   q.SetSQL(WString(kSelect));
-  double start = Now();
-  if (!q.Open()) return 0;
-  while (q.Move(0, false, 1)) {
-    if (!readValues) {
-      ++rows;
-      continue;
-    }
-    SDWORD i = 0;
-    SDOUBLE d = 0;
-    WString a, b;
-    q.GetValue(1, 99).GetSLONG(i);
-    q.GetValue(2, 99).GetDOUBLE(d);
-    q.GetValue(3, 99).GetCHAR(a);
-    q.GetValue(4, 99).GetCHAR(b);
-    sum += static_cast<unsigned long>(i) + static_cast<unsigned long>(d) + a.GetAnsiLength() +
-           b.GetAnsiLength();
-    ++rows;
+  if (!q.Open()) return false;
+  long read = 0;
+  SDWORD i = 0;
+  SDOUBLE d = 0;
+  auto row = [&]() {
+    if (!q.Move(0, false, 1)) return false;
+    WDataValue vi = q.GetValue(1, 99), vd = q.GetValue(2, 99), va = q.GetValue(3, 99),
+               vb = q.GetValue(4, 99);
+    if (vi.GetSLONG(i) && vd.GetDOUBLE(d) && va.GetType() == 1 && vb.GetType() == 1) ++read;
+    return true;
+  };
+  for (WULong k = 0; k < rowset && row();) ++k;
+  WMemory::SetHeap(&g_countingHeap);
+  WMemory::SetArrayHeap(&g_countingHeap);
+  CountingHeap::allocations = 0;
+  long start = read;
+  while (read - start < rows && row()) {
   }
-  double seconds = Now() - start;
+  LONG allocations = CountingHeap::allocations;
+  WMemory::SetHeap(nullptr);
+  WMemory::SetArrayHeap(nullptr);
   q.Close();
-  return seconds;
+  if (!vxbench::Ran("bound read: rows read while counting", read - start, rows)) return false;
+  perRow = double(allocations) / double(rows);
+  return true;
 }
 
 }  // namespace
 
 int main() {
-  QueryPerformanceFrequency(&g_frequency);
   const char* driver = getenv("VEXMOL_SQLITE_DRIVER");
   std::string driverPath = driver ? driver : "/usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so";
   char temp[MAX_PATH];
@@ -193,42 +301,47 @@ int main() {
     return 1;
   }
 
-  // Best of three passes each, interleaved; every pass must read every row with the same sums.
-  struct Mode {
-    const char* name;
-    bool readValues;
-    double raw, lib1, lib100;
-  } modes[] = {{"fetch and move", false, 1e9, 1e9, 1e9},
-               {"fetch, move and read the four values", true, 1e9, 1e9, 1e9}};
-  bool ok = true;
-  for (Mode& m : modes) {
-    for (int pass = 0; pass < 3; ++pass) {
-      unsigned long long sums[3] = {0, 0, 0};
-      int rows[3] = {0, 0, 0};
-      double r = RawPass(raw, m.readValues, sums[0], rows[0]);
-      double l1 = LibraryPass(t, 1, m.readValues, sums[1], rows[1]);
-      double l100 = LibraryPass(t, 100, m.readValues, sums[2], rows[2]);
-      for (int k = 0; k < 3; ++k) ok = ok && rows[k] == kRows && sums[k] == sums[0];
-      if (r < m.raw) m.raw = r;
-      if (l1 < m.lib1) m.lib1 = l1;
-      if (l100 < m.lib100) m.lib100 = l100;
+  // Best of the rounds, each side measured in turn.
+  enum { kRawBound1, kRawBound100, kRawGetData, kBound1, kBound100, kGetData1, kGetData100, kN };
+  double best[kN];
+  for (double& b : best) b = 1e30;
+  Sum reference;
+  bool same = true;
+  const int rounds = 5;
+  for (int round = 0; round < rounds; ++round) {
+    Sum sums[kN];
+    double seconds[kN] = {
+        RawBound(raw, 1, sums[kRawBound1]),       RawBound(raw, kRowset, sums[kRawBound100]),
+        RawGetData(raw, sums[kRawGetData]),       Library(t, 1, 0, sums[kBound1]),
+        Library(t, kRowset, 0, sums[kBound100]),  Library(t, 1, 1, sums[kGetData1]),
+        Library(t, kRowset, 1, sums[kGetData100])};
+    if (round == 0) reference = sums[0];
+    for (int k = 0; k < kN; ++k) {
+      same = same && sums[k].rows == kRows && sums[k].value == reference.value;
+      if (seconds[k] < best[k]) best[k] = seconds[k];
     }
   }
+  double perRow = 0;
+  bool counted = BoundAllocations(t, kRowset, 20000, perRow);
   t.Destroy();
   raw.Close();
   DeleteFileA(file);
-  if (!ok) {
-    std::printf("bench-odbc: the passes did not read the same rows\n");
+  if (!vxbench::Ran("rows read with the same checksum in every pass", same ? kRows : 0, kRows))
     return 1;
-  }
-  std::printf("%d rows x 4 columns from SQLite (goal: library within 1.1x of raw)\n", kRows);
-  for (const Mode& m : modes) {
-    std::printf("%s\n", m.name);
-    std::printf("  raw SQLFetch, bound columns   %8.1f ms\n", m.raw * 1e3);
-    std::printf("  WQuery, rowset 1              %8.1f ms   ratio %5.2f (goal 1.10)\n",
-                m.lib1 * 1e3, m.lib1 / m.raw);
-    std::printf("  WQuery, rowset 100            %8.1f ms   ratio %5.2f (goal 1.10)\n",
-                m.lib100 * 1e3, m.lib100 / m.raw);
-  }
-  return 0;
+  std::printf("%d rows x 4 columns from SQLite, best of %d rounds (ms)\n", kRows, rounds);
+  using vxbench::Verdict;
+  auto line = [](const char* what, double library, double rawSeconds, double goal) {
+    double ratio = library / rawSeconds;
+    std::printf("%-46s %8.1f ms %8.1f ms  ratio %5.2f  (goal <= %.2f) %s\n", what, library * 1e3,
+                rawSeconds * 1e3, ratio, goal, Verdict(ratio <= goal));
+  };
+  line("bound policy, rowset 1 / raw bound SQLFetch", best[kBound1], best[kRawBound1], 1.05);
+  line("bound policy, rowset 100 / raw bound rowset 100", best[kBound100], best[kRawBound100],
+       1.05);
+  line("default policy, rowset 1 / raw SQLGetData", best[kGetData1], best[kRawGetData], 1.10);
+  line("default policy, rowset 100 / raw SQLGetData", best[kGetData100], best[kRawGetData], 1.10);
+  if (counted)
+    std::printf("%-46s %8.2f per row  (goal 0) %s\n", "bound policy: library heap allocations",
+                perRow, Verdict(perRow == 0));
+  return vxbench::Exit();
 }

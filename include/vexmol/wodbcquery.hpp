@@ -73,10 +73,23 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
   WDataValueReference* _valueReference;
   WDataValue _value;
   // The last value read from the driver (SQLGetData answers a column once a
-  // row), for the row of that read and the type asked.
+  // row), for the row of that read and the type asked; SQL NULL when _readNull.
+  // Its storage is read into again while no value handed out shares it.
   WDataValue _readValue;
   WULong _readRow;
   WNativeDataType _readType;
+  WDataValueReference* _readReference;
+  WBool _readNull;
+  // The type asked for that _readReference was made for, with what it resolved to: the C
+  // type, the cell and its room.
+  WNativeDataType _readAsked;
+  WNativeDataType _readCType;
+  void* _readCell;
+  WLong _readRoom;
+
+ private:
+  // The storage a read of `type` (resolved, `size` bytes a row) goes into.
+  WDataValueReference* ReadStorage(WNativeDataType type, WLong size);
 };
 
 class VXM_API WODBCQuery : public WBaseQuery {
@@ -88,6 +101,10 @@ class VXM_API WODBCQuery : public WBaseQuery {
   virtual const WDataColumn& GetColumn(WShort index) const override;
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString& text) const override;
+  // A column of the current row. A row that cannot be read (a driver that reads only some rows
+  // of a rowset with SQLGetData, on a forward-only cursor) answers a null value with status 4
+  // and leaves the error for GetLastError of the transaction; SQL NULL is a null value with
+  // status 0.
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
@@ -166,7 +183,18 @@ class VXM_API WODBCQuery : public WBaseQuery {
   void FreeColumns() const;
   void UseBookmarks() const;
   WDataValue ReadData(WShort column, WNativeDataType type) const;
-  WDataValue ReadDriverData(WShort column, WNativeDataType type) const;
+  // Reads into the column's read value; false for SQL NULL and for a failed read.
+  WBool ReadDriverData(WShort column, WNativeDataType type) const;
+  // Whether the driver's cursor must follow moves inside a rowset: it reads unbound columns
+  // of any row (SQL_GD_BLOCK) or runs positioned statements.
+  WBool DriverPositions() const;
+  // Puts the driver's cursor on the current row for SQLGetData; false (with the query's error
+  // set) where the driver cannot read that row.
+  WBool PlaceCursor() const;
+  // Ends the single-row fetching of PlaceCursor: the statement's rowset size and bindings
+  // again, and with `restore` the driver's cursor on the rowset as its fetch left it.
+  void LeaveAlone(WBool restore) const;
+  WBool Unreadable(const char* why) const;
   // The first row of the next rowset for a next fetch; 0 when not known.
   mutable WULong _nextRow;
   // A bookmark was asked for: the statement turns bookmarks on before it
@@ -177,6 +205,18 @@ class VXM_API WODBCQuery : public WBaseQuery {
   // Whether the driver reads unbound columns of any row of a rowset
   // (SQL_GD_BLOCK); -1 not asked yet.
   mutable WInt _getDataBlock;
+  // Whether the driver runs positioned statements (WHERE CURRENT OF); -1 not asked yet.
+  mutable WInt _positionedStatements;
+  // The row (_rowGeneration) the driver's cursor was last positioned on for SQLGetData.
+  mutable WULong _placedGeneration;
   // The driver's cursor was positioned inside the rowset since the last fetch.
   mutable WBool _positioned;
+  // When the row number is not known: the rowset's first row counted from the end (1 the
+  // last row); 0 when not known either.
+  mutable WULong _fromEnd;
+  // The rowset row that the statement has fetched alone (rowset size 1, no bindings), for a
+  // driver that reads no other row of a rowset with SQLGetData; -1 none.
+  mutable WLong _aloneRow;
+  // The rowset row a move asks the next fetch to make current (-2 the last one); -1 the first.
+  mutable WLong _landing;
 };

@@ -69,6 +69,10 @@ class VXM_API WTransaction : public WObject {
   virtual WString GetUserid() const;
   virtual WBool SetUserid(const WString& userid);
   virtual WBool Commit();
+  // Create (or SetDBMSName) comes first: before it the settings answer false and change
+  // nothing. Connect of a transaction never created creates it and, without a parent window
+  // for the driver manager's dialog, fails with the library's error (GetLastError) naming
+  // that cause; the settings may then be given and Connect called again.
   virtual WBool Connect(WWindow* parent = nullptr);
   virtual WBool Create();
   virtual WBool Create(const WString& dbmsName);

@@ -132,32 +132,29 @@ WDataValueReference* WDVCharRef::Clone(WDataValueReference* from, WDataValue* va
 
 // The C conversions read up to a terminator: a text without one within the capacity is read
 // from a terminated copy.
-#define VX_DV_READ_TEXT(CALL)                                      \
+#define VX_DV_READ_TEXT(READ)                                      \
   WULong length = TextLength();                                    \
   if (length < static_cast<WULong>(_size) && _data[length] == 0) { \
-    const char* text = _data;                                      \
-    errno = 0;                                                     \
-    out = CALL;                                                    \
-    return errno == 0;                                             \
+    return vxdata::READ(_data, out);                               \
   }                                                                \
   WString copy;                                                    \
   copy.CreateAnsi(_data, CharsIn(_data, length));                  \
-  const char* text = copy.GetAnsiText();                           \
-  errno = 0;                                                       \
-  out = CALL;                                                      \
-  return errno == 0;
+  return vxdata::READ(copy.GetAnsiText(), out);
 
 WBool WDVCharRef::ReadLong(long& out) const {
-    VX_DV_READ_TEXT(::strtol(text, nullptr,
-                             0))} WBool WDVCharRef::ReadULong(unsigned long& out) const {
-    VX_DV_READ_TEXT(::strtoul(text, nullptr, 0))} WBool WDVCharRef::ReadDouble(double& out) const {
-    VX_DV_READ_TEXT(::strtod(text, nullptr))}
+    VX_DV_READ_TEXT(ReadSigned)} WBool WDVCharRef::ReadULong(unsigned long& out) const {
+    VX_DV_READ_TEXT(ReadUnsigned)} WBool WDVCharRef::ReadDouble(double& out) const {
+    VX_DV_READ_TEXT(ReadFloating)}
 
 // ---- accessors ----------------------------------------------------------------------------
 
 WBool WDVCharRef::GetCHAR(WString& out, const WDataValue* value) const {
   W_TRACE_SCOPE("WBool WDVCharRef::GetCHAR(WString&, const WDataValue*) const");
-  out.CreateAnsi(_data, CharsIn(_data, TextLength()));
+  // A terminated text of a single-byte code page is taken whole: the string's fast road.
+  if (!WString::_osIsMultiByte && ::memchr(_data, 0, static_cast<size_t>(_size)))
+    out.CreateAnsi(_data);
+  else
+    out.CreateAnsi(_data, CharsIn(_data, TextLength()));
   return Succeed(value);
 }
 

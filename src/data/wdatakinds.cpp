@@ -1,7 +1,9 @@
 // The numeric storage kinds: signed and unsigned 32-bit cells (also behind the 8- and 16-bit
 // kinds and the bit kind), float and double.
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <vexmol/wdatakinds.hpp>
 #include <vexmol/wtrace.hpp>
@@ -18,12 +20,23 @@ W_CLASS_IMPLEMENT(WDVUShortRef, WDVULongRef)
 W_CLASS_IMPLEMENT(WDVUTinyIntRef, WDVULongRef)
 W_CLASS_IMPLEMENT(WDVBitRef, WDVULongRef)
 
-int vxdata::FormatSigned(char* buffer, long number) {
-  return ::_snprintf(buffer, kNumberText, "%ld", number);
+// "%ld" and "%lu" as the run-time writes them, without its format parsing.
+int vxdata::FormatUnsigned(char* buffer, unsigned long number) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number);
+  for (int i = 0; i < n; ++i) buffer[i] = digits[n - 1 - i];
+  buffer[n] = 0;
+  return n;
 }
 
-int vxdata::FormatUnsigned(char* buffer, unsigned long number) {
-  return ::_snprintf(buffer, kNumberText, "%lu", number);
+int vxdata::FormatSigned(char* buffer, long number) {
+  if (number >= 0) return FormatUnsigned(buffer, static_cast<unsigned long>(number));
+  buffer[0] = '-';
+  return 1 + FormatUnsigned(buffer + 1, 0UL - static_cast<unsigned long>(number));
 }
 
 int vxdata::FormatFloating(char* buffer, double number) {
@@ -35,6 +48,29 @@ int vxdata::FormatFloating(char* buffer, double number) {
   return n;
 }
 
+// Wine's run-time sets EILSEQ when a byte above 0x7F follows the digits, where the number
+// read is whole: only ERANGE is a failed read.
+bool vxdata::ReadSigned(const char* text, long& out) {
+  if (!text) text = "";
+  errno = 0;
+  out = ::strtol(text, nullptr, 0);
+  return errno != ERANGE;
+}
+
+bool vxdata::ReadUnsigned(const char* text, unsigned long& out) {
+  if (!text) text = "";
+  errno = 0;
+  out = ::strtoul(text, nullptr, 0);
+  return errno != ERANGE;
+}
+
+bool vxdata::ReadFloating(const char* text, double& out) {
+  if (!text) text = "";
+  errno = 0;
+  out = ::strtod(text, nullptr);
+  return errno != ERANGE;
+}
+
 namespace {
 
 template <class T>
@@ -42,19 +78,23 @@ inline WBool Within(T n, T low, T high) {
   return n >= low && n <= high;
 }
 
+// The formatted texts are terminated single-byte digits: taken whole, the string's fast road.
 void Format(WString& out, long number) {
   char text[vxdata::kNumberText];
-  out.CreateAnsi(text, vxdata::FormatSigned(text, number));
+  vxdata::FormatSigned(text, number);
+  out.CreateAnsi(text);
 }
 
 void Format(WString& out, unsigned long number) {
   char text[vxdata::kNumberText];
-  out.CreateAnsi(text, vxdata::FormatUnsigned(text, number));
+  vxdata::FormatUnsigned(text, number);
+  out.CreateAnsi(text);
 }
 
 void Format(WString& out, double number) {
   char text[vxdata::kNumberText];
-  out.CreateAnsi(text, vxdata::FormatFloating(text, number));
+  vxdata::FormatFloating(text, number);
+  out.CreateAnsi(text);
 }
 
 // A floating number rounded toward zero into a signed output of the range; 0 outside.
@@ -133,9 +173,8 @@ WBool WDVSLongRef::GetCHAR(WString& out, const WDataValue* value) const {
 
 WBool WDVSLongRef::SetCHAR(const WString& in, WDataValue* value) {
   W_TRACE_SCOPE("WBool WDVSLongRef::SetCHAR(const WString&, WDataValue*)");
-  WBool ok = false;
-  SDWORD n = in.GetLong(&ok);
-  if (!ok) return Fail(value);
+  long n = 0;
+  if (!vxdata::ReadSigned(in.GetAnsiText(), n)) return Fail(value);
   return Store(n, value);
 }
 
@@ -301,9 +340,8 @@ WBool WDVULongRef::GetCHAR(WString& out, const WDataValue* value) const {
 
 WBool WDVULongRef::SetCHAR(const WString& in, WDataValue* value) {
   W_TRACE_SCOPE("WBool WDVULongRef::SetCHAR(const WString&, WDataValue*)");
-  WBool ok = false;
-  UDWORD n = in.GetULong(&ok);
-  if (!ok) return Fail(value);
+  unsigned long n = 0;
+  if (!vxdata::ReadUnsigned(in.GetAnsiText(), n)) return Fail(value);
   return Store(n, value);
 }
 
@@ -486,9 +524,8 @@ VX_DV_NARROW_KIND(WDVBitRef, WDVULongRef, -7, UDWORD, UCHAR, 0, 255)
   }                                                                                       \
   WBool Class::SetCHAR(const WString& in, WDataValue* value) {                            \
     W_TRACE_SCOPE("WBool " #Class "::SetCHAR(const WString&, WDataValue*)");              \
-    WBool ok = false;                                                                     \
-    double n = in.GetDouble(&ok);                                                         \
-    if (!ok) return Fail(value);                                                          \
+    double n = 0;                                                                         \
+    if (!vxdata::ReadFloating(in.GetAnsiText(), n)) return Fail(value);                   \
     *_data = static_cast<T>(n);                                                           \
     return Succeed(value);                                                                \
   }                                                                                       \

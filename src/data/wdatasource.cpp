@@ -1,8 +1,11 @@
+#include <errno.h>
 #include <stdlib.h>
 
 #include <vexmol/wdatatarget.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wtrace.hpp>
+
+#include "data/vxdata.hpp"
 
 W_CLASS_IMPLEMENT(WDataSource, WEventGenerator)
 
@@ -169,15 +172,18 @@ WShort WDataSource::GetColumnIndex(const WString& text) const {
   if (text.GetEmpty()) return -1;
   for (WShort i = 1; i > 0 && i <= count; ++i)
     if (WString::Compare(text, GetColumn(i).GetName(), false) == 0) return i;
-  // Otherwise a number 0..count. The whole text must be the number: a name that is no
-  // column's must not resolve to the bookmark column.
+  return vxdata::ColumnNumber(text, count);
+}
+
+WShort vxdata::ColumnNumber(const WString& text, WShort count) {
+  if (text.GetEmpty()) return -1;
   WString copy(text);
   const char* start = copy.GetAnsiText();
+  if (!start) return -1;
   char* end = nullptr;
-  WBool ok = false;
-  long number = copy.GetLong(&ok);
-  ::strtol(start, &end, 0);
-  if (!ok || end == start || *end != 0) return -1;
+  errno = 0;
+  long number = ::strtol(start, &end, 0);
+  if (errno == ERANGE || end == start || *end != 0) return -1;
   if (number < 0 || number > count) return -1;
   return static_cast<WShort>(number);
 }

@@ -6,6 +6,8 @@
 #include <vexmol/wodbcquery.hpp>
 #include <vexmol/wodbctrans.hpp>
 
+#include "data/vxdata.hpp"
+
 W_CLASS_IMPLEMENT(WODBCQueryColumnInfo, WDataColumnReference)
 
 namespace {
@@ -19,6 +21,8 @@ const long kNullData = -1;
 const long kNoTotal = -4;
 const short kLongVarChar = -1;
 const short kLongVarBinary = -4;
+const short kNoDataFound = 100;
+const short kApiSetPos = 68;
 // The largest buffer one column may take (all its rows): drivers write rows x
 // element size.
 const unsigned long long kBufferCap = 16UL * 1024 * 1024;
@@ -68,7 +72,13 @@ WODBCQueryColumnInfo::WODBCQueryColumnInfo()
       _ownLengths(nullptr),
       _valueReference(nullptr),
       _readRow(0),
-      _readType(0) {}
+      _readType(0),
+      _readReference(nullptr),
+      _readNull(true),
+      _readAsked(0),
+      _readCType(0),
+      _readCell(nullptr),
+      _readRoom(0) {}
 
 WODBCQueryColumnInfo::~WODBCQueryColumnInfo() { Unbind(); }
 
@@ -211,6 +221,25 @@ WBool WODBCQueryColumnInfo::Resync(WInt row) {
   return true;
 }
 
+WDataValueReference* WODBCQueryColumnInfo::ReadStorage(WNativeDataType type, WLong size) {
+  if (_readReference && _readReference->GetType() == type &&
+      (type != 1 || _readReference->GetSize() >= size)) {
+    // Values handed out keep what they were read with.
+    if (_readReference->GetReferenceCount() > 1) _readReference->DetachReferences(&_readValue);
+    return _readReference;
+  }
+  _readValue.Clear();
+  _readReference = WDVFactory::Allocate(type, nullptr, nullptr);
+  if (!_readReference) return nullptr;
+  if (type == 1 && !_readReference->SetSize(static_cast<int>(size))) {
+    _readReference->Unreference(nullptr);
+    _readReference = nullptr;
+    return nullptr;
+  }
+  _readValue.Create(_readReference, false);
+  return _readReference;
+}
+
 // ---- WODBCQuery: columns
 // ------------------------------------------------------------------
 
@@ -307,6 +336,8 @@ WBool WODBCQuery::BindColumnInfo(WShort column, WNativeDataType type, void* buff
 WBool WODBCQuery::BindColumn(WShort column, WNativeDataType type, void* buffer, WLong size,
                              WLong* lengths) {
   if (!PrepareForFetch(false) || column < 0 || column > _columnCount) return false;
+  // A row fetched alone must not be written into the new buffers.
+  LeaveAlone(true);
   return BindColumnInfo(column, type, buffer, size, lengths);
 }
 
@@ -377,7 +408,8 @@ WBool WODBCQuery::SyncDataValues() const {
   _valuesMoved = false;
   if (_columnCount <= 0 || !_columnInfo) return false;
   for (int i = 0; i <= _columnCount; ++i)
-    if (_columnInfo[i]) _columnInfo[i]->Resync(static_cast<WInt>(_rowsetIndex));
+    if (_columnInfo[i] && _columnInfo[i]->GetBound())
+      _columnInfo[i]->Resync(static_cast<WInt>(_rowsetIndex));
   return true;
 }
 
@@ -394,11 +426,22 @@ WShort WODBCQuery::GetColumnIndex(const WString& text) const {
   for (int i = 1; i <= _columnCount; ++i)
     if (WString::Compare(_columnInfo[i]->GetName(), text, false) == 0)
       return static_cast<WShort>(i);
-  WBool ok = false;
-  WLong number = text.GetLong(&ok);
-  if (ok && number >= 0 && number <= _columnCount) return static_cast<WShort>(number);
-  return -1;
+  return vxdata::ColumnNumber(text, _columnCount);
 }
+
+namespace {
+
+// Marks a value unreadable (status 4): the answer to a read that could not be made, which a
+// program tells from SQL NULL (status 0).
+struct StatusMark : WDataValueReference {
+  static WDataValue Unreadable() {
+    WDataValue value;
+    SetStatus(&value, 4);
+    return value;
+  }
+};
+
+}  // namespace
 
 // Reads a column of the current row with SQLGetData; text is read whole, in
 // parts when it is longer than the first buffer.
@@ -406,109 +449,170 @@ WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
   if (_rowsFetched == 0 || _rowGeneration == 0) return WDataValue::GetNullValue();
-  if (info->_readRow == _rowGeneration && info->_readType == type) return info->_readValue;
-  WDataValue value = ReadDriverData(column, type);
-  info->_readValue = value;
-  info->_readRow = _rowGeneration;
-  info->_readType = type;
-  return value;
+  if (info->_readRow != _rowGeneration || info->_readType != type) {
+    // Returned as made: a copy would not keep the status.
+    // A column read again (as another type) is read after positioning again, which lets
+    // drivers read it once more.
+    if (info->_readRow == _rowGeneration) {
+      _placedGeneration = 0;
+      _positioned = true;
+    }
+    if (_rowsetSize > 1 && !PlaceCursor()) return StatusMark::Unreadable();
+    info->_readNull = !ReadDriverData(column, type);
+    info->_readRow = _rowGeneration;
+    info->_readType = type;
+  }
+  return info->_readNull ? WDataValue::GetNullValue() : info->_readValue;
 }
 
-WDataValue WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
-  WODBCQueryColumnInfo* info = _columnInfo[column];
-  WLong size = 0;
-  // In a rowset of several rows SQLGetData reads the row the cursor is
-  // positioned on, and only drivers that report SQL_GD_BLOCK read any row of
-  // it: others (the SQLite driver reads its last fetched row) answer the null
-  // value, never another row's value.
-  if (_rowsetSize > 1) {
-    if (_getDataBlock < 0) {
-      unsigned long extensions = 0;
-      short length = 0;
-      void* connection = _odbcTransaction
-                             ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
-                             : nullptr;
-      short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
-                                     sizeof(extensions), &length);
-      _getDataBlock = (rc == 0 || rc == 1) && (extensions & 4 /* SQL_GD_BLOCK */) ? 1 : 0;
+WBool WODBCQuery::Unreadable(const char* why) const {
+  _lastReturnCode = -1;
+  _lastCall = kApiGetData;
+  if (_odbcTransaction) _odbcTransaction->SetError(true, false, WString(why));
+  return false;
+}
+
+// In a rowset of several rows SQLGetData reads the row the cursor is positioned on. Drivers
+// that report SQL_GD_BLOCK are positioned with SQLSetPos; others (SQLite's reads the last row
+// it fetched) fetch the row alone, with a rowset size of 1 and no bindings, by its number.
+WBool WODBCQuery::PlaceCursor() const {
+  if (_rowsetSize <= 1) return true;
+  DriverPositions();
+  if (_getDataBlock) {
+    // A fetch leaves the cursor on the rowset's first row.
+    if (_placedGeneration == _rowGeneration || (_rowsetIndex == 0 && !_positioned)) return true;
+    if (!Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(_rowsetIndex + 1), 0, 0),
+               kApiSetPos))
+      return false;
+    _positioned = true;
+    _placedGeneration = _rowGeneration;
+    return true;
+  }
+  if (_aloneRow == static_cast<WLong>(_rowsetIndex)) return true;
+  WLong row = 0;
+  if (_rowNumber > 0) {
+    row = static_cast<WLong>(_rowNumber + _rowsetIndex);
+  } else if (_fromEnd > _rowsetIndex) {
+    row = -static_cast<WLong>(_fromEnd - _rowsetIndex);
+  }
+  if (row == 0)
+    return Unreadable(
+        "The driver reads unbound columns only on one row of a rowset, and the "
+        "number of the current row is not known.");
+  if (_aloneRow == -1) {
+    if (GetCursorType() == 0)
+      return Unreadable(
+          "The driver reads unbound columns only on one row of a rowset, and a "
+          "forward-only cursor cannot fetch the current row alone.");
+    if (!Check(_driver->SQLFreeStmt(_statement, kUnbind), kApiFreeStmt)) return false;
+    _aloneRow = -2;
+    if (!Check(_driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, 1), 51)) {
+      LeaveAlone(false);
+      return false;
     }
-    if (!_getDataBlock ||
-        !Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(_rowsetIndex + 1), 0, 0),
-               68))
-      return WDataValue::GetNullValue();
+  }
+  unsigned long fetched = 0;
+  WUShort status[2] = {0, 0};
+  _aloneRow = -2;
+  if (!Check(_driver->SQLExtendedFetch(_statement, 5 /* absolute */, row, &fetched, status), 59))
+    return _lastReturnCode == kNoDataFound
+               ? Unreadable("The current row of the rowset could not be fetched alone.")
+               : false;
+  if (fetched != 1) return Unreadable("The current row of the rowset could not be fetched alone.");
+  _aloneRow = static_cast<WLong>(_rowsetIndex);
+  return true;
+}
+
+WBool WODBCQuery::DriverPositions() const {
+  if (_getDataBlock < 0 || _positionedStatements < 0) {
+    void* connection = _odbcTransaction
+                           ? reinterpret_cast<void*>(_odbcTransaction->GetConnectionHandle())
+                           : nullptr;
+    unsigned long extensions = 0, positioned = 0;
+    short length = 0;
+    short rc = _driver->SQLGetInfo(connection, 81 /* SQL_GETDATA_EXTENSIONS */, &extensions,
+                                   sizeof(extensions), &length);
+    _getDataBlock = (rc == 0 || rc == 1) && (extensions & 4 /* SQL_GD_BLOCK */) ? 1 : 0;
+    rc = _driver->SQLGetInfo(connection, 80 /* SQL_POSITIONED_STATEMENTS */, &positioned,
+                             sizeof(positioned), &length);
+    // A driver that cannot tell may run them.
+    _positionedStatements = (rc == 0 || rc == 1) && positioned == 0 ? 0 : 1;
+  }
+  return _getDataBlock || _positionedStatements;
+}
+
+void WODBCQuery::LeaveAlone(WBool restore) const {
+  if (_aloneRow == -1) return;
+  _aloneRow = -1;
+  if (!_statement || !_driver) return;
+  _driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, _rowsetSize);
+  if (_columnInfo)
+    for (int i = 0; i <= _columnCount; ++i) {
+      WODBCQueryColumnInfo* info = _columnInfo[i];
+      if (info && info->GetBound())
+        _driver->SQLBindCol(_statement, static_cast<unsigned short>(i),
+                            static_cast<short>(info->_cType), info->_data, info->_elementSize,
+                            info->_lengths);
+    }
+  // The rowset again, as its fetch left the driver's cursor (and the same rows in the
+  // buffers).
+  WLong row = _rowNumber > 0 ? static_cast<WLong>(_rowNumber) : -static_cast<WLong>(_fromEnd);
+  if (restore && _rowsFetched > 0 && row != 0 && _rowStatus) {
+    unsigned long fetched = 0;
+    _driver->SQLExtendedFetch(_statement, 5 /* absolute */, row, &fetched, _rowStatus);
+    _positioned = false;
+  } else {
     _positioned = true;
   }
-  if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary))
-    return WDataValue::GetNullValue();
-  if (!info->GetTypeInfo(type, size)) return WDataValue::GetNullValue();
-  if (type == 1) {
-    if (size < 2) size = 2;
-    WString text;
-    char part[1024];
-    long chunk = size < static_cast<WLong>(sizeof(part)) ? size : static_cast<WLong>(sizeof(part));
-    for (int round = 0; round < 65536; ++round) {
-      long length = 0;
-      part[0] = '\0';
-      short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part,
-                                     chunk, &length);
-      Check(rc, kApiGetData);
-      if (rc == 100) {
-        if (round == 0) return WDataValue::GetNullValue();
-        break;
-      }
-      if (rc != 0 && rc != 1) return WDataValue::GetNullValue();
-      if (length == kNullData) return WDataValue::GetNullValue();
-      part[chunk - 1] = '\0';
-      text.Concat(part);
-      // SQL_SUCCESS_WITH_INFO with more to come: the part filled the buffer.
-      if (rc == 0 || (length != kNoTotal && length < chunk)) break;
-    }
-    WDataValue value;
-    value.SetCHAR(text.GetNull() ? WString("") : text);
-    return value;
+}
+
+WBool WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
+  WODBCQueryColumnInfo* info = _columnInfo[column];
+  // The storage of the last read of this type, while no value handed out shares it.
+  if (!info->_readReference || info->_readAsked != type) {
+    info->_readAsked = 0;
+    WLong size = 0;
+    if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary)) return false;
+    WNativeDataType resolved = type;
+    if (!info->GetTypeInfo(resolved, size)) return false;
+    if (resolved == 1 && size < 10) size = 10;
+    if (!info->ReadStorage(resolved, size)) return false;
+    // The storage's own cell: texts of `size` bytes, numbers in 32-bit cells (8 bytes for
+    // the double), read as the C type that fills the cell whole.
+    info->_readAsked = type;
+    info->_readCType = BindType(resolved);
+    info->_readCell = info->_readReference->GetData();
+    info->_readRoom = resolved == 1 ? size : resolved == 8 ? 8 : 4;
+  } else if (info->_readReference->GetReferenceCount() > 1) {
+    // Values handed out keep what they were read with.
+    info->_readReference->DetachReferences(&info->_readValue);
   }
-  union {
-    double d;
-    char bytes[8];
-  } cell;
-  memset(&cell, 0, sizeof(cell));
+  void* cell = info->_readCell;
+  long room = info->_readRoom;
   long length = 0;
   short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column),
-                                 static_cast<short>(type), cell.bytes, sizeof(cell), &length);
-  if (!Check(rc, kApiGetData) || length == kNullData) return WDataValue::GetNullValue();
-  WDataValue value;
-  switch (type) {
-    case 7:
-      value.SetFLOAT(*reinterpret_cast<SFLOAT*>(cell.bytes));
-      break;
-    case 8:
-      value.SetDOUBLE(cell.d);
-      break;
-    case -28:
-      value.SetUTINYINT(*reinterpret_cast<UCHAR*>(cell.bytes));
-      break;
-    case -26:
-      value.SetSTINYINT(*reinterpret_cast<SCHAR*>(cell.bytes));
-      break;
-    case -7:
-      value.SetBIT(*reinterpret_cast<UCHAR*>(cell.bytes));
-      break;
-    case -18:
-      value.SetULONG(*reinterpret_cast<UDWORD*>(cell.bytes));
-      break;
-    case -17:
-      value.SetUSHORT(*reinterpret_cast<UWORD*>(cell.bytes));
-      break;
-    case -16:
-      value.SetSLONG(*reinterpret_cast<SDWORD*>(cell.bytes));
-      break;
-    case -15:
-      value.SetSSHORT(*reinterpret_cast<SWORD*>(cell.bytes));
-      break;
-    default:
-      return WDataValue::GetNullValue();
+                                 static_cast<short>(info->_readCType), cell, room, &length);
+  if (!Check(rc, kApiGetData) || length == kNullData) return false;
+  if (info->_readCType != 1 || rc == 0 || (length != kNoTotal && length < room)) return true;
+  // A text longer than the buffer: the rest in parts.
+  WString text(static_cast<const char*>(cell));
+  char part[1024];
+  for (int round = 0; round < 65536; ++round) {
+    part[0] = '\0';
+    rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part, sizeof(part),
+                             &length);
+    Check(rc, kApiGetData);
+    if (rc == 100) break;
+    if ((rc != 0 && rc != 1) || length == kNullData) return false;
+    part[sizeof(part) - 1] = '\0';
+    text.Concat(part);
+    // SQL_SUCCESS_WITH_INFO with more to come: the part filled the buffer.
+    if (rc == 0 || (length != kNoTotal && length < static_cast<long>(sizeof(part)))) break;
   }
-  return value;
+  WBool ok = info->_readValue.SetCHAR(text.GetNull() ? WString("") : text);
+  // The grown text may live in other storage: the next read makes its own.
+  info->_readReference = nullptr;
+  return ok;
 }
 
 WDataValue WODBCQuery::GetValue(WShort column, WNativeDataType type) const {

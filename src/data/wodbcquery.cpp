@@ -147,7 +147,12 @@ WODBCQuery::WODBCQuery(WQuery* owner)
       _bookmarks(false),
       _rowGeneration(0),
       _getDataBlock(-1),
-      _positioned(false) {}
+      _positionedStatements(-1),
+      _placedGeneration(0),
+      _positioned(false),
+      _fromEnd(0),
+      _aloneRow(-1),
+      _landing(-1) {}
 
 WODBCQuery::~WODBCQuery() {
   Destroy();
@@ -299,12 +304,15 @@ WBool WODBCQuery::SetCursorType(WQueryCursorType type) {
 
 WULong WODBCQuery::GetRowsetSize() const {
   WLong value = 0;
+  // While a row is fetched alone the statement's own size is 1.
+  if (_aloneRow != -1) return _rowsetSize;
   if (_statement && GetDriverOption(OptionRowsetSize, value, false))
     return static_cast<WULong>(value);
   return _rowsetSize;
 }
 
 WBool WODBCQuery::SetRowsetSize(WULong rows) {
+  LeaveAlone(false);
   UnbindColumn(-1);
   delete[] _rowStatus;
   _rowStatus = nullptr;
@@ -465,6 +473,7 @@ WBool WODBCQuery::Close() {
   if (!(_state & StateOpened)) return true;
   if (_owner) _owner->DataClose();
   DataClose();
+  LeaveAlone(false);
   // The statement keeps its bindings over SQL_CLOSE: drop them before the
   // buffers go.
   if (_statement && _driver && _columnCount > 0) _driver->SQLFreeStmt(_statement, kUnbind);
@@ -474,6 +483,8 @@ WBool WODBCQuery::Close() {
   _bof = _eof = true;
   _rowsFetched = _rowsetIndex = _rowNumber = 0;
   _nextRow = 0;
+  _fromEnd = 0;
+  _positioned = false;
   _state &= ~static_cast<WULong>(StateOpened);
   return ok;
 }
@@ -530,12 +541,18 @@ WBool WODBCQuery::LoadColumnTargets() const {
 }
 
 WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
+  WLong landing = _landing;
+  _landing = -1;
   if (!PrepareForFetch(true)) return false;
   if (!_rowStatus) {
     _rowStatus = new (std::nothrow) WUShort[_rowsetSize + 1];
     if (!_rowStatus) return false;
   }
+  // A fetch that moves from the driver's cursor needs that cursor on the rowset again.
+  if (_aloneRow != -1)
+    LeaveAlone(moveType == kNext || moveType == kPrior || moveType == kRelative || moveType == 7);
   WULong previousIndex = _rowsetIndex;
+  WULong previousFromEnd = _fromEnd > _rowsFetched ? _fromEnd - _rowsFetched : 0;
   _rowsetIndex = 0;
   _bof = _eof = false;
   SyncDataValues();
@@ -544,15 +561,20 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
   // fetch), and prior and relative fetches move by a rowset on some drivers and
   // by a row on others.
   WULong start = 0;
+  WULong fromEnd = 0;
   switch (moveType) {
     case kNext:
-      if (previousIndex == 0 || previousIndex + 1 == _rowsFetched) start = _nextRow;
+      if (previousIndex == 0 || previousIndex + 1 == _rowsFetched) {
+        start = _nextRow;
+        if (!start) fromEnd = previousFromEnd;
+      }
       break;
     case kFirst:
       start = 1;
       break;
     case kAbsolute:
       if (offset > 0) start = static_cast<WULong>(offset);
+      if (offset < 0) fromEnd = static_cast<WULong>(-offset);
       break;
     default:
       break;
@@ -561,9 +583,9 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
   // a wrong row: a scrollable cursor fetches the row that follows by its number.
   WDSMoveType kind = moveType;
   WLong n = offset;
-  if (moveType == kNext && _positioned && start > 0 && _cursorType != 0) {
+  if (moveType == kNext && _positioned && (start > 0 || fromEnd > 0) && _cursorType != 0) {
     kind = kAbsolute;
-    n = static_cast<WLong>(start);
+    n = start > 0 ? static_cast<WLong>(start) : -static_cast<WLong>(fromEnd);
   }
   _positioned = false;
   unsigned long fetched = 0;
@@ -571,9 +593,35 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
                                              &fetched, _rowStatus),
                    kApiExtendedFetch);
   _rowsFetched = ok ? fetched : 0;
+  if (_rowsFetched > _rowsetSize) _rowsFetched = _rowsetSize;
   ++_rowGeneration;
   _rowNumber = _rowsFetched > 0 ? start : 0;
+  if (_rowsFetched > 0 && start == 0) {
+    // Where the fetch kind does not tell, the driver's number of the first row, when it
+    // gives one: a 1 is not taken (some drivers answer 1 after every fetch), nor a
+    // number marked unknown.
+    unsigned long number = 0;
+    if (_driver->SQLGetStmtOption(_statement, 14 /* SQL_ROW_NUMBER */, &number) == 0 &&
+        number > 1 && number < 0x80000000UL)
+      _rowNumber = number;
+  }
   _nextRow = _rowNumber > 0 ? _rowNumber + _rowsFetched : 0;
+  // A rowset that ends at the last row: the last one, or a short one fetched forward.
+  _fromEnd = 0;
+  if (_rowsFetched > 0) {
+    WBool forward = moveType != kPrior && !(moveType == kRelative && offset < 0);
+    if (moveType == kLast || (forward && _rowsFetched < _rowsetSize)) {
+      _fromEnd = _rowsFetched;
+    } else {
+      _fromEnd = fromEnd;
+    }
+  }
+  if (_rowsFetched > 0 && landing != -1) {
+    _rowsetIndex = landing == -2 || static_cast<WULong>(landing) >= _rowsFetched
+                       ? _rowsFetched - 1
+                       : static_cast<WULong>(landing);
+    SyncDataValues();
+  }
   if (_rowsFetched == 0 && _lastReturnCode == kNoData) {
     switch (moveType) {
       case kNext:
@@ -619,10 +667,12 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
   WBool answer = false;
   WDSMoveType fetchType = moveType;
   WLong fetchOffset = offset;
-  if (_rowsetSize > 1 && _rowsFetched > 0 && _rowNumber > 0) {
+  WLong landing = -1;
+  if (_rowsetSize > 1 && _rowsFetched > 0) {
     WLong index = static_cast<WLong>(_rowsetIndex);
     WLong count = static_cast<WLong>(_rowsFetched);
     WLong first = static_cast<WLong>(_rowNumber);
+    WLong size = static_cast<WLong>(_rowsetSize);
     WLong target = -1;
     switch (moveType) {
       case kNext:
@@ -632,13 +682,13 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
         if (first == 1) target = 0;
         break;
       case kLast:
-        if (static_cast<WULong>(count) < _rowsetSize) target = count - 1;
+        if (static_cast<WULong>(count) == _fromEnd) target = count - 1;
         break;
       case kPrior:
         if (index > 0) target = index - 1;
         break;
       case kAbsolute:
-        if (offset >= first && offset <= first + count - 1) target = offset - first;
+        if (first > 0 && offset >= first && offset <= first + count - 1) target = offset - first;
         break;
       case kRelative:
         if (offset != 0 && index + offset >= 0 && index + offset <= count - 1)
@@ -647,11 +697,25 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
       default:
         break;
     }
-    if (target >= 0 &&
-        Check(_driver->SQLSetPos(_statement, static_cast<unsigned short>(target + 1), 0, 0),
-              kApiSetPos)) {
-      _rowsetIndex = static_cast<WULong>(target);
+    // The current row by its number from the start, or else from the end (1 the last row).
+    WLong row = first > 0 ? first + index : 0;
+    WLong rowFromEnd = first == 0 && _fromEnd > 0 ? static_cast<WLong>(_fromEnd) - index : 0;
+    // The driver's cursor follows only where the driver uses it (reads of unbound columns
+    // position it themselves), and not while a row is fetched alone.
+    WBool follow = target >= 0 && _aloneRow == -1 && DriverPositions();
+    WBool placed = target >= 0 &&
+                   (!follow || Check(_driver->SQLSetPos(
+                                         _statement, static_cast<unsigned short>(target + 1), 0, 0),
+                                     kApiSetPos));
+    if (placed && follow) {
       _positioned = true;
+      _placedGeneration = _rowGeneration + 1;
+    }
+    // A forward-only cursor that does not position fetches no row by its number either:
+    // the row is in the rowset's buffers.
+    if (target >= 0 && !placed && GetCursorType() == 0) placed = true;
+    if (placed) {
+      _rowsetIndex = static_cast<WULong>(target);
       ++_rowGeneration;
       _bof = _eof = false;
       _valuesMoved = true;
@@ -660,11 +724,53 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
     } else if (target >= 0) {
       // Some drivers position only forward inside a rowset: fetch the target
       // row itself.
+      if (row > 0) {
+        fetchType = kAbsolute;
+        fetchOffset = first + target;
+      } else if (rowFromEnd > 0) {
+        fetchType = kAbsolute;
+        fetchOffset = -(static_cast<WLong>(_fromEnd) - target);
+      }
+    } else if (moveType == kPrior && row > 1) {
+      // The row before, with the rows before it in the rowset: drivers differ in
+      // where a prior rowset starts.
+      WLong end = row - 1;
+      WLong start = end >= size ? end - size + 1 : 1;
       fetchType = kAbsolute;
-      fetchOffset = static_cast<WLong>(_rowNumber) + target;
+      fetchOffset = start;
+      landing = end - start;
+    } else if (moveType == kPrior && rowFromEnd > 0) {
+      // Counted from the end, a rowset that would start before the first row is not had:
+      // the first rowset that holds the row before is the one whose start exists.
+      LeaveAlone(false);
+      for (WLong k = size; k >= 1; --k) {
+        unsigned long fetched = 0;
+        short rc = _driver->SQLExtendedFetch(_statement, kAbsolute, -(rowFromEnd + k), &fetched,
+                                             _rowStatus);
+        if ((rc == 0 || rc == 1) && fetched > 0) {
+          fetchType = kAbsolute;
+          fetchOffset = -(rowFromEnd + k);
+          landing = k - 1;
+          break;
+        }
+      }
+    } else if (moveType == kRelative && row > 0 && row + offset >= 1) {
+      fetchType = kAbsolute;
+      fetchOffset = row + offset;
+    } else if (moveType == kRelative && rowFromEnd > 0 && rowFromEnd - offset >= 1) {
+      fetchType = kAbsolute;
+      fetchOffset = -(rowFromEnd - offset);
     }
   }
-  if (fetch) answer = Fetch(fetchOffset, notify, fetchType);
+  // A last or prior rowset fetched for a move makes its last row current: the last row,
+  // and the row before the rowset left.
+  if (fetch && _rowsetSize > 1 && landing == -1 && (fetchType == kLast || fetchType == kPrior))
+    landing = -2;
+  if (fetch) {
+    _landing = landing;
+    answer = Fetch(fetchOffset, notify, fetchType);
+    _landing = -1;
+  }
   if (_valuesMoved) SyncDataValues();
   if (!fetch) {
     CallEvent(MoveCursorEvent, nullptr);

@@ -231,7 +231,8 @@ WBool WODBCTransaction::SetNumericOption(WTOptionID id, const WLong value) {
 }
 
 WBool WODBCTransaction::SetStringOption(WTOptionID id, const WString& value) {
-  if (!_odbcDriver || !IsODBCOption(id)) return false;
+  // A numeric option would take the text's address as its number.
+  if (!_odbcDriver || !IsODBCOption(id) || !IsStringOption(id)) return false;
   const char* text = value.GetAnsiText();
   if (!text) text = "";
   return CheckODBCRetCode(_odbcDriver->SQLSetConnectOption(

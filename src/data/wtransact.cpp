@@ -111,7 +111,20 @@ WBool WTransaction::Create() { return _driver ? true : AllocateTransaction(); }
 WBool WTransaction::Create(const WString& dbmsName) { return SetDBMSName(dbmsName); }
 
 WBool WTransaction::Connect(WWindow* parent) {
-  if (!_driver) Create();
+  if (!_driver) {
+    if (!Create()) return false;
+    // Every setting given before was refused: without a window for the driver manager's
+    // dialog nothing could name the data source, and the driver manager would only report
+    // that it found none.
+    if (!parent && _driver->IsDerivedFrom(WODBCTransaction::ClassID())) {
+      static_cast<WODBCTransaction*>(_driver)->SetError(
+          true, false,
+          WString("The transaction was not created before it was given its settings: Create "
+                  "(or SetDBMSName) comes before SetDataSource, SetUserid, SetPassword, "
+                  "SetConnectParams and SetLoginPrompt, which answer false without it."));
+      return false;
+    }
+  }
   return _driver ? _driver->Connect(parent) : false;
 }
 

@@ -183,6 +183,11 @@ TEST_P(Backend, StringOptionsFromTheDriver) {
     EXPECT_EQ(t.GetNumericOption(id), -1) << id;
     EXPECT_FALSE(t.SetNumericOption(id, 5)) << id;
   }
+  // Numbers are not texts: set as one they answer a failure and keep their value (the
+  // driver would take the text's address as the number).
+  for (WTOptionID id : {101, 102, 103, 104, 107, 108, 110, 111, 112})
+    EXPECT_FALSE(t.SetStringOption(id, WString("1"))) << id;
+  EXPECT_TRUE(t.GetAutoCommit());
   EXPECT_EQ(text(t.GetStringOption(105)), file);
   EXPECT_EQ(text(t.GetStringOption(109)), catalog);
   EXPECT_TRUE(t.Disconnect());

@@ -105,80 +105,180 @@ TEST_P(Query, ClosedQueryAnswersDefaultsAndCloseIsQuiet) {
   EXPECT_FALSE(q.SetValue(1, WDataValue(1L)));
 }
 
-TEST_P(Query, EveryMoveKindWithRowsetsOneAndTen) {
-  // Expected current id after each move (0: the move fails) with rowsets of 1
-  // and 10, and the flags after it. Moves inside a rowset of ten position with
-  // SQLSetPos; others fetch. The SQLite driver fetches prior and relative
-  // rowsets by rows, from its own cursor row (the last one it fetched or
-  // positioned to), where PostgreSQL's moves by rowsets: sqlite10.
+TEST_P(Query, EveryMoveKindAndReadAtRowsetsOneThreeAndTen) {
+  // The current id after each move (0: the move fails) and the flags after it, the same at
+  // every rowset size on both drivers: moves inside a rowset position, others fetch. Bound
+  // (policy 0) and unbound (policy 2, read with SQLGetData) columns read the current row.
   struct Step {
     int type;
     long n;
-    int id1, id10, sqlite10;
+    int id;
     bool bof, eof;
   } steps[] = {
-      {kNext, 0, 1, 1, 1, false, false},
-      {kNext, 0, 2, 2, 2, false, false},
-      {kAbsolute, 5, 5, 5, 5, false, false},
-      {kRelative, 3, 8, 8, 8, false, false},
-      // The SQLite driver positions only forward: that move fetches row 6
-      // there.
-      {kRelative, -2, 6, 6, 6, false, false},
-      {kPrior, 0, 5, 5, 5, false, false},
-      {kFirst, 0, 1, 1, 1, false, false},
-      // The last rowset of ten starts at row 16: its first row is current.
-      {kLast, 0, 25, 16, 16, false, false},
-      {kPrior, 0, 24, 6, 15, false, false},
-      {kAbsolute, 12, 12, 12, 12, false, false},
-      {kNext, 0, 13, 13, 13, false, false},
-      {kRelative, 1, 14, 14, 14, false, false},
-      {kRelative, -1, 13, 13, 13, false, false},
-      {kFirst, 0, 1, 1, 1, false, false},
-      {kPrior, 0, 0, 0, 0, true, false},
-      {kNext, 0, 1, 1, 1, false, false},
-      {kRelative, 0, 1, 1, 10, false, false},
-      {kAbsolute, 0, 0, 0, 0, true, false},
-      {kAbsolute, 26, 0, 0, 0, false, true},
-      {kRelative, 0, 0, 0, 0, true, true},
-      {kAbsolute, 3, 3, 3, 3, false, false},
+      {kNext, 0, 1, false, false},
+      {kNext, 0, 2, false, false},
+      {kAbsolute, 5, 5, false, false},
+      {kRelative, 3, 8, false, false},
+      {kRelative, -2, 6, false, false},
+      {kPrior, 0, 5, false, false},
+      {kFirst, 0, 1, false, false},
+      // Last is the last row, and prior from there the one before.
+      {kLast, 0, 25, false, false},
+      {kPrior, 0, 24, false, false},
+      {kPrior, 0, 23, false, false},
+      {kPrior, 0, 22, false, false},
+      {kAbsolute, 12, 12, false, false},
+      {kNext, 0, 13, false, false},
+      {kRelative, 1, 14, false, false},
+      {kRelative, -1, 13, false, false},
+      {kRelative, 0, 13, false, false},
+      {kRelative, 4, 17, false, false},
+      {kRelative, -9, 8, false, false},
+      {kFirst, 0, 1, false, false},
+      {kPrior, 0, 0, true, false},
+      {kNext, 0, 1, false, false},
+      {kAbsolute, 0, 0, true, false},
+      {kAbsolute, 26, 0, false, true},
+      {kRelative, 0, 0, true, true},
+      {kAbsolute, -3, 23, false, false},
+      {kPrior, 0, 22, false, false},
+      {kNext, 0, 23, false, false},
+      {kAbsolute, 3, 3, false, false},
   };
-  // PostgreSQL runs the moves with a keyset-driven cursor (1) too.
+  struct Run {
+    WQueryCursorType cursor;
+    WULong rowset;
+    WQueryBindPolicy policy;
+  };
+  std::vector<Run> runs;
   std::vector<WQueryCursorType> cursors = {2};
+  // PostgreSQL runs the moves with a keyset-driven cursor (1) too.
   if (db->IsPg()) cursors.push_back(1);
   for (WQueryCursorType cursor : cursors)
-    for (WULong rowset : {1UL, 10UL}) {
-      ASSERT_TRUE(q.SetCursorType(cursor));
-      ASSERT_TRUE(OpenItems(rowset, 0)) << rowset;
-      if (cursor == 1) EXPECT_EQ(q.GetCursorType(), 1);
-      EXPECT_TRUE(q.GetBOF());
-      EXPECT_FALSE(q.GetEOF());
-      int i = 0;
-      for (const Step& s : steps) {
-        int expected = rowset == 1 ? s.id1 : db->IsPg() ? s.id10 : s.sqlite10;
-        WBool moved = q.Move(s.n, false, s.type);
-        EXPECT_EQ(moved, expected != 0)
-            << "cursor " << cursor << " rowset " << rowset << " step " << i;
-        if (expected) {
-          // Bound and unbound reads agree with the row.
-          EXPECT_EQ(Cell(q, 1), std::to_string(expected))
-              << "cursor " << cursor << " rowset " << rowset << " step " << i;
-          EXPECT_EQ(Cell(q, 2), "n" + std::to_string(expected))
-              << "cursor " << cursor << " rowset " << rowset << " step " << i;
-          EXPECT_EQ(q.GetRowsetStatus(1), 0UL);
-        }
-        EXPECT_EQ(q.GetBOF(), s.bof)
-            << "cursor " << cursor << " rowset " << rowset << " step " << i;
-        EXPECT_EQ(q.GetEOF(), s.eof)
-            << "cursor " << cursor << " rowset " << rowset << " step " << i;
-        ++i;
+    for (WULong rowset : {1UL, 3UL, 10UL})
+      for (WQueryBindPolicy policy : {0, 2}) runs.push_back({cursor, rowset, policy});
+  std::string other = db->Table("other");
+  ASSERT_TRUE(db->Run(
+      {"DROP TABLE IF EXISTS " + other, "CREATE TABLE " + other + " (k INTEGER, v VARCHAR(20))"}));
+  int statement = 0;
+  for (const Run& r : runs) {
+    std::string where = "cursor " + std::to_string(r.cursor) + " rowset " +
+                        std::to_string(r.rowset) + " policy " + std::to_string(r.policy);
+    q.Close();
+    ASSERT_TRUE(q.SetCursorType(r.cursor)) << where;
+    // Statements of other shapes run through the same query first: nothing of them may
+    // reach the next result.
+    for (int k = 0; k < 3; ++k, ++statement)
+      ASSERT_TRUE(
+          q.Execute(WString(("INSERT INTO " + other + " VALUES (" + std::to_string(statement) +
+                             ", 'text " + std::to_string(statement) + "')")
+                                .c_str())))
+          << where;
+    q.SetRowsetSize(r.rowset == 10 ? 4 : 7);
+    q.SetBindPolicy(0);
+    q.SetSQL(WString(("SELECT v, k FROM " + other + " ORDER BY k").c_str()));
+    ASSERT_TRUE(q.Open()) << where;
+    ASSERT_TRUE(q.Move(0, false, kNext)) << where;
+    EXPECT_EQ(Cell(q, 1), "text 0") << where;
+    ASSERT_TRUE(OpenItems(r.rowset, r.policy)) << where;
+    if (r.cursor == 1) EXPECT_EQ(q.GetCursorType(), 1);
+    EXPECT_TRUE(q.GetBOF());
+    EXPECT_FALSE(q.GetEOF());
+    int i = 0;
+    for (const Step& s : steps) {
+      std::string at = where + " step " + std::to_string(i++);
+      EXPECT_EQ(q.Move(s.n, false, s.type), s.id != 0) << at;
+      if (s.id) {
+        EXPECT_EQ(Cell(q, 1), std::to_string(s.id)) << at;
+        EXPECT_EQ(Cell(q, 2), "n" + std::to_string(s.id)) << at;
+        WDataValue note = q.GetValue(3, 99);
+        EXPECT_EQ(odbctest::Text(note), s.id % 5 == 0 ? "<null>" : "note") << at;
+        EXPECT_EQ(note.GetStatus(), 0UL) << at;
+        EXPECT_EQ(Cell(q, 4), std::to_string(-s.id * 1000)) << at;
+        EXPECT_EQ(q.GetRowsetStatus(1), 0UL) << at;
       }
-      // Walking forward visits every remaining row once and ends at EOF.
-      int visited = 0;
-      while (q.Move(0, false, kNext)) ++visited;
-      EXPECT_EQ(visited, kRows - 3) << rowset;
-      EXPECT_TRUE(q.GetEOF());
-      EXPECT_TRUE(q.Close());
+      EXPECT_EQ(q.GetBOF(), s.bof) << at;
+      EXPECT_EQ(q.GetEOF(), s.eof) << at;
     }
+    // Walking forward visits every remaining row once and ends at EOF.
+    int id = 3;
+    while (q.Move(0, false, kNext)) EXPECT_EQ(Cell(q, 2), "n" + std::to_string(++id)) << where;
+    EXPECT_EQ(id, kRows) << where;
+    EXPECT_TRUE(q.GetEOF()) << where;
+    // Backward from the last row to the first, then off the start.
+    ASSERT_TRUE(q.Move(0, false, kLast)) << where;
+    for (id = kRows; id >= 1; --id) {
+      EXPECT_EQ(Cell(q, 2), "n" + std::to_string(id)) << where << " backward";
+      EXPECT_EQ(Cell(q, 1), std::to_string(id)) << where << " backward";
+      if (q.Move(0, false, kPrior) != (id > 1)) {
+        ADD_FAILURE() << where << " backward from " << id;
+        break;
+      }
+    }
+    EXPECT_TRUE(q.GetBOF()) << where;
+    EXPECT_TRUE(q.Close());
+  }
+}
+
+TEST_P(Query, EarlierStatementsLeaveNothingToTheNext) {
+  // Inserts, an update and a read at another rowset size run through one query; then a
+  // bound read at rowset 4 reads every value.
+  std::string other = db->Table("earlier");
+  ASSERT_TRUE(db->Run(
+      {"DROP TABLE IF EXISTS " + other, "CREATE TABLE " + other + " (k INTEGER, v VARCHAR(20))"}));
+  struct Before {
+    WULong rowset;
+    bool select;
+  } befores[] = {{1, false}, {4, false}, {10, true}, {3, true}};
+  for (const Before& b : befores) {
+    for (int k = 0; k < 3; ++k)
+      ASSERT_TRUE(q.Execute(
+          WString(("INSERT INTO " + other + " VALUES (" + std::to_string(k) + ", 'x')").c_str())));
+    ASSERT_TRUE(q.Execute(WString(("UPDATE " + other + " SET v = 'y' WHERE k = 1").c_str())));
+    if (b.select) {
+      q.SetRowsetSize(b.rowset);
+      q.SetBindPolicy(2);
+      q.SetSQL(WString(("SELECT k, v FROM " + other).c_str()));
+      ASSERT_TRUE(q.Open());
+      ASSERT_TRUE(q.Move(0, false, kNext));
+      EXPECT_EQ(Cell(q, 1), "0");
+    }
+    ASSERT_TRUE(OpenItems(4, 0));
+    for (int id = 1; id <= 11; ++id) {
+      ASSERT_TRUE(q.Move(0, false, kNext)) << id;
+      EXPECT_EQ(Cell(q, 1), std::to_string(id)) << b.rowset << " row " << id;
+      EXPECT_EQ(Cell(q, 2), "n" + std::to_string(id)) << b.rowset << " row " << id;
+      EXPECT_EQ(Cell(q, 3), id % 5 == 0 ? "<null>" : "note") << b.rowset << " row " << id;
+    }
+    q.Close();
+  }
+}
+
+TEST_P(Query, ARowTheDriverCannotReadIsAFailureNotANull) {
+  // A forward-only cursor cannot fetch a row alone: where the driver reads unbound columns
+  // only on one row of a rowset (SQLite's), they answer unreadable (status 4) with the
+  // query's error; PostgreSQL's driver positions on any row.
+  ASSERT_TRUE(q.SetCursorType(0));
+  ASSERT_TRUE(OpenItems(3, 2));
+  ASSERT_TRUE(q.BindColumn(3, 1, nullptr, 0, nullptr));
+  for (int id = 1; id <= 6; ++id) {
+    ASSERT_TRUE(q.Move(0, false, kNext));
+    // Bound: read from the rowset's buffers, SQL NULL with status 0.
+    WDataValue note = q.GetValue(3, 99);
+    EXPECT_EQ(odbctest::Text(note), id % 5 == 0 ? "<null>" : "note") << id;
+    EXPECT_EQ(note.GetStatus(), 0UL) << id;
+    WDataValue name = q.GetValue(2, 99);
+    WString message;
+    if (db->IsPg()) {
+      EXPECT_EQ(odbctest::Text(name), "n" + std::to_string(id));
+      EXPECT_EQ(name.GetStatus(), 0UL);
+      continue;
+    }
+    EXPECT_EQ(name.GetType(), 0) << id;
+    EXPECT_EQ(name.GetStatus(), 4UL) << id;
+    EXPECT_TRUE(t.GetLastError(nullptr, &message, nullptr, &q)) << id;
+    EXPECT_FALSE(message.GetEmpty()) << id;
+  }
 }
 
 TEST_P(Query, EventsAndTargetsAlongTheBoundRoad) {
@@ -224,6 +324,26 @@ TEST_P(Query, EventsAndTargetsAlongTheBoundRoad) {
   EXPECT_EQ(target.closes, 1);
   EXPECT_FALSE(q.GetOpened());
   EXPECT_EQ(q.GetColumnCount(), 0);
+}
+
+TEST_P(Query, ATextNamingNoColumnResolvesToNone) {
+  // Only a whole number names a column by its number: a name no column has is not the
+  // bookmark column 0.
+  ASSERT_TRUE(OpenItems(1, 0));
+  const struct {
+    const char* text;
+    int index;
+  } cases[] = {{"zz", -1}, {"", -1}, {"2x", -1},  {"6", -1},  {"-1", -1},
+               {"0", 0},   {"2", 2}, {"NAME", 2}, {"0x3", 3}, {"price", 5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(q.GetColumnIndex(WString(c.text)), c.index) << "\"" << c.text << "\"";
+  // A cell target naming no column binds to none and shows the null value.
+  q.Close();
+  odbctest::Recorder cell(&q, "zz");
+  ASSERT_TRUE(q.Open());
+  ASSERT_TRUE(q.Move(0, true, kNext));
+  EXPECT_EQ(cell.target.GetIndex(), -1);
+  EXPECT_EQ(cell.values, (std::vector<std::string>{"<null>"}));
 }
 
 TEST_P(Query, BindPolicies) {
@@ -287,9 +407,8 @@ TEST_P(Query, BindingSizesAndLimits) {
   EXPECT_FALSE(q.BindColumn(-1, 99, nullptr, 0, nullptr));
   ASSERT_TRUE(q.Move(0, false, kNext));
   ASSERT_TRUE(q.Move(0, false, kNext));
-  // Unbound: read with SQLGetData, where the driver reads any row of a rowset
-  // (not SQLite's).
-  EXPECT_EQ(Cell(q, 1), db->IsPg() ? "2" : "<null>");
+  // Unbound: read with SQLGetData on the current row of the rowset.
+  EXPECT_EQ(Cell(q, 1), "2");
   // SQL_C_LONG, which has no storage kind of its own, binds as a signed 32-bit cell.
   ASSERT_TRUE(q.BindColumn(1, 4, nullptr, 0, nullptr));
   ASSERT_TRUE(q.QueryColumnBinding(1, &type, nullptr, &size, nullptr));
@@ -323,10 +442,7 @@ TEST_P(Query, NarrowTypesUseWholeCells) {
     SCHAR tiny = 0;
     EXPECT_TRUE(q.GetValue(1, 99).GetSTINYINT(tiny));
     EXPECT_EQ(tiny, id);
-    // Unbound columns read with the types that have no kind of their own (in a
-    // rowset of ten only where the driver reads any row of it: not the SQLite
-    // driver).
-    if (!db->IsPg()) continue;
+    // Unbound columns read with the types that have no kind of their own.
     SDWORD price = 0;
     WDataValue asLong = q.GetValue(5, 4);
     EXPECT_EQ(asLong.GetType(), -16);
@@ -402,20 +518,12 @@ TEST_P(Query, NullsBoundAndUnbound) {
   struct Case {
     WQueryBindPolicy policy;
     WULong rowset;
-  } cases[] = {{0, 1}, {0, 3}, {2, 1}, {2, 3}};
+  } cases[] = {{0, 1}, {0, 3}, {0, 10}, {2, 1}, {2, 3}, {2, 10}};
   for (const Case& c : cases) {
-    // The SQLite driver writes the indicators of a rowset of several rows to
-    // the wrong rows (a NULL shows in a later rowset): bound NULLs there are
-    // read with rowsets of one.
-    if (!db->IsPg() && c.policy == 0 && c.rowset > 1) continue;
     ASSERT_TRUE(OpenItems(c.rowset, c.policy));
-    // Unbound columns of a rowset of several rows are read where the driver
-    // reads any row of it (SQL_GD_BLOCK); the SQLite driver does not, and gets
-    // the null value, not another row's.
-    bool readable = c.policy == 0 || c.rowset == 1 || db->IsPg();
     for (int id = 1; id <= 11; ++id) {
       ASSERT_TRUE(q.Move(0, false, kNext));
-      std::string expected = !readable || id % 5 == 0 ? "<null>" : "note";
+      std::string expected = id % 5 == 0 ? "<null>" : "note";
       EXPECT_EQ(Cell(q, 3), expected)
           << "policy " << c.policy << " rowset " << c.rowset << " id " << id;
       EXPECT_EQ(Cell(q, 3), expected) << "read twice";
@@ -429,22 +537,37 @@ TEST_P(Query, TextLongerThanItsBufferIsReadWhole) {
   // SQLite keeps all ten characters in a VARCHAR(5); PostgreSQL refuses them
   // (22001).
   std::string type = db->IsPg() ? "VARCHAR(10)" : "VARCHAR(5)";
-  ASSERT_TRUE(
-      db->Run({"DROP TABLE IF EXISTS " + longs, "CREATE TABLE " + longs + " (v " + type + ")",
-               "INSERT INTO " + longs + " VALUES ('0123456789')"}));
-  q.SetBindPolicy(2);
-  q.SetSQL(WString(("SELECT v FROM " + longs).c_str()));
-  ASSERT_TRUE(q.Open());
-  ASSERT_TRUE(q.BindColumn(1, 1, nullptr, 4, nullptr));  // room for three characters
-  ASSERT_TRUE(q.Move(0, false, kNext));
-  EXPECT_EQ(Cell(q, 1), "0123456789");
-  q.Close();
+  std::vector<std::string> sql = {"DROP TABLE IF EXISTS " + longs,
+                                  "CREATE TABLE " + longs + " (k INTEGER, v " + type + ")"};
+  auto text = [](int k) { return std::to_string(k % 10) + "123456789"; };
+  for (int k = 1; k <= 12; ++k)
+    sql.push_back("INSERT INTO " + longs + " VALUES (" + std::to_string(k) + ", '" + text(k) +
+                  "')");
+  ASSERT_TRUE(db->Run(sql));
+  // Bound with room for three characters, and bound by the column's own size, at every rowset
+  // size: never handed out cut.
+  for (WULong rowset : {1UL, 3UL, 4UL, 10UL})
+    for (WLong room : {4L, 0L}) {
+      q.SetBindPolicy(2);
+      q.SetRowsetSize(rowset);
+      q.SetSQL(WString(("SELECT v, k FROM " + longs + " ORDER BY k").c_str()));
+      ASSERT_TRUE(q.Open());
+      ASSERT_TRUE(q.BindColumn(1, 1, nullptr, room, nullptr));
+      for (int k = 1; k <= 12; ++k) {
+        ASSERT_TRUE(q.Move(0, false, kNext)) << rowset << " " << k;
+        EXPECT_EQ(Cell(q, 1), text(k)) << "rowset " << rowset << " room " << room << " row " << k;
+        EXPECT_EQ(Cell(q, 2), std::to_string(k)) << "rowset " << rowset << " row " << k;
+      }
+      q.Close();
+    }
   q.SetBindPolicy(0);
+  q.SetRowsetSize(1);
   ASSERT_TRUE(q.Open());
   ASSERT_TRUE(q.Move(0, false, kNext));
-  EXPECT_EQ(Cell(q, 1), "0123456789");
+  EXPECT_EQ(Cell(q, 1), text(1));
   if (db->IsPg()) {
-    EXPECT_FALSE(q.Execute(WString(("INSERT INTO " + longs + " VALUES ('01234567890')").c_str())));
+    EXPECT_FALSE(
+        q.Execute(WString(("INSERT INTO " + longs + " VALUES (0, '01234567890')").c_str())));
     WString state;
     EXPECT_TRUE(t.GetLastError(nullptr, nullptr, &state, &q));
     EXPECT_STREQ(state.GetAnsiText(), "22001");

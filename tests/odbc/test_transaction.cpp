@@ -121,3 +121,24 @@ TEST(Transaction, ConnectEventsReachQueriesLastAttachedFirst) {
   EXPECT_TRUE(t.Disconnect());  // not connected: nothing happens
   EXPECT_EQ(order.size(), 2u);
 }
+
+TEST(Transaction, ConnectBeforeCreateFailsNamingTheCause) {
+  // The settings of a transaction never created are refused; connecting then fails with the
+  // library's own error, not the driver manager's report of a missing data source (IM002).
+  odbctest::Database db("sqlite");
+  WTransaction t;
+  EXPECT_FALSE(t.SetDataSource(WString("vxsqlite")));
+  EXPECT_FALSE(t.SetConnectParams(WString("Database=x;")));
+  EXPECT_FALSE(t.SetLoginPrompt(0));
+  EXPECT_FALSE(t.Connect());
+  EXPECT_FALSE(t.GetConnected());
+  WString message, state;
+  ASSERT_TRUE(t.GetLastError(nullptr, &message, &state));
+  ASSERT_NE(message.GetAnsiText(), nullptr);
+  EXPECT_NE(std::string(message.GetAnsiText()).find("Create"), std::string::npos);
+  EXPECT_TRUE(state.GetEmpty());
+  // Connect made the driver: the settings now take and the connection is made.
+  db.Configure(t);
+  EXPECT_TRUE(t.Connect());
+  EXPECT_TRUE(t.GetConnected());
+}
