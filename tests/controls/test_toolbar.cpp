@@ -175,6 +175,27 @@ TEST(Toolbar, BitmapsStringsAndSizes) {
   EXPECT_EQ(f.toolbar.GetDefaultExtendedStyle(), 0x31u);
 }
 
+// The container and the native toolbar go with the form they were made on, and the toolbar
+// object then takes a new window on another form.
+TEST(Toolbar, ContainerGoesWithItsFormAndTheToolbarIsMadeAgain) {
+  WForm form;
+  ASSERT_TRUE(ctltest::MakeTopLevel(form, 500, 300));
+  WToolbar toolbar;
+  ASSERT_TRUE(toolbar.Create(&form, Rect(10, 20, 300, 30), nullptr));
+  HWND native = toolbar.GetHandle();
+  HWND container = GetParent(native);
+  ASSERT_NE(container, form.GetHandle());
+  EXPECT_TRUE(form.Destroy());
+  EXPECT_FALSE(IsWindow(container));
+  EXPECT_FALSE(IsWindow(native));
+  EXPECT_EQ(toolbar.GetHandle(), nullptr);
+  WForm other;
+  ASSERT_TRUE(ctltest::MakeTopLevel(other, 500, 300));
+  ASSERT_TRUE(toolbar.Create(&other, Rect(0, 0, 200, 30), nullptr));
+  EXPECT_EQ(GetParent(GetParent(toolbar.GetHandle())), other.GetHandle());
+  EXPECT_EQ(toolbar.GetParent(), &other);
+}
+
 // The native toolbar lives in a container form on the program's window; placing the toolbar
 // places the container.
 TEST(Toolbar, ContainerCarriesPlacementAndVisibility) {
