@@ -15,25 +15,37 @@
 namespace {
 
 const int Items = 10000;
-const int Rounds = 3;
+const int Rounds = 5;
+// Each line's goal: the library within 1.10x of the raw messages a program would send.
+const double Goal = 1.10;
 
-// The best of a few rounds of each side, each round on an emptied control.
-void Compare(const char* what, double goal, const std::function<void()>& reset,
+// The best of a few rounds of each side, each round on emptied controls, the sides taking turns
+// to go first; check() after each round confirms that both sides did the whole work.
+void Compare(const char* what, const std::function<void()>& reset,
              const std::function<void()>& library, const std::function<void()>& raw,
              const std::function<bool()>& check) {
   double bestLibrary = 1e30, bestRaw = 1e30;
-  bool ran = true;
   for (int round = 0; round < Rounds; ++round) {
     reset();
-    double a = vxbench::Seconds(1, [&](int) { library(); });
-    double b = vxbench::Seconds(1, [&](int) { raw(); });
-    ran = ran && check();
+    double a, b;
+    if (round % 2 == 0) {
+      a = vxbench::Seconds(1, [&](int) { library(); });
+      b = vxbench::Seconds(1, [&](int) { raw(); });
+    } else {
+      b = vxbench::Seconds(1, [&](int) { raw(); });
+      a = vxbench::Seconds(1, [&](int) { library(); });
+    }
+    if (!check()) {
+      std::printf("%-30s FAILED: round %d did not do the whole work on both sides\n", what, round);
+      ++vxbench::g_failures;
+      return;
+    }
     if (a < bestLibrary) bestLibrary = a;
     if (b < bestRaw) bestRaw = b;
   }
-  std::printf("%-34s library %8.2f ms  raw %8.2f ms  ratio %.2f (goal <= %.2f)%s\n", what,
-              bestLibrary * 1e3, bestRaw * 1e3, bestLibrary / bestRaw, goal,
-              ran ? "" : "  (the work did not run the same on both sides)");
+  double ratio = bestLibrary / bestRaw;
+  std::printf("%-30s library %8.2f ms  raw %8.2f ms  ratio %.2f  (goal <= %.2f) %s\n", what,
+              bestLibrary * 1e3, bestRaw * 1e3, ratio, Goal, vxbench::Verdict(ratio <= Goal));
 }
 
 const char* Text(int i) {
@@ -52,11 +64,19 @@ int CALLBACK RawCompare(LPARAM first, LPARAM second, LPARAM) {
   return *reinterpret_cast<int*>(first) - *reinterpret_cast<int*>(second);
 }
 
-int FirstValue(HWND list) {
+int ValueAt(HWND list, int index) {
   LVITEMA item = {};
   item.mask = LVIF_PARAM;
+  item.iItem = index;
   SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   return item.lParam ? *reinterpret_cast<int*>(item.lParam) : -1;
+}
+
+// Every item in ascending order of its value (the values are 0 to Items - 1).
+bool SortedValues(HWND list) {
+  for (int i = 0; i < Items; i += 97)
+    if (ValueAt(list, i) != i) return false;
+  return ValueAt(list, Items - 1) == Items - 1;
 }
 
 }  // namespace
@@ -82,7 +102,7 @@ int main() {
   HWND rawBox = ::CreateWindowExA(0, "LISTBOX", nullptr, box.GetDefaultStyle(), 0, 0, 300, 300,
                                   rawParent, nullptr, nullptr, nullptr);
   Compare(
-      "list box: add 10,000 items", 1.25,
+      "list box: add 10,000 items",
       [&] {
         box.Reset();
         ::SendMessageA(rawBox, LB_RESETCONTENT, 0, 0);
@@ -130,7 +150,7 @@ int main() {
            ::SendMessageA(rawView, LVM_GETITEMCOUNT, 0, 0) == Items;
   };
   Compare(
-      "list view: add 10,000 items", 1.25, emptyViews,
+      "list view: add 10,000 items", emptyViews,
       [&] {
         for (int i = 0; i < Items; ++i) view.Add(Text(i), -1, 0, -1, &g_values[i], 0);
       },
@@ -138,7 +158,7 @@ int main() {
 
   // ---- list-view sort through a program callback ----
   Compare(
-      "list view: sort 10,000 items", 1.25,
+      "list view: sort 10,000 items",
       [&] {
         emptyViews();
         for (int i = 0; i < Items; ++i) view.Add(Text(i), -1, 0, -1, &g_values[i], 0);
@@ -146,7 +166,7 @@ int main() {
       },
       [&] { view.Sort(&LibraryCompare); },
       [&] { ::SendMessageA(rawView, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&RawCompare)); },
-      [&] { return FirstValue(view.GetHandle()) == 0 && FirstValue(rawView) == 0; });
+      [&] { return viewsFull() && SortedValues(view.GetHandle()) && SortedValues(rawView); });
 
   // ---- tree view ----
   WTreeView tree;
@@ -154,7 +174,7 @@ int main() {
   HWND rawTree = ::CreateWindowExA(0, WC_TREEVIEWA, nullptr, tree.GetDefaultStyle(), 0, 0, 300, 300,
                                    rawParent, nullptr, nullptr, nullptr);
   Compare(
-      "tree view: add 10,000 items", 1.25,
+      "tree view: add 10,000 items",
       [&] {
         tree.Delete(0);
         ::SendMessageA(rawTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
@@ -178,5 +198,5 @@ int main() {
       });
 
   ::DestroyWindow(rawParent);
-  return 0;
+  return vxbench::Exit();
 }

@@ -26,6 +26,14 @@ class VXM_API WControl : public WWindow {
                            void* createParameter) override;
   // A control's own notifications; the base knows none.
   virtual WBool ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& result) override;
+  // Passes WM_NCDESTROY on to the control's own procedure before letting go of a window whose
+  // detach had to wait (see DetachFromWindow).
+  virtual WBool ProcessMessage(const WMessage& message, WLong& result) override;
+  // While the window is being destroyed under another procedure that calls the library's (the
+  // common controls subclass an up-down's buddy so), the library's procedure cannot leave the
+  // chain: the object then stays bound until WM_NCDESTROY, so that the control's own procedure
+  // still receives it.
+  virtual WWindowHandle DetachFromWindow() override;
 
   // Bound variable into the control / control into the bound variable. Nothing is bound here.
   virtual WBool DDxIn();
@@ -70,4 +78,6 @@ class VXM_API WControl : public WWindow {
   // Set when the window's destruction took the control out of its parent's list, so that a
   // new window under the same parent lists it again.
   WBool _unlistedByDestroy;
+  // Set while the detach waits for WM_NCDESTROY.
+  WBool _detachAtNcDestroy;
 };

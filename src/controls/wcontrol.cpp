@@ -27,7 +27,11 @@ const WEventHandlerList WControl::DefaultHandlerList[] = {
     {DestroyEvent, W_EVENT_HANDLER(&WControl::DestroyEventHandler), nullptr, nullptr},
     {NullEvent, nullptr, nullptr, nullptr}};
 
-WControl::WControl() : WWindow(nullptr, nullptr), _ddxModified(nullptr), _unlistedByDestroy(false) {
+WControl::WControl()
+    : WWindow(nullptr, nullptr),
+      _ddxModified(nullptr),
+      _unlistedByDestroy(false),
+      _detachAtNcDestroy(false) {
   W_TRACE_SCOPE("WControl::WControl()");
   SetBackColor(WColor(WColorNone));
   SetForeColor(WColor(WColorNone));
@@ -37,6 +41,13 @@ WControl::WControl() : WWindow(nullptr, nullptr), _ddxModified(nullptr), _unlist
 
 WControl::~WControl() {
   W_TRACE_SCOPE("WControl::~WControl()");
+  // The window goes while the object is still a control, so that a detach that has to wait
+  // for WM_NCDESTROY still can.
+  if (_handle && (_flags & VxWindowDestroyOnDelete)) Destroy();
+  if (_detachAtNcDestroy) {
+    _detachAtNcDestroy = false;
+    WWindow::DetachFromWindow();
+  }
   if (_parent && !_unlistedByDestroy) _parent->RemoveControl(this);
 }
 
@@ -59,6 +70,11 @@ WBool WControl::MakeWindow(WWindow* parent, WUInt id, const char* className, con
       "WBool WControl::MakeWindow(WWindow*, WUInt, const char*, "
       "const char*, const WRect&, WStyle, "
       "WStyle, void*)");
+  // A window whose WM_NCDESTROY never came back through the library is gone all the same.
+  if (_detachAtNcDestroy && _handle && !::IsWindow(_handle)) {
+    _detachAtNcDestroy = false;
+    WWindow::DetachFromWindow();
+  }
   SetParent(parent);
   // A window destroyed before took the control out of this parent's list.
   if (_unlistedByDestroy && parent && parent == _parent) parent->AddControl(this);
@@ -102,6 +118,28 @@ WBool WControl::LoadWindow(WWindow* parent, const WResourceID& id, const WModule
 
 WBool WControl::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& result) {
   return WWindow::ProcessCommand(id, code, info, result);
+}
+
+WBool WControl::ProcessMessage(const WMessage& message, WLong& result) {
+  if (!_detachAtNcDestroy || message.message != WM_NCDESTROY)
+    return WWindow::ProcessMessage(message, result);
+  WBool handled = WWindow::ProcessMessage(message, result);
+  _detachAtNcDestroy = false;
+  WWindow::DetachFromWindow();
+  return handled;
+}
+
+WWindowHandle WControl::DetachFromWindow() {
+  W_TRACE_SCOPE("WWindowHandle WControl::DetachFromWindow()");
+  if ((_flags & VxWindowDestroying) && _handle && _installedProcedure && _previousProcedure &&
+      ::IsWindow(_handle) &&
+      reinterpret_cast<WNDPROC>(::GetWindowLongA(_handle, GetTargetOffset())) !=
+          _installedProcedure) {
+    _detachAtNcDestroy = true;
+    return _handle;
+  }
+  _detachAtNcDestroy = false;
+  return WWindow::DetachFromWindow();
 }
 
 WBool WControl::DDxIn() { return true; }

@@ -94,6 +94,9 @@ WToolbarDragEndEventData::WToolbarDragEndEventData() : item(-1), window(nullptr)
 
 namespace {
 
+// A state query's answer: non-zero when set, -1 when no button has the id.
+bool IsSet(LRESULT answer) { return answer != 0 && answer != -1; }
+
 // Item style <-> native button style.
 BYTE NativeStyle(WToolbarItemStyle style) {
   switch (style) {
@@ -198,6 +201,8 @@ WToolbar::~WToolbar() {
   delete tip;
   // The native toolbar is the container's child: let it go before the container does.
   if (_container && _handle && ::IsWindow(_handle)) ::DestroyWindow(_handle);
+  // The control base must not name the container once it is gone.
+  if (_container && _parent == _container) WControl::SetParent(nullptr);
   delete _container;
   _container = nullptr;
 }
@@ -213,7 +218,8 @@ const char* WToolbar::InitializeClass() {
 
 WStyle WToolbar::GetDefaultStyle() const { return WS_CHILD | WS_VISIBLE; }
 
-WStyle WToolbar::GetDefaultExtendedStyle() const { return 0x71; }
+// 0x71 without WS_EX_MDICHILD, which only an MDI client's children may have.
+WStyle WToolbar::GetDefaultExtendedStyle() const { return 0x71 & ~WS_EX_MDICHILD; }
 
 WBool WToolbar::SetAutoSize(WBool on) {
   _autoSize = on;
@@ -252,7 +258,16 @@ WBool WToolbar::MakeWindow(WWindow* parent, WUInt id, const char* className, con
   inside.height = rectangle.height;
   WBool made = WControl::MakeWindow(_container, id, className, text, inside, style | WS_CHILD,
                                     extendedStyle, createParameter);
-  if (!made) return false;
+  if (!made) {
+    // Without a toolbar window the container goes; the control keeps the caller's parent.
+    DWORD reason = ::GetLastError();
+    WForm* container = _container;
+    _container = nullptr;
+    WControl::SetParent(parent);
+    delete container;
+    ::SetLastError(reason);
+    return false;
+  }
   Send(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
   if ((style & TBSTYLE_TOOLTIPS) && Send(TB_GETTOOLTIPS)) {
     WToolTip* tip = WrapNativeToolTip();
@@ -277,7 +292,9 @@ WToolTip* WToolbar::WrapNativeToolTip() const {
 
 WBool WToolbar::SetParent(const WWindow* parent) {
   W_TRACE_SCOPE("WBool WToolbar::SetParent(const WWindow*)");
-  if (_container && parent != _container) return _container->SetParent(parent);
+  // Without a window of its own (also while a destroyed container lets go of its controls)
+  // the toolbar moves no container window.
+  if (_container && _handle && parent != _container) return _container->SetParent(parent);
   if (_handle) Send(TB_SETPARENT, reinterpret_cast<WPARAM>(parent ? parent->GetHandle() : nullptr));
   return WControl::SetParent(parent);
 }
@@ -471,25 +488,25 @@ WBool WToolbar::SetEnabled(WToolbarItemHandle item, WBool on) {
   return Send(TB_ENABLEBUTTON, static_cast<WPARAM>(item), MAKELPARAM(on ? TRUE : FALSE, 0)) != 0;
 }
 WBool WToolbar::GetEnabled(WToolbarItemHandle item) const {
-  return Send(TB_ISBUTTONENABLED, static_cast<WPARAM>(item)) != 0;
+  return IsSet(Send(TB_ISBUTTONENABLED, static_cast<WPARAM>(item)));
 }
 WBool WToolbar::SetChecked(WToolbarItemHandle item, WBool on) {
   return Send(TB_CHECKBUTTON, static_cast<WPARAM>(item), MAKELPARAM(on ? TRUE : FALSE, 0)) != 0;
 }
 WBool WToolbar::GetChecked(WToolbarItemHandle item) const {
-  return Send(TB_ISBUTTONCHECKED, static_cast<WPARAM>(item)) != 0;
+  return IsSet(Send(TB_ISBUTTONCHECKED, static_cast<WPARAM>(item)));
 }
 WBool WToolbar::SetPressed(WToolbarItemHandle item, WBool on) {
   return Send(TB_PRESSBUTTON, static_cast<WPARAM>(item), MAKELPARAM(on ? TRUE : FALSE, 0)) != 0;
 }
 WBool WToolbar::GetPressed(WToolbarItemHandle item) const {
-  return Send(TB_ISBUTTONPRESSED, static_cast<WPARAM>(item)) != 0;
+  return IsSet(Send(TB_ISBUTTONPRESSED, static_cast<WPARAM>(item)));
 }
 WBool WToolbar::SetIndeterminate(WToolbarItemHandle item, WBool on) {
   return Send(TB_INDETERMINATE, static_cast<WPARAM>(item), MAKELPARAM(on ? TRUE : FALSE, 0)) != 0;
 }
 WBool WToolbar::GetIndeterminate(WToolbarItemHandle item) const {
-  return Send(TB_ISBUTTONINDETERMINATE, static_cast<WPARAM>(item)) != 0;
+  return IsSet(Send(TB_ISBUTTONINDETERMINATE, static_cast<WPARAM>(item)));
 }
 WBool WToolbar::Hide(WToolbarItemHandle item) {
   return Send(TB_HIDEBUTTON, static_cast<WPARAM>(item), MAKELPARAM(TRUE, 0)) != 0;

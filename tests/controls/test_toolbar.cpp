@@ -79,6 +79,24 @@ TEST(Toolbar, HandlesAreAutomaticSeparatorsZeroAndStoredItemsStayOff) {
   EXPECT_FALSE(f.toolbar.Delete(99));
 }
 
+// Created with the default styles the toolbar is made in its container, and the default
+// extended style is none an ordinary form refuses.
+TEST(Toolbar, DefaultStylesMakeTheToolbarOnAForm) {
+  WForm form;
+  ASSERT_TRUE(ctltest::MakeTopLevel(form, 500, 300));
+  WToolbar toolbar;
+  EXPECT_EQ(toolbar.GetDefaultExtendedStyle() & WS_EX_MDICHILD, 0u);
+  ASSERT_TRUE(toolbar.Create(&form, Rect(10, 20, 300, 30), "tools"));
+  EXPECT_EQ(toolbar.GetExtendedStyle() & 0x71, toolbar.GetDefaultExtendedStyle());
+  EXPECT_EQ(toolbar.GetParent(), &form);
+  HWND container = GetParent(toolbar.GetHandle());
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(GetParent(container), form.GetHandle());
+  WToolbarItemInfo item = Item();
+  EXPECT_EQ(toolbar.Add(item, 0), 1);
+  EXPECT_EQ(toolbar.GetCount(), 1);
+}
+
 TEST(Toolbar, ItemStatesAndLineBreaks) {
   ToolbarForm f;
   WToolbarItemInfoArray items;
@@ -102,6 +120,9 @@ TEST(Toolbar, ItemStatesAndLineBreaks) {
     EXPECT_TRUE((f.toolbar.*c.get)(1));
     EXPECT_TRUE((f.toolbar.*c.set)(1, false));
     EXPECT_FALSE((f.toolbar.*c.get)(1));
+    // A handle that no button has reads false (the native toolbar answers -1 there).
+    EXPECT_FALSE((f.toolbar.*c.get)(99));
+    EXPECT_FALSE((f.toolbar.*c.set)(99, true));
   }
   EXPECT_TRUE(f.toolbar.Hide(2));
   EXPECT_TRUE(SendMessageA(f.toolbar.GetHandle(), TB_ISBUTTONHIDDEN, 2, 0));
@@ -150,7 +171,29 @@ TEST(Toolbar, BitmapsStringsAndSizes) {
   f.toolbar.SetButtonSize(size);
   EXPECT_EQ(f.toolbar.GetButtonSize().cx, 30);
   EXPECT_EQ(f.toolbar.GetBitmapSize().cx, 16);
-  EXPECT_EQ(f.toolbar.GetDefaultExtendedStyle(), 0x71u);
+  // 0x71 without WS_EX_MDICHILD.
+  EXPECT_EQ(f.toolbar.GetDefaultExtendedStyle(), 0x31u);
+}
+
+// The container and the native toolbar go with the form they were made on, and the toolbar
+// object then takes a new window on another form.
+TEST(Toolbar, ContainerGoesWithItsFormAndTheToolbarIsMadeAgain) {
+  WForm form;
+  ASSERT_TRUE(ctltest::MakeTopLevel(form, 500, 300));
+  WToolbar toolbar;
+  ASSERT_TRUE(toolbar.Create(&form, Rect(10, 20, 300, 30), nullptr));
+  HWND native = toolbar.GetHandle();
+  HWND container = GetParent(native);
+  ASSERT_NE(container, form.GetHandle());
+  EXPECT_TRUE(form.Destroy());
+  EXPECT_FALSE(IsWindow(container));
+  EXPECT_FALSE(IsWindow(native));
+  EXPECT_EQ(toolbar.GetHandle(), nullptr);
+  WForm other;
+  ASSERT_TRUE(ctltest::MakeTopLevel(other, 500, 300));
+  ASSERT_TRUE(toolbar.Create(&other, Rect(0, 0, 200, 30), nullptr));
+  EXPECT_EQ(GetParent(GetParent(toolbar.GetHandle())), other.GetHandle());
+  EXPECT_EQ(toolbar.GetParent(), &other);
 }
 
 // The native toolbar lives in a container form on the program's window; placing the toolbar

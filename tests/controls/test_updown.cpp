@@ -1,10 +1,13 @@
 // Up-down controls: the text box they make, range, value, base, steps and re-creation.
 #include <gtest/gtest.h>
 #include <vexmol/werror.hpp>
+#include <vexmol/wform.hpp>
 #include <vexmol/wtextbox.hpp>
 #include <vexmol/wupdown.hpp>
 
 #include <commctrl.h>
+
+#include <functional>
 
 #include "ctltest.hpp"
 
@@ -133,4 +136,85 @@ TEST_F(UpDownTest, CloneWindowKeepsValueRangeBaseIncrementAndBuddy) {
   EXPECT_EQ(spin.GetRange().end, 50);
   EXPECT_EQ(spin.GetBase(), 16);
   EXPECT_EQ(spin.GetIncrement(), 3);
+}
+
+// A text box made the buddy with SetBuddy is subclassed by the up-down above the library's own
+// procedure; whichever goes first (the form with both, the text box, the up-down), the text box's
+// window ends whole (its own procedure sees WM_NCDESTROY, so it keeps no memory) and the object
+// lets go of it. The heap is compared with the same windows made and destroyed in the same order
+// without the library: Wine itself keeps two blocks of an up-down's buddy destroyed before the
+// up-down.
+TEST(UpDownBuddy, ATextBoxBuddyEndsWholeInEveryOrder) {
+  enum Order { FormFirst, BoxFirst, UpDownFirst };
+  const struct {
+    const char* name;
+    Order order;
+  } cases[] = {{"form destroyed", FormFirst},
+               {"text box deleted first", BoxFirst},
+               {"up-down deleted first", UpDownFirst}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cycle = [&c] {
+      WForm form;
+      ASSERT_TRUE(MakeTopLevel(form));
+      WTextBox* box = new WTextBox;
+      WUpDown* spin = new WUpDown(false);
+      ASSERT_TRUE(box->Create(&form, Rect(10, 10, 80, 22), "5"));
+      ASSERT_TRUE(spin->Create(&form, Rect(90, 10, 20, 22), nullptr));
+      spin->SetBuddy(box);
+      ASSERT_EQ(spin->GetBuddy(), box);
+      switch (c.order) {
+        case FormFirst:
+          EXPECT_TRUE(form.Destroy());
+          EXPECT_EQ(box->GetHandle(), nullptr);
+          EXPECT_EQ(spin->GetHandle(), nullptr);
+          break;
+        case BoxFirst:
+          delete box;
+          box = nullptr;
+          break;
+        case UpDownFirst:
+          delete spin;
+          spin = nullptr;
+          break;
+      }
+      delete box;
+      delete spin;
+    };
+    auto rawCycle = [&c] {
+      HWND form = CreateWindowExA(0, "STATIC", "raw", WS_OVERLAPPEDWINDOW, 30, 30, 400, 300,
+                                  nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(form, nullptr);
+      HWND box = CreateWindowExA(0, "EDIT", "5", 0x50800080, 10, 10, 80, 22, form, nullptr, nullptr,
+                                 nullptr);
+      HWND spin = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WUpDown(false).GetDefaultStyle(), 90,
+                                  10, 20, 22, form, nullptr, nullptr, nullptr);
+      SendMessageA(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(box), 0);
+      if (c.order == BoxFirst) DestroyWindow(box);
+      if (c.order == UpDownFirst) DestroyWindow(spin);
+      DestroyWindow(form);
+    };
+    auto growth = [](const std::function<void()>& f) {
+      for (int i = 0; i < 3; ++i) f();
+      const size_t before = vxtest::BusyHeapBlocks();
+      for (int i = 0; i < 40; ++i) f();
+      return static_cast<long>(vxtest::BusyHeapBlocks()) - static_cast<long>(before);
+    };
+    const long raw = growth(rawCycle);
+    const long library = growth(cycle);
+    // Three blocks a cycle were kept when the text box's procedure missed WM_NCDESTROY.
+    EXPECT_LT(library, raw + 20) << "busy blocks kept: library " << library << ", raw " << raw;
+  }
+  // A text box whose window went with its form takes a new one.
+  WForm form;
+  ASSERT_TRUE(MakeTopLevel(form));
+  WTextBox box;
+  WUpDown spin(false);
+  ASSERT_TRUE(box.Create(&form, Rect(10, 10, 80, 22), "5"));
+  ASSERT_TRUE(spin.Create(&form, Rect(90, 10, 20, 22), nullptr));
+  spin.SetBuddy(&box);
+  EXPECT_TRUE(form.Destroy());
+  ASSERT_TRUE(MakeTopLevel(form));
+  EXPECT_TRUE(box.Create(&form, Rect(10, 10, 80, 22), "7"));
+  EXPECT_STREQ(box.GetText().GetAnsiText(), "7");
 }
