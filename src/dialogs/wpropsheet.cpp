@@ -185,10 +185,10 @@ WModelessPropertySheet::WModelessPropertySheet(WBool hasHelp, WIcon* icon, char*
 
 WModelessPropertySheet::~WModelessPropertySheet() {
   W_TRACE_SCOPE("WModelessPropertySheet::~WModelessPropertySheet()");
-  if (_handle) {
-    DeleteAll();
-    Destroy();
-  }
+  // The window goes first, and the page windows with it. Removing the pages one by one would
+  // make the system activate the pages left, and so raise page events on a sheet being
+  // destroyed, to handlers whose objects may be gone already.
+  if (_handle) Destroy();
   for (WInt i = 0; i < _pageCount; ++i) {
     WPropertySheetInfo& info = _pages[i];
     if (info.ownsTemplateID) delete info.templateID;

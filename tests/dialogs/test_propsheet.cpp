@@ -416,7 +416,9 @@ TEST(PropertySheets, TabChangesMoveTheCurrentPageThatEventsNameAndAnswer) {
 }
 
 // A live modeless sheet destroyed (by deleting it, or after its window was destroyed) deletes the
-// pages it owns, also one added while it ran, and leaves the program's page alive.
+// pages it owns, also one added while it ran, and leaves the program's page alive. Being
+// destroyed it raises no page events: their handlers' objects may be gone already (a handler
+// object declared after the sheet is destroyed before it).
 TEST(PropertySheets, DestroyingALiveModelessSheetDeletesOnlyItsOwnPages) {
   vxtest::ExpectDialogs expect(20000);
   dlgtest::Owner owner;
@@ -434,12 +436,14 @@ TEST(PropertySheets, DestroyingALiveModelessSheetDeletesOnlyItsOwnPages) {
     ASSERT_NE(kept->GetHandle(), nullptr);
     ASSERT_NE(sheet->Add(Page(3003, new CountedPage(&owned), true)), nullptr);
     ASSERT_TRUE(sheet->SetSelected(2));
+    SheetEvents events(*sheet);
     if (windowFirst) {
       EXPECT_TRUE(sheet->Destroy());
       EXPECT_FALSE(IsWindow(window));
     }
     EXPECT_EQ(owned, 0);
     delete sheet;
+    EXPECT_EQ(events.seen.size(), 0u);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(owned, 2);
     EXPECT_EQ(programs, 0);
