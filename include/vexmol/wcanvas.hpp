@@ -87,6 +87,7 @@ class VXM_API WInfoCanvas : public WObject {
 
  protected:
   friend class WMetafileReference;
+  friend class WCanvasReference;
   WCanvasReference* _reference;
 };
 
@@ -253,6 +254,9 @@ class VXM_API WPrinterCanvas : public WCanvas {
 
  private:
   void EndSharedDocument();
+  // Counts this canvas's open document as one of the context's, or no longer.
+  void HoldDocument();
+  void ReleaseDocument();
 };
 
 // The values a canvas selects and answers.

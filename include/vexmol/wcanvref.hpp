@@ -9,6 +9,7 @@ class WBrush;
 class WFont;
 class WPen;
 class WBitmap;
+class WInfoCanvas;
 class VexmolPerThreadData;
 
 // The system's polygon fill modes: 1 alternate, 2 winding.
@@ -36,12 +37,22 @@ class VXM_API WCanvasReference : public WReferenceObject {
 
   virtual void ReinitSelf() override;
   virtual void DeleteSelf() override;
+  // Lets the kept objects go first when the shares left after this one are all held through
+  // them (see ReleaseHeldByItself).
+  virtual WLong Unreference() override;
 
   // Gives the context back (EndPaint, ReleaseDC or DeleteDC) after selecting the initial
   // objects again.
   void DeinitSelf();
   // Records the objects now selected in the context as the initial objects.
   WBool StoreDefaults();
+  // A font made for this canvas shares the reference through its record, and the reference
+  // keeps the font while it is selected: when all shares but `leaving` are held that way, no
+  // canvas can reach the reference any more, so the kept objects and saved states are let go,
+  // and with them the shares, and the context is given back. Answers whether it let go.
+  WBool ReleaseHeldByItself(WLong leaving);
+  // The same for the reference a font's canvas shares, with no share leaving.
+  static void ReleaseHeldThrough(const WInfoCanvas& sharer);
 
   WInt Save();
   WBool Restore(WInt level);
@@ -86,11 +97,15 @@ class VXM_API WCanvasReference : public WReferenceObject {
   WBitmap* keptBitmap;
   WBitmapHandle initialBitmap;
   WPolygonFillMode polygonFillMode;
+  // Printer canvases with an open document on this context (copies share the document).
+  WLong documentHolders;
 
  private:
   WCanvasReference(const WCanvasReference&) = delete;
   WCanvasReference& operator=(const WCanvasReference&) = delete;
   void FreeSaveStack();
+  WLong HeldByItself() const;
+  WBool _releasing;
 };
 
 // Deletes the references parked in a per-thread record and clears its four slots.

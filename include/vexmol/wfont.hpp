@@ -215,6 +215,7 @@ class VXM_API WFont : public WObject {
                          WDeviceHandle context);
 
  private:
+  friend class WCanvasReference;
   WFStockFont _stock;
   WFontReference* _reference;
 

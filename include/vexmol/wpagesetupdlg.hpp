@@ -25,7 +25,9 @@ class VXM_API WPageSetupDialog : public WCommonDialog {
   WPageSetupDialog();
   virtual ~WPageSetupDialog();
 
-  // True when the user pressed OK.
+  // True when the user pressed OK. False leaves the library's error value (WError::GetLastError)
+  // at 0 after a cancel, else at the dialog's extended error (CommDlgExtendedError):
+  // PDERR_NODEFAULTPRN when no printer is installed.
   WBool Prompt();
   WBool Prompt(WWindow* owner, const WChar* title);
 

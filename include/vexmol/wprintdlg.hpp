@@ -16,7 +16,9 @@ class VXM_API WPrintDialog : public WCommonDialog {
   WPrintDialog();
   virtual ~WPrintDialog();
 
-  // True when the user pressed Print (or the default printer was returned).
+  // True when the user pressed Print (or the default printer was returned). False leaves the
+  // library's error value (WError::GetLastError) at 0 after a cancel, else at the dialog's
+  // extended error (CommDlgExtendedError): PDERR_NODEFAULTPRN when no printer is installed.
   WBool Prompt();
   WBool Prompt(WWindow* owner, const WChar* title);
 

@@ -3,6 +3,10 @@
 #include <vexmol/wglobmem.hpp>
 #include <vexmol/wprinter.hpp>
 
+// The end of a printer dialog's Prompt: after a failure or a cancel, the library's error value is
+// the dialog's extended error (0 after a cancel). Answers ok.
+WBool VxEndPrinterDialog(WBool ok);
+
 struct VxPrinterDataAccess : WPrinterData {
   // The member pointers read any WPrinterData's blocks.
   static HGLOBAL Mode(const WPrinterData& data) {

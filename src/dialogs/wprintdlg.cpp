@@ -2,6 +2,7 @@
 // the chosen printer.
 #include <cstring>
 
+#include <vexmol/werror.hpp>
 #include <vexmol/wmemory.hpp>
 #include <vexmol/wprintdlg.hpp>
 #include <vexmol/wtrace.hpp>
@@ -10,6 +11,45 @@
 #include "vxprndlg.hpp"
 
 W_CLASS_IMPLEMENT(WPrintDialog, WCommonDialog)
+
+namespace {
+
+// Whether the system knows a printer at all. The spooler is already loaded by the dialog that
+// asks; when it cannot be had, a printer is assumed (the system's answer stands).
+bool AnyPrinterInstalled() {
+  HMODULE spooler = ::LoadLibraryA("winspool.drv");
+  if (!spooler) return true;
+  typedef BOOL(WINAPI * GetDefault)(LPSTR, LPDWORD);
+  typedef BOOL(WINAPI * Enumerate)(DWORD, LPSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
+  auto getDefault = reinterpret_cast<GetDefault>(
+      reinterpret_cast<void*>(::GetProcAddress(spooler, "GetDefaultPrinterA")));
+  auto enumerate = reinterpret_cast<Enumerate>(
+      reinterpret_cast<void*>(::GetProcAddress(spooler, "EnumPrintersA")));
+  bool any = true;
+  if (getDefault && enumerate) {
+    char name[256];
+    DWORD size = sizeof(name), needed = 0, count = 0;
+    if (!getDefault(name, &size) && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+      enumerate(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed,
+                &count);
+      any = needed != 0;
+    }
+  }
+  ::FreeLibrary(spooler);
+  return any;
+}
+
+}  // namespace
+
+// Wine's print dialog answers a system without printers with no extended error (after its own
+// message box), where the system answers PDERR_NODEFAULTPRN; a cancel must not look the same.
+WBool VxEndPrinterDialog(WBool ok) {
+  if (ok) return true;
+  DWORD code = ::CommDlgExtendedError();
+  if (code == 0 && !AnyPrinterInstalled()) code = PDERR_NODEFAULTPRN;
+  WError::SetLastError(code);
+  return false;
+}
 
 static_assert(sizeof(PRINTDLGA) == 66, "PRINTDLG record of 66 bytes (packed)");
 
@@ -34,7 +74,7 @@ WBool WPrintDialog::Prompt() {
   W_TRACE_SCOPE("WBool WPrintDialog::Prompt()");
   PRINTDLGA* record = static_cast<PRINTDLGA*>(PackPD());
   if (!record) return false;
-  return UnpackPD(::PrintDlgA(record) != FALSE);
+  return VxEndPrinterDialog(UnpackPD(::PrintDlgA(record) != FALSE));
 }
 
 WBool WPrintDialog::Prompt(WWindow* owner, const WChar* title) {

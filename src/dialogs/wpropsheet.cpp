@@ -13,6 +13,9 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/vxtls.hpp"
+#include "vxinternal.hpp"
+
 W_CLASS_IMPLEMENT(WPropertySheetItem, WModelessDialog)
 W_CLASS_IMPLEMENT(WModelessPropertySheet, WControl)
 W_CLASS_IMPLEMENT(WPropertySheet, WModelessPropertySheet)
@@ -33,6 +36,24 @@ const UINT g_pageRecordSize = 40;  // PROPSHEETPAGE without the later fields
 const UINT g_headerSize = 40;
 // PSN_HASHELP, which the headers here leave out.
 const WNotify VxHasHelpNotification = PSN_FIRST - 4;
+
+// Per thread: the page a WM_NOTIFY is being delivered to. The sheet's notifications name the
+// sheet, not the page, and a plain sheet sends some to every page (apply, reset).
+DWORD g_receivingPageSlot = TLS_OUT_OF_INDEXES;
+
+struct ReceivingPageSlotInit {
+  ReceivingPageSlotInit() { g_receivingPageSlot = ::TlsAlloc(); }
+  ~ReceivingPageSlotInit() {
+    if (g_receivingPageSlot != TLS_OUT_OF_INDEXES) ::TlsFree(g_receivingPageSlot);
+    g_receivingPageSlot = TLS_OUT_OF_INDEXES;
+  }
+};
+ReceivingPageSlotInit g_receivingPageSlotInit VX_INIT_LEVEL(64);
+
+WPropertySheetItem* ReceivingPage() {
+  if (g_receivingPageSlot == TLS_OUT_OF_INDEXES) return nullptr;
+  return static_cast<WPropertySheetItem*>(VxTlsRead(g_receivingPageSlot));
+}
 
 }  // namespace
 
@@ -95,6 +116,13 @@ WInt WPropertySheetItem::operator==(const WPropertySheetItem& other) const {
 }
 
 WBool WPropertySheetItem::ProcessMessage(const WMessage& message, WLong& result) {
+  if (message.message == WM_NOTIFY && g_receivingPageSlot != TLS_OUT_OF_INDEXES) {
+    void* outer = VxTlsRead(g_receivingPageSlot);
+    ::TlsSetValue(g_receivingPageSlot, this);
+    WBool handled = WModelessDialog::ProcessMessage(message, result);
+    ::TlsSetValue(g_receivingPageSlot, outer);
+    return handled;
+  }
   if (message.message == PSM_QUERYSIBLINGS) {
     WPSDialogEventData data;
     data.wParam = static_cast<WLong>(message.wParam);
@@ -157,10 +185,10 @@ WModelessPropertySheet::WModelessPropertySheet(WBool hasHelp, WIcon* icon, char*
 
 WModelessPropertySheet::~WModelessPropertySheet() {
   W_TRACE_SCOPE("WModelessPropertySheet::~WModelessPropertySheet()");
-  if (_handle) {
-    DeleteAll();
-    Destroy();
-  }
+  // The window goes first, and the page windows with it. Removing the pages one by one would
+  // make the system activate the pages left, and so raise page events on a sheet being
+  // destroyed, to handlers whose objects may be gone already.
+  if (_handle) Destroy();
   for (WInt i = 0; i < _pageCount; ++i) {
     WPropertySheetInfo& info = _pages[i];
     if (info.ownsTemplateID) delete info.templateID;
@@ -464,9 +492,17 @@ WBool WModelessPropertySheet::EnableWizardButton(WWizardButton button, WBool ena
 WBool WModelessPropertySheet::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info,
                                              WLong& result) {
   const WNotify notification = code;
+  // A plain sheet's notification is about the page it is delivered to: a page being shown
+  // becomes the current page, and the events name and answer that page.
+  WInt receiver = -1;
+  if (!_wizard) {
+    WPropertySheetItem* page = ReceivingPage();
+    for (WInt i = 0; page && i < _pageCount; ++i)
+      if (_pages[i].page == page) receiver = i;
+  }
   WPropertySheetEventData data;
   data.result = 1;
-  data.page = _currentPage;
+  data.page = receiver >= 0 ? receiver : _currentPage;
   WLong answer = 1;
   WBool taken = false;
   WBool answered = false;
@@ -477,6 +513,7 @@ WBool WModelessPropertySheet::ProcessCommand(WUInt id, WNotify code, WNotifyInfo
       answer = data.result = 0;
       taken = CallEventHandler(PageUnselectEvent, this, &data, &answer);
       answered = taken;
+      if (receiver >= 0 && answer == 0) _currentPage = receiver;
       break;
     case PSN_KILLACTIVE:
       // Without a result the page may be left.
@@ -546,8 +583,9 @@ WBool WModelessPropertySheet::ProcessCommand(WUInt id, WNotify code, WNotifyInfo
   }
   if (!answered) return WWindow::ProcessCommand(id, code, info, result);
   result = answer;
-  if (_currentPage >= 0 && _currentPage < _pageCount && _pages[_currentPage].page) {
-    HWND page = _pages[_currentPage].page->GetHandle();
+  const WInt written = receiver >= 0 ? receiver : _currentPage;
+  if (written >= 0 && written < _pageCount && _pages[written].page) {
+    HWND page = _pages[written].page->GetHandle();
     if (page) ::SetWindowLongA(page, DWL_MSGRESULT, static_cast<LONG>(answer));
   }
   return true;

@@ -27,6 +27,9 @@ struct AnsiFormatter {
     return ::_vsnprintf(buffer, count, format, args);
   }
   static int Count(const char* format, va_list args) { return ::_vscprintf(format, args); }
+  static const char* Find(const char* text, WULong count) {
+    return static_cast<const char*>(::memchr(text, 0, count));
+  }
 };
 
 struct UnicodeFormatter {
@@ -36,12 +39,19 @@ struct UnicodeFormatter {
     return ::_vsnwprintf(buffer, count, format, args);
   }
   static int Count(const wchar_t* format, va_list args) { return ::_vscwprintf(format, args); }
+  static const wchar_t* Find(const wchar_t* text, WULong count) {
+    return ::wmemchr(text, 0, count);
+  }
 };
 
 // Formats into the scratch buffer, doubling it while the result does not fit; answers the
 // terminated result, or null. The arguments are copied for every pass. When the formatter
 // fails outright, its own size count tells an invalid format (failure) from a short buffer,
 // and a formatter that keeps failing past that size ends in failure too.
+// The result ends at the terminator the formatter wrote, not at the count it answers: Wine's
+// run-time answers fewer characters than it writes for a padded %C or %lc it cannot convert
+// (both its print and its size count leave out the padding), so a terminator put at the count
+// would cut the text.
 template <class F>
 const typename F::Char* FormatInScratch(const typename F::Char* format, va_list args) {
   typedef typename F::Char Char;
@@ -59,10 +69,10 @@ const typename F::Char* FormatInScratch(const typename F::Char* format, va_list 
     int written = F::Print(buffer, capacity, format, pass);
     va_end(pass);
     if (written >= 0 && static_cast<WULong>(written) < capacity - 1) {
-      buffer[written] = 0;
-      return buffer;
-    }
-    if (written < 0) {
+      // Without a terminator from the answered count on, the text filled the buffer.
+      const WULong rest = capacity - 1 - static_cast<WULong>(written);
+      if (F::Find(buffer + written, rest)) return buffer;
+    } else if (written < 0) {
       if (!needed) {
         va_copy(pass, args);
         int count = F::Count(format, pass);

@@ -285,14 +285,24 @@ WPrinterCanvas& WPrinterCanvas::operator=(const WPrinterCanvas& other) {
   return *this;
 }
 
-// The print job belongs to the shared context: only the last canvas holding the context
-// ends an open page and document; other copies just let go.
+// The print job belongs to the printer canvases sharing it (copies made while it is open): the
+// last of them to let go ends an open page and the document, whoever else (a font made for the
+// canvas, a plain canvas copy) still shares the context.
+void WPrinterCanvas::HoldDocument() {
+  if (_document > 0 && _reference) ++_reference->documentHolders;
+}
+
+void WPrinterCanvas::ReleaseDocument() {
+  if (_document > 0 && _reference && _reference->documentHolders > 0) --_reference->documentHolders;
+  _document = 0;
+}
+
 void WPrinterCanvas::EndSharedDocument() {
-  if (_document > 0 && _reference && _reference->GetReferenceCount() <= 1) {
+  if (_document > 0 && _reference && _reference->documentHolders <= 1) {
     if (_pageOpen) EndPage();
     EndDocument();
   }
-  _document = 0;
+  ReleaseDocument();
   _pageOpen = false;
   _pageCount = 0;
 }
@@ -312,11 +322,15 @@ WBool WPrinterCanvas::Create(const WPrinterCanvas& other) {
   W_TRACE_SCOPE("WBool WPrinterCanvas::Create(const WPrinterCanvas&)");
   if (&other == this) return false;
   if (!other.GetHandle()) return false;
-  if (other._reference != _reference) EndSharedDocument();
+  if (other._reference != _reference)
+    EndSharedDocument();
+  else
+    ReleaseDocument();
   WBool created = WCanvas::Create(other, false);
   _document = other._document;
   _pageOpen = other._pageOpen;
   _pageCount = other._pageCount;
+  HoldDocument();
   return created;
 }
 
@@ -350,6 +364,7 @@ WBool WPrinterCanvas::StartDocument(const WChar* name, const WChar* output) {
     info.lpszOutput = output;
     int job = ::StartDocA(context, &info);
     _document = job > 0 ? job : 0;
+    HoldDocument();
   }
   return _document > 0;
 }
@@ -382,7 +397,7 @@ WBool WPrinterCanvas::EndDocument() {
   W_TRACE_SCOPE("WBool WPrinterCanvas::EndDocument()");
   if (_document > 0) {
     if (_pageOpen) EndPage();
-    _document = 0;
+    ReleaseDocument();
     _pageCount = 0;
   }
   WDeviceHandle context = GetHandle();
@@ -391,7 +406,7 @@ WBool WPrinterCanvas::EndDocument() {
 
 WBool WPrinterCanvas::AbortDocument() {
   W_TRACE_SCOPE("WBool WPrinterCanvas::AbortDocument()");
-  _document = 0;
+  ReleaseDocument();
   _pageCount = 0;
   _pageOpen = false;
   WDeviceHandle context = GetHandle();

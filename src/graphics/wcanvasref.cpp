@@ -3,6 +3,7 @@
 #include <new>
 #include <vexmol/wbitmap.hpp>
 #include <vexmol/wbrush.hpp>
+#include <vexmol/wcanvas.hpp>
 #include <vexmol/wcanvref.hpp>
 #include <vexmol/wfont.hpp>
 #include <vexmol/wmemory.hpp>
@@ -85,7 +86,9 @@ WCanvasReference::WCanvasReference()
       initialPen(nullptr),
       keptBitmap(nullptr),
       initialBitmap(nullptr),
-      polygonFillMode(WINDING) {}
+      polygonFillMode(WINDING),
+      documentHolders(0),
+      _releasing(false) {}
 
 WCanvasReference::~WCanvasReference() {
   W_TRACE_SCOPE("WCanvasReference::~WCanvasReference()");
@@ -142,6 +145,8 @@ void WCanvasReference::ReinitSelf() {
   initialPen = nullptr;
   initialBitmap = nullptr;
   polygonFillMode = WINDING;
+  documentHolders = 0;
+  _releasing = false;
   FreeSaveStack();
 }
 
@@ -159,6 +164,59 @@ void WCanvasReference::DeleteSelf() {
     }
   }
   delete this;
+}
+
+WLong WCanvasReference::Unreference() {
+  ReleaseHeldByItself(1);
+  return WReferenceObject::Unreference();
+}
+
+// The font records that the kept and saved fonts hold, that share this reference and that no
+// font outside this reference holds: each is one share of the reference held by itself.
+WLong WCanvasReference::HeldByItself() const {
+  const int kMaximum = 64;
+  const WFontReference* records[kMaximum];
+  WLong copies[kMaximum];
+  int found = 0;
+  auto note = [&](const WFont* font) {
+    const WFontReference* record = font ? font->_reference : nullptr;
+    if (!record || record->canvas._reference != this) return true;
+    for (int i = 0; i < found; ++i) {
+      if (records[i] == record) {
+        ++copies[i];
+        return true;
+      }
+    }
+    if (found == kMaximum) return false;
+    records[found] = record;
+    copies[found++] = 1;
+    return true;
+  };
+  if (!note(keptFont)) return 0;
+  for (WCanvasSaveRecord* record = Newest(saveStack); record; record = record->next)
+    if (!note(record->font)) return 0;
+  WLong held = 0;
+  for (int i = 0; i < found; ++i)
+    if (records[i]->count == copies[i]) ++held;
+  return held;
+}
+
+WBool WCanvasReference::ReleaseHeldByItself(WLong leaving) {
+  if (_releasing || (!keptFont && !saveStack.first)) return false;
+  WLong others = GetReferenceCount() - leaving;
+  if (others <= 0 || others != HeldByItself()) return false;
+  W_TRACE_SCOPE("WBool WCanvasReference::ReleaseHeldByItself(WLong)");
+  // The reference stays alive while its kept objects let go of it.
+  _releasing = true;
+  WReferenceObject::Reference();
+  Reset(true);
+  _releasing = false;
+  WReferenceObject::Unreference();
+  return true;
+}
+
+void WCanvasReference::ReleaseHeldThrough(const WInfoCanvas& sharer) {
+  if (sharer._reference) sharer._reference->ReleaseHeldByItself(0);
 }
 
 WBool WCanvasReference::StoreDefaults() {

@@ -240,7 +240,13 @@ WBool WFont::Clear() {
   WFontReference* record = _reference;
   _reference = nullptr;
   _stock = WFSNone;
-  if (record && --record->count <= 0) WFontReference::Delete(record);
+  if (!record) return true;
+  if (--record->count <= 0) {
+    WFontReference::Delete(record);
+  } else {
+    // The copies left may be those a canvas keeps of a font made for itself.
+    WCanvasReference::ReleaseHeldThrough(record->canvas);
+  }
   return true;
 }
 

@@ -56,13 +56,13 @@ TEST(FileDialog, FreshObjectOpensEmptyWithTheDefaultFilter) {
       dialog, [](HWND window) { Press(window, IDCANCEL); }, true);
   driver.onInit = [&](void* record) {
     seen = *static_cast<OPENFILENAMEA*>(record);
-    filter.assign(seen.lpstrFilter, 16);
+    filter.assign(seen.lpstrFilter, 15);  // the packed list ends with its second zero
     name = seen.lpstrFile;
   };
   EXPECT_FALSE(dialog.PromptForOpen());
   EXPECT_EQ(seen.lStructSize, 76u);
   EXPECT_EQ(seen.nMaxFile, 520u);
-  EXPECT_EQ(filter, std::string("All Files\0*.*\0\0", 16));
+  EXPECT_EQ(filter, std::string("All Files\0*.*\0\0", 15));
   EXPECT_EQ(name, "");
   EXPECT_EQ(seen.Flags & (OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK),
             static_cast<DWORD>(OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK));

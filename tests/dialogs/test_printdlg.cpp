@@ -1,6 +1,8 @@
 // The print and page setup dialogs against the private PDF printer of the test road, and a page
 // printed through the chosen printer's canvas, read back as a picture.
+#include <cderr.h>
 #include <gtest/gtest.h>
+#include <vexmol/werror.hpp>
 #include <vexmol/wpagesetupdlg.hpp>
 #include <vexmol/wprintdlg.hpp>
 
@@ -61,6 +63,39 @@ std::string OutputFile(const std::string& name) {
     if (c == '/') c = '\\';
   return path;
 }
+
+// Presses OK in every message box of this process while alive, as a person would.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() : _stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    _thread = vxtest::StartThread([this] {
+      while (WaitForSingleObject(_stop, 50) == WAIT_TIMEOUT) EnumWindows(&Answer, 0);
+      return 0ul;
+    });
+  }
+  ~BoxAnswerer() {
+    SetEvent(_stop);
+    WaitForSingleObject(_thread, 10000);
+    CloseHandle(_thread);
+    CloseHandle(_stop);
+  }
+  static LONG answered;
+
+ private:
+  static BOOL CALLBACK Answer(HWND window, LPARAM) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char kind[16] = {};
+    GetClassNameA(window, kind, sizeof(kind));
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && !strcmp(kind, "#32770")) {
+      PostMessageA(window, WM_COMMAND, IDOK, 0);
+      InterlockedIncrement(&answered);
+    }
+    return TRUE;
+  }
+  HANDLE _stop, _thread;
+};
+LONG BoxAnswerer::answered = 0;
 
 }  // namespace
 
@@ -282,6 +317,51 @@ TEST(PrintDialogSerial, APrintedPageComesOutAsAPicture) {
   EXPECT_EQ(picture.At(0.75, 0.75), RGB(255, 0, 0));
   EXPECT_EQ(picture.At(0.75, 0.25), RGB(255, 255, 255));
   EXPECT_EQ(picture.At(0.05, 0.95), RGB(255, 255, 255));
+}
+
+// A cancel of either printer dialog leaves no error to report, whatever the value was before.
+TEST(PrintDialog, ACancelLeavesNoError) {
+  DLGTEST_NEED_PRINTER();
+  vxtest::ExpectDialogs expect(15000);
+  dlgtest::Owner owner;
+  WPrintDialog print;
+  WPageSetupDialog page;
+  for (WCommonDialog* dialog :
+       {static_cast<WCommonDialog*>(&print), static_cast<WCommonDialog*>(&page)}) {
+    SCOPED_TRACE(dialog == &print ? "print" : "page setup");
+    Driver driver(*dialog, [](HWND window) { Press(window, IDCANCEL); });
+    WError::SetLastError(0x1234);
+    EXPECT_FALSE(dialog == &print ? print.Prompt(&owner, "Cancel") : page.Prompt(&owner, "Cancel"));
+    EXPECT_EQ(driver.creates, 1);
+    EXPECT_EQ(WError::GetLastError(), 0u);
+  }
+}
+
+// Without any printer (the test road without its CUPS printer) both dialogs fail after Wine's
+// own message box, and the program learns why: Wine leaves the extended error of the print
+// dialog at 0 there (probed), the system answers PDERR_NODEFAULTPRN, and so does the library's
+// error value. Wine's spooler lists the printers of a running CUPS once per server session, so
+// a printer present in the run cannot be hidden from one test: with one, this test skips.
+TEST(PrintDialog, WithoutAPrinterPromptReportsNoDefaultPrinter) {
+  char name[256] = {};
+  DWORD size = sizeof(name), needed = 0, count = 0;
+  EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed,
+                &count);
+  if (GetDefaultPrinterA(name, &size) || needed != 0)
+    GTEST_SKIP() << "a printer is installed (" << (name[0] ? name : "not the default") << ")";
+  vxtest::ExpectDialogs expect(15000);
+  BoxAnswerer answerer;  // Wine's "install a printer" boxes
+  dlgtest::Owner owner;
+  WPrintDialog print;
+  WError::SetLastError(0);
+  EXPECT_FALSE(print.Prompt(&owner, "No printer"));
+  EXPECT_EQ(WError::GetLastError(), static_cast<WULong>(PDERR_NODEFAULTPRN));
+  WPageSetupDialog page;
+  WError::SetLastError(0);
+  EXPECT_FALSE(page.Prompt(&owner, "No printer"));
+  EXPECT_EQ(WError::GetLastError(), static_cast<WULong>(PDERR_NODEFAULTPRN));
+  EXPECT_EQ(print.GetPrinterCanvas().GetHandle(), nullptr);
+  EXPECT_GE(BoxAnswerer::answered, 2);
 }
 
 TEST(PageSetupDialog, UnitsFollowTheLocaleAndMinimumMarginsArePassedBelowTheMargins) {

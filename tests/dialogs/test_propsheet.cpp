@@ -363,8 +363,62 @@ TEST(PropertySheets, HelpFlagShowsHelpAndPressingItRaisesHelpEvent) {
   }
 }
 
+// On a plain sheet the page shown by a tab change becomes the current page: the events name the
+// page a notification is delivered to (every page for Apply), and each answer is written onto
+// that page's window only.
+TEST(PropertySheets, TabChangesMoveTheCurrentPageThatEventsNameAndAnswer) {
+  vxtest::ExpectDialogs expect(20000);
+  dlgtest::Owner owner;
+  WPropertySheetInfo pages[] = {Page(3001, new WPropertySheetItem, true),
+                                Page(3002, new WPropertySheetItem, true),
+                                Page(3003, new WPropertySheetItem, true)};
+  WPropertySheetItem* first = pages[0].page;
+  WModelessPropertySheet sheet(true, nullptr, const_cast<char*>("Pages"), false, 0, pages, 3);
+  SheetEvents events(sheet);
+  for (WEventID id : {PageUnselectEvent, PageSelectEvent, ApplyNowOrOKEvent})
+    events.reactions[id] = [](WPropertySheetEventData*) { return true; };
+  ASSERT_TRUE(sheet.Create(&owner, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+  HWND window = SheetWindow(sheet);
+  struct Step {
+    int select;
+    int left;  // the page PageSelectEvent names: the one being left
+  } steps[] = {{1, 0}, {2, 1}, {1, 2}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.select);
+    events.seen.clear();
+    ASSERT_TRUE(sheet.SetSelected(step.select));
+    EXPECT_EQ(events.seen, (std::vector<std::pair<WEventID, int>>{
+                               {PageSelectEvent, step.left}, {PageUnselectEvent, step.select}}));
+    EXPECT_EQ(sheet.GetCurrentPage(), step.select);
+    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(window), pages[step.select].page->GetHandle());
+    sheet.PressButton(WPropertySheetHelp);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return events.Count(HelpEvent) == 1; }, 5000));
+    EXPECT_EQ(events.seen.back(), (std::pair<WEventID, int>{HelpEvent, step.select}));
+    // The help question to the current page is answered onto that page's window alone (every
+    // message a page's dialog procedure takes sets its result: nothing else is sent between).
+    HWND current = pages[step.select].page->GetHandle();
+    SetWindowLongA(first->GetHandle(), DWL_MSGRESULT, 77);
+    SetWindowLongA(current, DWL_MSGRESULT, 55);
+    NMHDR header = {window, 0, static_cast<UINT>(PSN_FIRST - 4)};
+    EXPECT_EQ(SendMessageA(current, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)), 1);
+    EXPECT_EQ(GetWindowLongA(current, DWL_MSGRESULT), 1);
+    EXPECT_EQ(GetWindowLongA(first->GetHandle(), DWL_MSGRESULT), 77);
+  }
+  // Apply goes to every page that has a window, each named in turn.
+  events.seen.clear();
+  EXPECT_TRUE(sheet.SetChanged(true));
+  sheet.PressButton(WPropertySheetApplyNow);
+  std::vector<int> applied;
+  for (auto& e : events.seen)
+    if (e.first == ApplyNowOrOKEvent) applied.push_back(e.second);
+  EXPECT_EQ(applied, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(sheet.GetCurrentPage(), 1);
+}
+
 // A live modeless sheet destroyed (by deleting it, or after its window was destroyed) deletes the
-// pages it owns, also one added while it ran, and leaves the program's page alive.
+// pages it owns, also one added while it ran, and leaves the program's page alive. Being
+// destroyed it raises no page events: their handlers' objects may be gone already (a handler
+// object declared after the sheet is destroyed before it).
 TEST(PropertySheets, DestroyingALiveModelessSheetDeletesOnlyItsOwnPages) {
   vxtest::ExpectDialogs expect(20000);
   dlgtest::Owner owner;
@@ -382,12 +436,14 @@ TEST(PropertySheets, DestroyingALiveModelessSheetDeletesOnlyItsOwnPages) {
     ASSERT_NE(kept->GetHandle(), nullptr);
     ASSERT_NE(sheet->Add(Page(3003, new CountedPage(&owned), true)), nullptr);
     ASSERT_TRUE(sheet->SetSelected(2));
+    SheetEvents events(*sheet);
     if (windowFirst) {
       EXPECT_TRUE(sheet->Destroy());
       EXPECT_FALSE(IsWindow(window));
     }
     EXPECT_EQ(owned, 0);
     delete sheet;
+    EXPECT_EQ(events.seen.size(), 0u);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(owned, 2);
     EXPECT_EQ(programs, 0);

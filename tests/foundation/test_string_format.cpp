@@ -4,8 +4,10 @@
 #include <vexmol/wresid.hpp>
 #include <vexmol/wstring.hpp>
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 #include <string>
 #include <vector>
@@ -119,6 +121,154 @@ TEST(StringFormat, AFormatThatKeepsFailingEndsInFailure) {
   // Afterwards the thread's formatting works as before.
   EXPECT_EQ(s.Sprintf("%s", "fine"), 4u);
   EXPECT_EQ(A(s), "fine");
+}
+
+namespace {
+
+// Forty 32-bit argument slots passed by value: the conversions of a format read them in order,
+// as they would read forty separate arguments.
+struct Slots {
+  unsigned v[40];
+};
+
+// The run-time's own output: the text up to the terminator it wrote (so up to a zero character
+// a conversion wrote); false when it fails.
+bool RunTime(const char* format, const Slots& slots, std::string* text) {
+  static char buffer[1 << 16];
+  memset(buffer, '#', sizeof buffer);
+  if (_vsnprintf(buffer, sizeof buffer - 1, format,
+                 reinterpret_cast<va_list>(const_cast<Slots*>(&slots))) < 0)
+    return false;
+  *text = buffer;
+  return true;
+}
+
+bool RunTime(const wchar_t* format, const Slots& slots, std::wstring* text) {
+  static wchar_t buffer[1 << 16];
+  wmemset(buffer, L'#', sizeof buffer / sizeof *buffer);
+  if (_vsnwprintf(buffer, sizeof buffer / sizeof *buffer - 1, format,
+                  reinterpret_cast<va_list>(const_cast<Slots*>(&slots))) < 0)
+    return false;
+  *text = buffer;
+  return true;
+}
+
+Slots Filled(unsigned value) {
+  Slots slots;
+  for (unsigned& v : slots.v) v = value;
+  return slots;
+}
+
+// Sprintf and Concatf give exactly the run-time's text.
+void ExpectAsTheRunTime(const char* format, const Slots& slots) {
+  std::string expected;
+  ASSERT_TRUE(RunTime(format, slots, &expected));
+  WString s("old");
+  EXPECT_EQ(s.Sprintf(format, slots), expected.size());
+  EXPECT_EQ(A(s), expected);
+  WString c("pre");
+  EXPECT_TRUE(c.Concatf(format, slots));
+  EXPECT_EQ(A(c), "pre" + expected);
+}
+
+}  // namespace
+
+// The run-time answers fewer characters than it writes for a padded wide character it cannot
+// convert (Wine's %C and %lc write the padding and count only the character; probed), and
+// answers a short count instead of a failure when such a text overflows the buffer: the
+// result is the text the run-time wrote, whole.
+TEST(StringFormat, ResultsAreWholeWhereTheRunTimeMiscounts) {
+  struct Case {
+    const char* format;
+    unsigned slot;
+    size_t length;  // of the run-time's text; 0: not checked here
+  };
+  const Case cases[] = {
+      {"\xe0"
+       "Bb8wY%fl8l8C%X%7C%X%7dQMp% d%%5.3s",
+       0x4E2D, 0},
+      {"u%lld%-+ #0d%o%4lc%429496729%.0f6diK%%p", 0x4E2D, 0},
+      {"[%7C]", 0x4E2D, 8},
+      {"[%+2lc]", 0x4E2D, 3},
+      {"%-7C|%7C|", 0x4E2D, 8},    // left-justified: neither written nor counted
+      {"ab%200C", 0x4E2D, 201},    // beyond the first buffer, answered as 2
+      {"%1000lc%4lc", 0x20AC, 0},  // the euro sign converts
+      {"[%7C]", 0xE9, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Slots slots = Filled(c.slot);
+    std::string expected;
+    ASSERT_TRUE(RunTime(c.format, slots, &expected));
+    if (c.length) EXPECT_EQ(expected.size(), c.length);
+    ExpectAsTheRunTime(c.format, slots);
+  }
+  // The wide forms: a narrow %C padded beyond the first buffer is answered short too.
+  const wchar_t* wide[] = {L"ab%200C", L"[%7C]%s", L"%-9C|%130C|"};
+  for (const wchar_t* format : wide) {
+    Slots slots = Filled(0xE9);
+    slots.v[1] = reinterpret_cast<unsigned>(L"tail");
+    std::wstring expected;
+    ASSERT_TRUE(RunTime(format, slots, &expected));
+    WString w;
+    EXPECT_EQ(w.Sprintf(format, slots), expected.size());
+    EXPECT_EQ(std::wstring(w.GetUnicodeText()), expected);
+  }
+}
+
+// Generated formats of every numeric, character and literal kind, with flags, widths and
+// precisions, over generated arguments: the results equal the run-time's text.
+TEST(StringFormat, GeneratedFormatsMatchTheRunTime) {
+  static const char* const conversions[] = {"d",  "i",  "u",   "x",   "X",    "o",    "c",  "C",
+                                            "lc", "hc", "wc",  "f",   "e",    "E",    "g",  "G",
+                                            "a",  "p",  "%",   "lld", "I64d", "I64x", "hd", "ld",
+                                            "Lf", "hu", "hhd", "zd",  "jd",   "I32u", "llx"};
+  static const char literals[] = "aK8\xe0\x81 l";
+  static const char flags[] = "-+ #0";
+  unsigned seed = 2027;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int compared = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string format;
+    for (unsigned part = 0, parts = 1 + next() % 8; part < parts; ++part) {
+      if (next() % 2) format += literals[next() % (sizeof literals - 1)];
+      format += '%';
+      for (unsigned f = 0, n = next() % 3; f < n; ++f) format += flags[next() % 5];
+      if (next() % 2) format += std::to_string(next() % 12);
+      if (next() % 3 == 0) format += "." + std::to_string(next() % 8);
+      format += conversions[next() % (sizeof conversions / sizeof *conversions)];
+    }
+    Slots slots;
+    for (unsigned& v : slots.v) {
+      switch (next() % 5) {
+        case 0:
+          v = next() % 0x20000;
+          break;  // wide characters, many not convertible
+        case 1:
+          v = next() % 256;
+          break;
+        case 2:
+          v = next() * 2654435761u;
+          break;
+        case 3:
+          v = 0x7FF00000u | (next() % 2);
+          break;  // infinities and NaNs as doubles
+        default:
+          v = next() % 10;
+          break;
+      }
+    }
+    std::string expected;
+    if (!RunTime(format.c_str(), slots, &expected)) continue;
+    SCOPED_TRACE(format);
+    ExpectAsTheRunTime(format.c_str(), slots);
+    ++compared;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(compared, 2900);
 }
 
 TEST(StringFormat, ConcatfAppends) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 #include <vexmol/wcanvas.hpp>
@@ -231,6 +232,28 @@ std::string PrinterName() {
   return GetEnvironmentVariableA("VEXMOL_PRINTER", name, sizeof(name)) ? name : "";
 }
 
+// The Windows path of a file in the printer's output folder (a Unix path seen through drive Z:),
+// where job TITLE leaves TITLE.done holding its page count.
+std::string OutputFile(const std::string& name) {
+  char folder[MAX_PATH] = {};
+  GetEnvironmentVariableA("VEXMOL_PRINTER_OUTPUT", folder, sizeof(folder));
+  std::string path = std::string("Z:") + folder + "/" + name;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// The page count of the finished job TITLE; -1 when none arrived within the wait.
+int PrintedPages(const std::string& title) {
+  const std::string done = OutputFile(title + ".done");
+  if (!vxtest::PumpUntil(
+          [&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000))
+    return -1;
+  int pages = 0;
+  std::ifstream(done) >> pages;
+  return pages;
+}
+
 std::string NoPrinterReason() {
   char text[512] = {};
   if (GetEnvironmentVariableA("VEXMOL_PRINTER_MISSING", text, sizeof(text))) return text;
@@ -398,4 +421,69 @@ TEST_F(PrinterJobSerial, PageStartKeepsTheSelectedObjects) {
   EXPECT_EQ(::SaveDC(printer->GetHandle()), 1);
   ::RestoreDC(printer->GetHandle(), -1);
   delete printer;
+}
+
+// A font made for the printer canvas shares the canvas's context while the canvas keeps the
+// font selected: neither holds the job back. Clearing or deleting the program's canvas in the
+// middle of a page ends the page and the document, whoever else still shares the context, the
+// job's pages arrive, and the context is given back when the last holder goes.
+TEST_F(PrinterJobSerial, AFontMadeForTheCanvasNeitherKeepsTheJobNorTheContext) {
+  struct Case {
+    const char* name;
+    bool byDelete;      // else Clear
+    bool fontOutlives;  // the program's font object goes after the canvas
+    bool plainCopy;     // a WCanvas copy shares the context until the end
+    bool saved;         // the font is also in a saved state
+  };
+  const Case cases[] = {
+      {"clear", false, false, false, false},
+      {"delete", true, false, false, false},
+      {"clear-font-after", false, true, false, false},
+      {"delete-font-after", true, true, false, false},
+      {"delete-copy", true, false, true, false},
+      {"clear-saved", false, true, false, true},
+      {"delete-saved-copy", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_calls = JobCalls();
+    char title[64];
+    snprintf(title, sizeof(title), "font-%s-%lu", c.name, GetCurrentProcessId());
+    DeleteFileA(OutputFile(std::string(title) + ".done").c_str());
+    WPrinterCanvas* printer = Printer();
+    HDC context = printer->GetHandle();
+    ASSERT_NE(context, nullptr);
+    WFont* font = new WFont("48.Arial", printer);
+    ASSERT_TRUE(printer->SetFont(*font));
+    WCanvas* copy = c.plainCopy ? new WCanvas(*printer) : nullptr;
+    ASSERT_TRUE(printer->StartDocument(title));
+    ASSERT_TRUE(printer->StartPage());
+    if (c.saved) EXPECT_NE(printer->Save(), 0);
+    WPoint at;
+    at.x = at.y = 100;
+    EXPECT_TRUE(printer->DrawTextA(at, "Printed"));
+    if (!c.fontOutlives) delete font;
+    if (c.byDelete) {
+      delete printer;
+      printer = nullptr;
+    } else {
+      printer->Clear();
+    }
+    EXPECT_EQ(g_calls.endPage, 1);
+    EXPECT_EQ(g_calls.endDoc, 1);
+    EXPECT_EQ(g_calls.abortDoc, 0);
+    if (c.fontOutlives) {
+      EXPECT_EQ(GetObjectType(context), static_cast<DWORD>(OBJ_DC));  // the font still uses it
+      EXPECT_GT(font->GetHeight(), 0);
+      delete font;
+    }
+    if (copy) {
+      EXPECT_EQ(GetObjectType(context), static_cast<DWORD>(OBJ_DC));
+      delete copy;
+    }
+    EXPECT_EQ(GetObjectType(context), 0u);  // the last holder gave the context back
+    delete printer;
+    EXPECT_EQ(g_calls.endDoc, 1);
+    EXPECT_EQ(PrintedPages(title), 1);
+  }
 }
