@@ -14,14 +14,22 @@ std::string ChildLine(const char* mode) {
   return "\"" + vxtest::SelfFolder() + "test-foundation-lazydll.exe\" " + mode;
 }
 
-// Runs the child with Wine's DLL overrides extended by `overrides` in its environment only.
-DWORD RunWithOverrides(const char* mode, const char* overrides) {
-  char saved[1024] = {};
-  DWORD had = GetEnvironmentVariableA("WINEDLLOVERRIDES", saved, sizeof(saved));
-  std::string value = had ? std::string(saved) + ";" + overrides : overrides;
-  SetEnvironmentVariableA("WINEDLLOVERRIDES", value.c_str());
-  DWORD code = vxtest::RunProgram(ChildLine(mode));
-  SetEnvironmentVariableA("WINEDLLOVERRIDES", had ? saved : nullptr);
+// Runs the child's copy that Wine loads with `dlls` disabled. Wine takes its DLL overrides from
+// the Unix environment of the process tree, not from a child's Windows environment, so the
+// overrides are set for the copy's name in the prefix's registry for the duration of the run.
+DWORD RunWithDisabled(const char* mode, const char* const* dlls, int count) {
+  const char* key =
+      "Software\\Wine\\AppDefaults\\test-foundation-lazydll-missing.exe\\DllOverrides";
+  HKEY overrides;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &overrides,
+                      nullptr) != ERROR_SUCCESS)
+    return 0xFFFFFFFE;
+  for (int i = 0; i < count; ++i)
+    RegSetValueExA(overrides, dlls[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+  RegCloseKey(overrides);
+  DWORD code = vxtest::RunProgram("\"" + vxtest::SelfFolder() +
+                                  "test-foundation-lazydll-missing.exe\" " + mode);
+  RegDeleteKeyA(HKEY_CURRENT_USER, key);
   return code;
 }
 
@@ -33,5 +41,6 @@ TEST(LateSystemDlls, AFormStartsWithoutThemAndOleLoadsWhenAsked) {
 
 TEST(LateSystemDlls, MissingOnesMakeTheirCallsFailAndTheProgramGoesOn) {
   // OLE32 and SHELL32 stay: Wine's own IME support and desktop process need them.
-  EXPECT_EQ(RunWithOverrides("missing", "oleaut32,comdlg32,msvfw32,winmm=d"), 0u);
+  const char* const disabled[] = {"oleaut32", "comdlg32", "msvfw32", "winmm"};
+  EXPECT_EQ(RunWithDisabled("missing", disabled, 4), 0u);
 }
