@@ -2,8 +2,9 @@
 // first use. "start": the program starts without them, a form with a button loads none of them,
 // and OLE, once asked for, loads and works. "missing" (run with automation, the common dialogs,
 // video and sound disabled): the calls that need them answer failure with the reason in the
-// last-error value, and the program goes on. Exit code 0 when every check held, otherwise the
-// number of the first one that failed.
+// last-error value, and the program goes on. "partial" (run with a stand-in video DLL that lacks
+// the real one's functions): the same for a function that is missing from a loaded DLL. Exit code 0
+// when every check held, otherwise the number of the first one that failed.
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wbutton.hpp>
 #include <vexmol/wcolordlg.hpp>
@@ -74,10 +75,24 @@ int Missing() {
   return 0;
 }
 
+int Partial() {
+  WForm form;
+  if (!form.Create(nullptr, WRect(RECT{100, 100, 420, 300}), "Late DLL function missing")) return 1;
+  WMediaPlayer player;
+  if (player.Create(&form, WRect(RECT{10, 10, 200, 100}), "")) return 2;
+  // The stand-in is loaded: only its function was missing.
+  if (!GetProcAddress(GetModuleHandleA("msvfw32.dll"), "VxStandIn")) return 3;
+  WMediaPlayer second;
+  if (second.Create(&form, WRect(RECT{10, 10, 200, 100}), "")) return 4;
+  if (!form.Destroy()) return 5;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "start") == 0) return Start();
   if (argc > 1 && std::strcmp(argv[1], "missing") == 0) return Missing();
+  if (argc > 1 && std::strcmp(argv[1], "partial") == 0) return Partial();
   return 100;
 }
