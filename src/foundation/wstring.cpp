@@ -165,7 +165,8 @@ const WULong kShortCompare = 32;
 
 // The order of n bytes as unsigned values: -1, 0 or 1, for n up to kShortCompare: four bytes at a
 // time, the last word overlapping the one before (a call into the run-time costs more here).
-inline int CompareShortBytes(const char* x, const char* y, WULong n) {
+__attribute__((always_inline)) inline int CompareShortBytes(const char* x, const char* y,
+                                                            WULong n) {
   int order = 0;
   if (n < 4) {
     if (n > 0 && BytesDiffer(x, y, &order)) return order;
@@ -648,8 +649,8 @@ __attribute__((noinline)) int CompareStrings(const WString& a, const WString& b,
 }
 
 // Compare past its fast path, in a scope of its own.
-__attribute__((noinline)) int CompareTraced(const WString& a, const WString& b,
-                                            WBool caseSensitive, WULong count) {
+__attribute__((noinline)) int CompareTraced(const WString& a, const WString& b, WBool caseSensitive,
+                                            WULong count) {
   W_TRACE_SCOPE("int WString::Compare(const WString&, const WString&, WBool, WULong)");
   return CompareStrings(a, b, caseSensitive, count);
 }
@@ -658,8 +659,8 @@ __attribute__((noinline)) int CompareTraced(const WString& a, const WString& b,
 // single-byte ANSI texts (see ByteComparable; the current buffer is then the ANSI one) and their
 // read hooks would do nothing. Then x, y and n are the bytes to compare. Each test ends the check
 // by itself, which keeps the caller's frame small.
-inline WBool ShortPlainBytes(const WString& a, const WString& b, WBool caseSensitive,
-                             WULong count, const char** x, const char** y, WULong* n) {
+inline WBool ShortPlainBytes(const WString& a, const WString& b, WBool caseSensitive, WULong count,
+                             const char** x, const char** y, WULong* n) {
   const WStringReference* ra = VxStringAccess::GetReference(a);
   const WStringReference* rb = VxStringAccess::GetReference(b);
   if (!ra || !rb || !caseSensitive || count != 0 || WString::_osIsMultiByte) return false;

@@ -304,7 +304,8 @@ void WStringReference::DeleteSelf() {
     WBool kept = false;
     if (static_cast<WULong>(cache->GetCount()) < g_cacheSize) {
       ReinitSelf();
-      kept = cache->Append(this) >= 0;
+      // Under the lock already held: the vector's own append, without taking it again.
+      kept = cache->WVectorBase::Append(this) >= 0;
     }
     cache->Unlock();
     if (kept) return;
