@@ -341,7 +341,8 @@ TEST(PrintDialog, ACancelLeavesNoError) {
 // own message box, and the program learns why: Wine leaves the extended error of the print
 // dialog at 0 there (probed), the system answers PDERR_NODEFAULTPRN, and so does the library's
 // error value. Wine's spooler lists the printers of a running CUPS once per server session, so
-// a printer present in the run cannot be hidden from one test: with one, this test skips.
+// a printer present in the run cannot be hidden from one test: with one, this test skips. The
+// suite also runs it in a Wine prefix of its own without the CUPS environment (CMakeLists.txt).
 TEST(PrintDialog, WithoutAPrinterPromptReportsNoDefaultPrinter) {
   char name[256] = {};
   DWORD size = sizeof(name), needed = 0, count = 0;
