@@ -107,6 +107,10 @@ class VXM_API WODBCQuery : public WBaseQuery {
   // status 0.
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
+  // The number of the current row from 1, which the DataAvailable records of moves carry; 0
+  // when the driver's cursor gives no number (before the first row, after the last, or a row
+  // counted from the end).
+  virtual WULong GetCurrentRow() const override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
   virtual WBool GetBOF() const override;
   virtual WBool GetEOF() const override;
@@ -195,6 +199,7 @@ class VXM_API WODBCQuery : public WBaseQuery {
   // again, and with `restore` the driver's cursor on the rowset as its fetch left it.
   void LeaveAlone(WBool restore) const;
   WBool Unreadable(const char* why) const;
+  WULong CurrentRowNumber() const;
   // The first row of the next rowset for a next fetch; 0 when not known.
   mutable WULong _nextRow;
   // A bookmark was asked for: the statement turns bookmarks on before it
@@ -219,4 +224,6 @@ class VXM_API WODBCQuery : public WBaseQuery {
   mutable WLong _aloneRow;
   // The rowset row a move asks the next fetch to make current (-2 the last one); -1 the first.
   mutable WLong _landing;
+  // The number of rows of the result once a fetch forward found its end; 0 while not known.
+  mutable WULong _rowCount;
 };

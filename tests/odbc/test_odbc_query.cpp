@@ -114,36 +114,39 @@ TEST_P(Query, EveryMoveKindAndReadAtRowsetsOneThreeAndTen) {
     long n;
     int id;
     bool bof, eof;
+    // Counted from the end before the walk found the number of rows: a driver that gives no
+    // row numbers (SQLite's) leaves the current row's number unknown (0).
+    bool unnumbered;
   } steps[] = {
-      {kNext, 0, 1, false, false},
-      {kNext, 0, 2, false, false},
-      {kAbsolute, 5, 5, false, false},
-      {kRelative, 3, 8, false, false},
-      {kRelative, -2, 6, false, false},
-      {kPrior, 0, 5, false, false},
-      {kFirst, 0, 1, false, false},
+      {kNext, 0, 1, false, false, false},
+      {kNext, 0, 2, false, false, false},
+      {kAbsolute, 5, 5, false, false, false},
+      {kRelative, 3, 8, false, false, false},
+      {kRelative, -2, 6, false, false, false},
+      {kPrior, 0, 5, false, false, false},
+      {kFirst, 0, 1, false, false, false},
       // Last is the last row, and prior from there the one before.
-      {kLast, 0, 25, false, false},
-      {kPrior, 0, 24, false, false},
-      {kPrior, 0, 23, false, false},
-      {kPrior, 0, 22, false, false},
-      {kAbsolute, 12, 12, false, false},
-      {kNext, 0, 13, false, false},
-      {kRelative, 1, 14, false, false},
-      {kRelative, -1, 13, false, false},
-      {kRelative, 0, 13, false, false},
-      {kRelative, 4, 17, false, false},
-      {kRelative, -9, 8, false, false},
-      {kFirst, 0, 1, false, false},
-      {kPrior, 0, 0, true, false},
-      {kNext, 0, 1, false, false},
-      {kAbsolute, 0, 0, true, false},
-      {kAbsolute, 26, 0, false, true},
-      {kRelative, 0, 0, true, true},
-      {kAbsolute, -3, 23, false, false},
-      {kPrior, 0, 22, false, false},
-      {kNext, 0, 23, false, false},
-      {kAbsolute, 3, 3, false, false},
+      {kLast, 0, 25, false, false, true},
+      {kPrior, 0, 24, false, false, true},
+      {kPrior, 0, 23, false, false, true},
+      {kPrior, 0, 22, false, false, true},
+      {kAbsolute, 12, 12, false, false, false},
+      {kNext, 0, 13, false, false, false},
+      {kRelative, 1, 14, false, false, false},
+      {kRelative, -1, 13, false, false, false},
+      {kRelative, 0, 13, false, false, false},
+      {kRelative, 4, 17, false, false, false},
+      {kRelative, -9, 8, false, false, false},
+      {kFirst, 0, 1, false, false, false},
+      {kPrior, 0, 0, true, false, false},
+      {kNext, 0, 1, false, false, false},
+      {kAbsolute, 0, 0, true, false, false},
+      {kAbsolute, 26, 0, false, true, false},
+      {kRelative, 0, 0, true, true, false},
+      {kAbsolute, -3, 23, false, false, true},
+      {kPrior, 0, 22, false, false, true},
+      {kNext, 0, 23, false, false, true},
+      {kAbsolute, 3, 3, false, false, false},
   };
   struct Run {
     WQueryCursorType cursor;
@@ -188,6 +191,8 @@ TEST_P(Query, EveryMoveKindAndReadAtRowsetsOneThreeAndTen) {
     for (const Step& s : steps) {
       std::string at = where + " step " + std::to_string(i++);
       EXPECT_EQ(q.Move(s.n, false, s.type), s.id != 0) << at;
+      // The current row's number (PostgreSQL's driver numbers every row).
+      EXPECT_EQ(q.GetCurrentRow(), s.unnumbered && !db->IsPg() ? 0UL : s.id) << at;
       if (s.id) {
         EXPECT_EQ(Cell(q, 1), std::to_string(s.id)) << at;
         EXPECT_EQ(Cell(q, 2), "n" + std::to_string(s.id)) << at;
@@ -202,13 +207,19 @@ TEST_P(Query, EveryMoveKindAndReadAtRowsetsOneThreeAndTen) {
     }
     // Walking forward visits every remaining row once and ends at EOF.
     int id = 3;
-    while (q.Move(0, false, kNext)) EXPECT_EQ(Cell(q, 2), "n" + std::to_string(++id)) << where;
+    while (q.Move(0, false, kNext)) {
+      EXPECT_EQ(Cell(q, 2), "n" + std::to_string(++id)) << where;
+      EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << where;
+    }
+    EXPECT_EQ(q.GetCurrentRow(), 0UL) << where << " past the end";
     EXPECT_EQ(id, kRows) << where;
     EXPECT_TRUE(q.GetEOF()) << where;
-    // Backward from the last row to the first, then off the start.
+    // Backward from the last row to the first, then off the start; the walk to the end told
+    // the number of rows, so every row has its number.
     ASSERT_TRUE(q.Move(0, false, kLast)) << where;
     for (id = kRows; id >= 1; --id) {
       EXPECT_EQ(Cell(q, 2), "n" + std::to_string(id)) << where << " backward";
+      EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << where << " backward";
       EXPECT_EQ(Cell(q, 1), std::to_string(id)) << where << " backward";
       if (q.Move(0, false, kPrior) != (id > 1)) {
         ADD_FAILURE() << where << " backward from " << id;
