@@ -187,8 +187,10 @@ class VXM_API WODBCQuery : public WBaseQuery {
   void FreeColumns() const;
   void UseBookmarks() const;
   WDataValue ReadData(WShort column, WNativeDataType type) const;
-  // Reads into the column's read value; false for SQL NULL and for a failed read.
-  WBool ReadDriverData(WShort column, WNativeDataType type) const;
+  // Reads into the column's read value: 1 read, 0 SQL NULL or a failed read, -1 a text that
+  // could not be read whole (the query's error set).
+  WInt ReadDriverData(WShort column, WNativeDataType type) const;
+  WInt CutRead() const;
   // Whether the driver's cursor must follow moves inside a rowset: it reads unbound columns
   // of any row (SQL_GD_BLOCK) or runs positioned statements.
   WBool DriverPositions() const;

@@ -585,6 +585,82 @@ TEST_P(Query, TextLongerThanItsBufferIsReadWhole) {
   }
 }
 
+namespace {
+
+// A text of n letters in a pattern of its own for each k, so that a cut or a mixed-up row
+// shows.
+std::string Letters(int k, size_t n) {
+  std::string text(n, ' ');
+  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + (i * 7 + k) % 26);
+  return text;
+}
+
+// Whether a read text is the expected one; the lengths when not (the texts are too long to
+// print).
+::testing::AssertionResult SameText(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure()
+         << "read " << got.size() << " characters (" << got.substr(0, 12) << "...), want "
+         << want.size() << ", first difference at " << at;
+}
+
+}  // namespace
+
+TEST_P(Query, LongTextColumnsReadWholeBesideVarchar) {
+  // TEXT is long data on both drivers (SQL_LONGVARCHAR); its texts run from empty to longer
+  // than any first buffer, read at rowsets 1 and 3, with the other columns bound and not.
+  std::string longs = db->Table("longs");
+  struct Row {
+    int k;
+    size_t text, varchar;  // lengths; text -1: NULL
+  } rows[] = {{1, 0, 0},     {2, 1, 1},      {3, 300, 20},   {4, 5000, 40},     {5, 65535, 0},
+              {6, 65536, 5}, {7, 70000, 40}, {8, 200000, 3}, {9, size_t(-1), 7}};
+  std::vector<std::string> sql = {"DROP TABLE IF EXISTS " + longs,
+                                  "CREATE TABLE " + longs + " (k INTEGER, t TEXT, v VARCHAR(40))"};
+  for (const Row& r : rows)
+    sql.push_back("INSERT INTO " + longs + " VALUES (" + std::to_string(r.k) + ", " +
+                  (r.text == size_t(-1) ? std::string("NULL") : "'" + Letters(r.k, r.text) + "'") +
+                  ", '" + Letters(r.k + 1, r.varchar) + "')");
+  ASSERT_TRUE(db->Run(sql));
+  const int count = static_cast<int>(sizeof(rows) / sizeof(rows[0]));
+  auto check = [&](const Row& r, const std::string& where) {
+    EXPECT_EQ(Cell(q, 1), std::to_string(r.k)) << where;
+    for (WNativeDataType type : {99, 1}) {
+      WDataValue value = q.GetValue(2, type);
+      EXPECT_EQ(value.GetStatus(), 0UL) << where;
+      if (r.text == size_t(-1)) {
+        EXPECT_EQ(value.GetType(), 0) << where;
+      } else {
+        EXPECT_TRUE(SameText(odbctest::Text(value), Letters(r.k, r.text)))
+            << where << " type " << type;
+      }
+    }
+    EXPECT_TRUE(SameText(Cell(q, 3), Letters(r.k + 1, r.varchar))) << where;
+  };
+  for (WULong rowset : {1UL, 3UL})
+    for (WQueryBindPolicy policy : {0, 2}) {
+      std::string where = "rowset " + std::to_string(rowset) + " policy " + std::to_string(policy);
+      q.SetRowsetSize(rowset);
+      q.SetBindPolicy(policy);
+      q.SetSQL(WString(("SELECT k, t, v FROM " + longs + " ORDER BY k").c_str()));
+      ASSERT_TRUE(q.Open()) << where;
+      EXPECT_EQ(q.GetColumn(2).GetType(), -1) << where;
+      EXPECT_EQ(q.GetColumn(3).GetType(), 12) << where;
+      for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(q.Move(0, false, kNext)) << where;
+        check(rows[i], where + " row " + std::to_string(rows[i].k));
+      }
+      // Back again: every row is read anew.
+      for (int i = count - 2; i >= 0; --i) {
+        ASSERT_TRUE(q.Move(0, false, kPrior)) << where;
+        check(rows[i], where + " back at row " + std::to_string(rows[i].k));
+      }
+      q.Close();
+    }
+}
+
 TEST_P(Query, CloseDropsTheBindingsBeforeTheBuffersGo) {
   long values[4] = {0, 0, 0, 0};
   WLong lengths[4] = {0, 0, 0, 0};
