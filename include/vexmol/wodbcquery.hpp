@@ -101,10 +101,11 @@ class VXM_API WODBCQuery : public WBaseQuery {
   virtual const WDataColumn& GetColumn(WShort index) const override;
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString& text) const override;
-  // A column of the current row. A row that cannot be read (a driver that reads only some rows
-  // of a rowset with SQLGetData, on a forward-only cursor) answers a null value with status 4
-  // and leaves the error for GetLastError of the transaction; SQL NULL is a null value with
-  // status 0.
+  // A column of the current row; texts, long text columns (SQL_LONGVARCHAR) too, are read
+  // whole. A row that cannot be read (a driver that reads only some rows of a rowset with
+  // SQLGetData, on a forward-only cursor) or a text that cannot be read whole answers a null
+  // value with status 4 and leaves the error for GetLastError of the transaction; SQL NULL is a
+  // null value with status 0. Long binary columns (SQL_LONGVARBINARY) answer the null value.
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
   // The number of the current row from 1, which the DataAvailable records of moves carry; 0
