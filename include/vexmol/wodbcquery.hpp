@@ -101,12 +101,17 @@ class VXM_API WODBCQuery : public WBaseQuery {
   virtual const WDataColumn& GetColumn(WShort index) const override;
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString& text) const override;
-  // A column of the current row. A row that cannot be read (a driver that reads only some rows
-  // of a rowset with SQLGetData, on a forward-only cursor) answers a null value with status 4
-  // and leaves the error for GetLastError of the transaction; SQL NULL is a null value with
-  // status 0.
+  // A column of the current row; texts, long text columns (SQL_LONGVARCHAR) too, are read
+  // whole. A row that cannot be read (a driver that reads only some rows of a rowset with
+  // SQLGetData, on a forward-only cursor) or a text that cannot be read whole answers a null
+  // value with status 4 and leaves the error for GetLastError of the transaction; SQL NULL is a
+  // null value with status 0. Long binary columns (SQL_LONGVARBINARY) answer the null value.
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
+  // The number of the current row from 1, which the DataAvailable records of moves carry; 0
+  // when the driver's cursor gives no number (before the first row, after the last, or a row
+  // counted from the end).
+  virtual WULong GetCurrentRow() const override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
   virtual WBool GetBOF() const override;
   virtual WBool GetEOF() const override;
@@ -183,8 +188,10 @@ class VXM_API WODBCQuery : public WBaseQuery {
   void FreeColumns() const;
   void UseBookmarks() const;
   WDataValue ReadData(WShort column, WNativeDataType type) const;
-  // Reads into the column's read value; false for SQL NULL and for a failed read.
-  WBool ReadDriverData(WShort column, WNativeDataType type) const;
+  // Reads into the column's read value: 1 read, 0 SQL NULL or a failed read, -1 a text that
+  // could not be read whole (the query's error set).
+  WInt ReadDriverData(WShort column, WNativeDataType type) const;
+  WInt CutRead() const;
   // Whether the driver's cursor must follow moves inside a rowset: it reads unbound columns
   // of any row (SQL_GD_BLOCK) or runs positioned statements.
   WBool DriverPositions() const;
@@ -195,6 +202,7 @@ class VXM_API WODBCQuery : public WBaseQuery {
   // again, and with `restore` the driver's cursor on the rowset as its fetch left it.
   void LeaveAlone(WBool restore) const;
   WBool Unreadable(const char* why) const;
+  WULong CurrentRowNumber() const;
   // The first row of the next rowset for a next fetch; 0 when not known.
   mutable WULong _nextRow;
   // A bookmark was asked for: the statement turns bookmarks on before it
@@ -219,4 +227,6 @@ class VXM_API WODBCQuery : public WBaseQuery {
   mutable WLong _aloneRow;
   // The rowset row a move asks the next fetch to make current (-2 the last one); -1 the first.
   mutable WLong _landing;
+  // The number of rows of the result once a fetch forward found its end; 0 while not known.
+  mutable WULong _rowCount;
 };

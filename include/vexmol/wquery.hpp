@@ -36,6 +36,8 @@ class VXM_API WQuery : public WDataSource {
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString& text) const override;
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
+  // The driver query's current row.
+  virtual WULong GetCurrentRow() const override;
   // Query results are read-only: false.
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;

@@ -26,6 +26,10 @@ const short kApiSetPos = 68;
 // The largest buffer one column may take (all its rows): drivers write rows x
 // element size.
 const unsigned long long kBufferCap = 16UL * 1024 * 1024;
+// The first part of an unbound text read; a longer text is read on in parts.
+const long kFirstPart = 65536;
+// The largest part of a text read after the first.
+const long kLargestPart = 16L * 1024 * 1024;
 
 // The storage kind a resolved type reads; the narrow ODBC types have 32-bit
 // cells.
@@ -448,6 +452,9 @@ struct StatusMark : WDataValueReference {
 WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
+  // The column's own type is the type it names: a read of either is one read of the row.
+  if (type == 0 || type == 99) type = info->GetNativeType();
+  if (type == 0 || type == 99) type = 1;
   if (_rowsFetched == 0 || _rowGeneration == 0) return WDataValue::GetNullValue();
   if (info->_readRow != _rowGeneration || info->_readType != type) {
     // Returned as made: a copy would not keep the status.
@@ -458,11 +465,19 @@ WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
       _positioned = true;
     }
     if (_rowsetSize > 1 && !PlaceCursor()) return StatusMark::Unreadable();
-    info->_readNull = !ReadDriverData(column, type);
+    WInt read = ReadDriverData(column, type);
+    // A text that could not be read whole is not kept: the next read tries again.
+    if (read < 0) return StatusMark::Unreadable();
+    info->_readNull = read == 0;
     info->_readRow = _rowGeneration;
     info->_readType = type;
   }
   return info->_readNull ? WDataValue::GetNullValue() : info->_readValue;
+}
+
+WInt WODBCQuery::CutRead() const {
+  Unreadable("A long text could not be read whole.");
+  return -1;
 }
 
 WBool WODBCQuery::Unreadable(const char* why) const {
@@ -566,17 +581,20 @@ void WODBCQuery::LeaveAlone(WBool restore) const {
   }
 }
 
-WBool WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
+WInt WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   // The storage of the last read of this type, while no value handed out shares it.
   if (!info->_readReference || info->_readAsked != type) {
     info->_readAsked = 0;
     WLong size = 0;
-    if (column > 0 && (info->_type == kLongVarChar || info->_type == kLongVarBinary)) return false;
+    if (column > 0 && info->_type == kLongVarBinary) return 0;
     WNativeDataType resolved = type;
-    if (!info->GetTypeInfo(resolved, size)) return false;
+    // A text column of long data (or a display size too large for a buffer) reads its first
+    // part into a buffer of kFirstPart bytes and the rest in parts.
+    if (!info->GetTypeInfo(resolved, size) && resolved != 1) return 0;
+    if (resolved == 1 && (size == 0 || size > kFirstPart)) size = kFirstPart;
     if (resolved == 1 && size < 10) size = 10;
-    if (!info->ReadStorage(resolved, size)) return false;
+    if (!info->ReadStorage(resolved, size)) return 0;
     // The storage's own cell: texts of `size` bytes, numbers in 32-bit cells (8 bytes for
     // the double), read as the C type that fills the cell whole.
     info->_readAsked = type;
@@ -592,27 +610,47 @@ WBool WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
   long length = 0;
   short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column),
                                  static_cast<short>(info->_readCType), cell, room, &length);
-  if (!Check(rc, kApiGetData) || length == kNullData) return false;
-  if (info->_readCType != 1 || rc == 0 || (length != kNoTotal && length < room)) return true;
-  // A text longer than the buffer: the rest in parts.
+  if (!Check(rc, kApiGetData) || length == kNullData) return 0;
+  if (info->_readCType != 1 || rc == 0 || (length != kNoTotal && length < room)) return 1;
+  // A text longer than the buffer: the rest in parts, in one when the driver tells the length.
+  // A part that cannot be read fails the read: a text is never handed out cut.
   WString text(static_cast<const char*>(cell));
-  char part[1024];
-  for (int round = 0; round < 65536; ++round) {
+  long partSize = kFirstPart;
+  if (length != kNoTotal && length >= room && length - room + 2 > partSize)
+    partSize = length - room + 2 > kLargestPart ? kLargestPart : length - room + 2;
+  char* part = new (std::nothrow) char[static_cast<size_t>(partSize)];
+  if (!part) return CutRead();
+  WBool whole = false;
+  for (;;) {
     part[0] = '\0';
-    rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part, sizeof(part),
+    rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), 1, part, partSize,
                              &length);
     Check(rc, kApiGetData);
-    if (rc == 100) break;
-    if ((rc != 0 && rc != 1) || length == kNullData) return false;
-    part[sizeof(part) - 1] = '\0';
-    text.Concat(part);
+    if (rc == kNoDataFound) {
+      whole = true;
+      break;
+    }
+    if ((rc != 0 && rc != 1) || length == kNullData) break;
+    part[partSize - 1] = '\0';
+    if (!text.Concat(part)) break;
     // SQL_SUCCESS_WITH_INFO with more to come: the part filled the buffer.
-    if (rc == 0 || (length != kNoTotal && length < static_cast<long>(sizeof(part)))) break;
+    if (rc == 0 || (length != kNoTotal && length < partSize)) {
+      whole = true;
+      break;
+    }
   }
-  WBool ok = info->_readValue.SetCHAR(text.GetNull() ? WString("") : text);
-  // The grown text may live in other storage: the next read makes its own.
+  delete[] part;
+  if (!whole) return CutRead();
+  if (text.GetNull()) text = "";
+  // The storage takes the whole text, or the read fails.
+  if (!info->_readReference->SetSize(static_cast<int>(text.GetAnsiSize() + 1)) ||
+      !info->_readValue.SetCHAR(text)) {
+    info->_readReference = nullptr;
+    return CutRead();
+  }
+  // The grown storage has another cell: the next read makes its own.
   info->_readReference = nullptr;
-  return ok;
+  return 1;
 }
 
 WDataValue WODBCQuery::GetValue(WShort column, WNativeDataType type) const {

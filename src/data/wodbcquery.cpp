@@ -152,7 +152,8 @@ WODBCQuery::WODBCQuery(WQuery* owner)
       _positioned(false),
       _fromEnd(0),
       _aloneRow(-1),
-      _landing(-1) {}
+      _landing(-1),
+      _rowCount(0) {}
 
 WODBCQuery::~WODBCQuery() {
   Destroy();
@@ -439,6 +440,8 @@ WBool WODBCQuery::Open(WBool execute) {
     _state &= ~static_cast<WULong>(StateOpened);
   }
   _rowsFetched = _rowsetIndex = _rowNumber = 0;
+  _currentRow = 0;
+  _rowCount = 0;
   _nextRow = 1;
   _bof = true;
   _eof = false;
@@ -462,6 +465,8 @@ WBool WODBCQuery::Execute(const WString& sql) {
     _state |= StateOpened | StateNotDescribed | StateNotBound;
     _state &= ~static_cast<WULong>(StatePrepared);
     _rowsFetched = _rowsetIndex = _rowNumber = 0;
+    _currentRow = 0;
+    _rowCount = 0;
     _nextRow = 1;
     _bof = true;
     _eof = false;
@@ -482,6 +487,8 @@ WBool WODBCQuery::Close() {
   if (_statement && _driver) ok = Check(_driver->SQLFreeStmt(_statement, kClose), kApiFreeStmt);
   _bof = _eof = true;
   _rowsFetched = _rowsetIndex = _rowNumber = 0;
+  _currentRow = 0;
+  _rowCount = 0;
   _nextRow = 0;
   _fromEnd = 0;
   _positioned = false;
@@ -552,6 +559,7 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
   if (_aloneRow != -1)
     LeaveAlone(moveType == kNext || moveType == kPrior || moveType == kRelative || moveType == 7);
   WULong previousIndex = _rowsetIndex;
+  WULong previousRow = CurrentRowNumber();
   WULong previousFromEnd = _fromEnd > _rowsFetched ? _fromEnd - _rowsFetched : 0;
   _rowsetIndex = 0;
   _bof = _eof = false;
@@ -575,6 +583,14 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
     case kAbsolute:
       if (offset > 0) start = static_cast<WULong>(offset);
       if (offset < 0) fromEnd = static_cast<WULong>(-offset);
+      break;
+    case kPrior:
+      // With one row a rowset, by a row and by a rowset are the same move.
+      if (_rowsetSize == 1 && previousRow > 1) start = previousRow - 1;
+      break;
+    case kRelative:
+      if (_rowsetSize == 1 && previousRow > 0 && static_cast<WLong>(previousRow) + offset >= 1)
+        start = static_cast<WULong>(static_cast<WLong>(previousRow) + offset);
       break;
     default:
       break;
@@ -612,9 +628,13 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
     WBool forward = moveType != kPrior && !(moveType == kRelative && offset < 0);
     if (moveType == kLast || (forward && _rowsFetched < _rowsetSize)) {
       _fromEnd = _rowsFetched;
+      if (forward && _rowNumber > 0) _rowCount = _rowNumber + _rowsFetched - 1;
     } else {
       _fromEnd = fromEnd;
     }
+  } else if (ok || _lastReturnCode == kNoData) {
+    // A next rowset that would start at a known row is not there: the rows end before it.
+    if (moveType == kNext && start > 1) _rowCount = start - 1;
   }
   if (_rowsFetched > 0 && landing != -1) {
     _rowsetIndex = landing == -2 || static_cast<WULong>(landing) >= _rowsFetched
@@ -651,11 +671,12 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
     // unknown.
     if (_bof && !_eof) _nextRow = 1;
   }
+  _currentRow = CurrentRowNumber();
   CallEvent(FetchDataEvent, nullptr);
   CallEvent(MoveCursorEvent, nullptr);
   if (notify) {
-    if (_owner) _owner->DataAvailable(0, 0, 1, -1, nullptr);
-    DataAvailable(0, 0, 1, -1, nullptr);
+    if (_owner) _owner->DataAvailable(_currentRow, 0, 1, -1, nullptr);
+    DataAvailable(_currentRow, 0, 1, -1, nullptr);
   }
   return ok;
 }
@@ -773,11 +794,22 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
   }
   if (_valuesMoved) SyncDataValues();
   if (!fetch) {
+    _currentRow = CurrentRowNumber();
     CallEvent(MoveCursorEvent, nullptr);
     if (notify) {
-      if (_owner) _owner->DataAvailable(0, 0, 1, -1, nullptr);
-      DataAvailable(0, 0, 1, -1, nullptr);
+      if (_owner) _owner->DataAvailable(_currentRow, 0, 1, -1, nullptr);
+      DataAvailable(_currentRow, 0, 1, -1, nullptr);
     }
   }
   return answer;
 }
+
+WULong WODBCQuery::CurrentRowNumber() const {
+  if (_rowsFetched == 0) return 0;
+  if (_rowNumber > 0) return _rowNumber + _rowsetIndex;
+  // A row counted from the end (1 the last) has its number once the count is known.
+  WULong fromEnd = _fromEnd > _rowsetIndex ? _fromEnd - _rowsetIndex : 0;
+  return fromEnd > 0 && fromEnd <= _rowCount ? _rowCount - fromEnd + 1 : 0;
+}
+
+WULong WODBCQuery::GetCurrentRow() const { return _currentRow; }

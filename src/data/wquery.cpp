@@ -78,6 +78,7 @@ WLong WQuery::GetNumericOption(WULong id, WBool* ok) const {
 #define VX_FORWARD(call, fallback) return _driverQuery ? _driverQuery->call : (fallback)
 
 WBool WQuery::Close() { VX_FORWARD(Close(), false); }
+WULong WQuery::GetCurrentRow() const { VX_FORWARD(GetCurrentRow(), 0); }
 WBool WQuery::Open(WBool execute) { VX_FORWARD(Open(execute), false); }
 WBool WQuery::Execute(const WString& sql) { VX_FORWARD(Execute(sql), false); }
 WBool WQuery::Prepare() { VX_FORWARD(Prepare(), false); }

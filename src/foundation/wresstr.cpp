@@ -171,7 +171,9 @@ WLong WString::GetLong(WBool* ok) const {
     errno = 0;
     value = ::strtol(text, nullptr, 0);
   }
-  if (errno == 0 && ok) *ok = true;
+  // Wine's run-time sets EILSEQ when a byte above 0x7F follows the digits, where the number
+  // read is whole: only ERANGE is a failed read.
+  if (errno != ERANGE && ok) *ok = true;
   return value;
 }
 

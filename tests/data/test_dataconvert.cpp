@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <math.h>
 
+#include <string>
 #include <vector>
 
 #include "convert.hpp"
@@ -250,6 +251,44 @@ TEST(DataConvert, GettersOnTextReadNumbersAsTheCConversionsDo) {
     EXPECT_EQ(got.ok, c.ok);
     EXPECT_EQ(got.status, c.ok || c.access == kBINARY ? 0u : 4u);
     if (c.ok) EXPECT_EQ(got.out, c.out);
+  }
+}
+
+TEST(DataConvert, StringGetLongReadsTextAsTheTextStorageDoes) {
+  // The string's own reader and a text value read as a signed long agree: a byte above 0x7F
+  // ends the number as any other character does, and only a range error fails.
+  struct Case {
+    const char* text;
+    WLong value;
+    bool ok;
+  } cases[] = {
+      {"25\xb0", 25, true},
+      {"\xb0", 0, true},
+      {"0x1F\xe9", 31, true},
+      {"-3\xff", -3, true},
+      {"  -7\x80z", -7, true},
+      {"017\xa0", 15, true},
+      {"12abc", 12, true},
+      {"99999999999\xb0", LONG_MAX, false},
+      {"-99999999999", LONG_MIN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.text << "\"");
+    WBool ok = !c.ok;
+    EXPECT_EQ(WString(c.text).GetLong(&ok), c.value);
+    EXPECT_EQ(ok, c.ok);
+    SDWORD read = 0;
+    EXPECT_EQ(WDataValue(WString(c.text)).GetSLONG(read), c.ok);
+    if (c.ok) EXPECT_EQ(read, c.value);
+    // The same text as UTF-16 (each byte one character).
+    std::wstring wide;
+    for (const char* p = c.text; *p; ++p)
+      wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    WString unicode;
+    unicode.CreateUnicode(wide.c_str());
+    ok = !c.ok;
+    EXPECT_EQ(unicode.GetLong(&ok), c.value);
+    EXPECT_EQ(ok, c.ok);
   }
 }
 

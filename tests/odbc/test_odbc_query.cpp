@@ -114,36 +114,39 @@ TEST_P(Query, EveryMoveKindAndReadAtRowsetsOneThreeAndTen) {
     long n;
     int id;
     bool bof, eof;
+    // Counted from the end before the walk found the number of rows: a driver that gives no
+    // row numbers (SQLite's) leaves the current row's number unknown (0).
+    bool unnumbered;
   } steps[] = {
-      {kNext, 0, 1, false, false},
-      {kNext, 0, 2, false, false},
-      {kAbsolute, 5, 5, false, false},
-      {kRelative, 3, 8, false, false},
-      {kRelative, -2, 6, false, false},
-      {kPrior, 0, 5, false, false},
-      {kFirst, 0, 1, false, false},
+      {kNext, 0, 1, false, false, false},
+      {kNext, 0, 2, false, false, false},
+      {kAbsolute, 5, 5, false, false, false},
+      {kRelative, 3, 8, false, false, false},
+      {kRelative, -2, 6, false, false, false},
+      {kPrior, 0, 5, false, false, false},
+      {kFirst, 0, 1, false, false, false},
       // Last is the last row, and prior from there the one before.
-      {kLast, 0, 25, false, false},
-      {kPrior, 0, 24, false, false},
-      {kPrior, 0, 23, false, false},
-      {kPrior, 0, 22, false, false},
-      {kAbsolute, 12, 12, false, false},
-      {kNext, 0, 13, false, false},
-      {kRelative, 1, 14, false, false},
-      {kRelative, -1, 13, false, false},
-      {kRelative, 0, 13, false, false},
-      {kRelative, 4, 17, false, false},
-      {kRelative, -9, 8, false, false},
-      {kFirst, 0, 1, false, false},
-      {kPrior, 0, 0, true, false},
-      {kNext, 0, 1, false, false},
-      {kAbsolute, 0, 0, true, false},
-      {kAbsolute, 26, 0, false, true},
-      {kRelative, 0, 0, true, true},
-      {kAbsolute, -3, 23, false, false},
-      {kPrior, 0, 22, false, false},
-      {kNext, 0, 23, false, false},
-      {kAbsolute, 3, 3, false, false},
+      {kLast, 0, 25, false, false, true},
+      {kPrior, 0, 24, false, false, true},
+      {kPrior, 0, 23, false, false, true},
+      {kPrior, 0, 22, false, false, true},
+      {kAbsolute, 12, 12, false, false, false},
+      {kNext, 0, 13, false, false, false},
+      {kRelative, 1, 14, false, false, false},
+      {kRelative, -1, 13, false, false, false},
+      {kRelative, 0, 13, false, false, false},
+      {kRelative, 4, 17, false, false, false},
+      {kRelative, -9, 8, false, false, false},
+      {kFirst, 0, 1, false, false, false},
+      {kPrior, 0, 0, true, false, false},
+      {kNext, 0, 1, false, false, false},
+      {kAbsolute, 0, 0, true, false, false},
+      {kAbsolute, 26, 0, false, true, false},
+      {kRelative, 0, 0, true, true, false},
+      {kAbsolute, -3, 23, false, false, true},
+      {kPrior, 0, 22, false, false, true},
+      {kNext, 0, 23, false, false, true},
+      {kAbsolute, 3, 3, false, false, false},
   };
   struct Run {
     WQueryCursorType cursor;
@@ -188,6 +191,8 @@ TEST_P(Query, EveryMoveKindAndReadAtRowsetsOneThreeAndTen) {
     for (const Step& s : steps) {
       std::string at = where + " step " + std::to_string(i++);
       EXPECT_EQ(q.Move(s.n, false, s.type), s.id != 0) << at;
+      // The current row's number (PostgreSQL's driver numbers every row).
+      EXPECT_EQ(q.GetCurrentRow(), s.unnumbered && !db->IsPg() ? 0UL : s.id) << at;
       if (s.id) {
         EXPECT_EQ(Cell(q, 1), std::to_string(s.id)) << at;
         EXPECT_EQ(Cell(q, 2), "n" + std::to_string(s.id)) << at;
@@ -202,13 +207,19 @@ TEST_P(Query, EveryMoveKindAndReadAtRowsetsOneThreeAndTen) {
     }
     // Walking forward visits every remaining row once and ends at EOF.
     int id = 3;
-    while (q.Move(0, false, kNext)) EXPECT_EQ(Cell(q, 2), "n" + std::to_string(++id)) << where;
+    while (q.Move(0, false, kNext)) {
+      EXPECT_EQ(Cell(q, 2), "n" + std::to_string(++id)) << where;
+      EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << where;
+    }
+    EXPECT_EQ(q.GetCurrentRow(), 0UL) << where << " past the end";
     EXPECT_EQ(id, kRows) << where;
     EXPECT_TRUE(q.GetEOF()) << where;
-    // Backward from the last row to the first, then off the start.
+    // Backward from the last row to the first, then off the start; the walk to the end told
+    // the number of rows, so every row has its number.
     ASSERT_TRUE(q.Move(0, false, kLast)) << where;
     for (id = kRows; id >= 1; --id) {
       EXPECT_EQ(Cell(q, 2), "n" + std::to_string(id)) << where << " backward";
+      EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << where << " backward";
       EXPECT_EQ(Cell(q, 1), std::to_string(id)) << where << " backward";
       if (q.Move(0, false, kPrior) != (id > 1)) {
         ADD_FAILURE() << where << " backward from " << id;
@@ -572,6 +583,82 @@ TEST_P(Query, TextLongerThanItsBufferIsReadWhole) {
     EXPECT_TRUE(t.GetLastError(nullptr, nullptr, &state, &q));
     EXPECT_STREQ(state.GetAnsiText(), "22001");
   }
+}
+
+namespace {
+
+// A text of n letters in a pattern of its own for each k, so that a cut or a mixed-up row
+// shows.
+std::string Letters(int k, size_t n) {
+  std::string text(n, ' ');
+  for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + (i * 7 + k) % 26);
+  return text;
+}
+
+// Whether a read text is the expected one; the lengths when not (the texts are too long to
+// print).
+::testing::AssertionResult SameText(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure()
+         << "read " << got.size() << " characters (" << got.substr(0, 12) << "...), want "
+         << want.size() << ", first difference at " << at;
+}
+
+}  // namespace
+
+TEST_P(Query, LongTextColumnsReadWholeBesideVarchar) {
+  // TEXT is long data on both drivers (SQL_LONGVARCHAR); its texts run from empty to longer
+  // than any first buffer, read at rowsets 1 and 3, with the other columns bound and not.
+  std::string longs = db->Table("longs");
+  struct Row {
+    int k;
+    size_t text, varchar;  // lengths; text -1: NULL
+  } rows[] = {{1, 0, 0},     {2, 1, 1},      {3, 300, 20},   {4, 5000, 40},     {5, 65535, 0},
+              {6, 65536, 5}, {7, 70000, 40}, {8, 200000, 3}, {9, size_t(-1), 7}};
+  std::vector<std::string> sql = {"DROP TABLE IF EXISTS " + longs,
+                                  "CREATE TABLE " + longs + " (k INTEGER, t TEXT, v VARCHAR(40))"};
+  for (const Row& r : rows)
+    sql.push_back("INSERT INTO " + longs + " VALUES (" + std::to_string(r.k) + ", " +
+                  (r.text == size_t(-1) ? std::string("NULL") : "'" + Letters(r.k, r.text) + "'") +
+                  ", '" + Letters(r.k + 1, r.varchar) + "')");
+  ASSERT_TRUE(db->Run(sql));
+  const int count = static_cast<int>(sizeof(rows) / sizeof(rows[0]));
+  auto check = [&](const Row& r, const std::string& where) {
+    EXPECT_EQ(Cell(q, 1), std::to_string(r.k)) << where;
+    for (WNativeDataType type : {99, 1}) {
+      WDataValue value = q.GetValue(2, type);
+      EXPECT_EQ(value.GetStatus(), 0UL) << where;
+      if (r.text == size_t(-1)) {
+        EXPECT_EQ(value.GetType(), 0) << where;
+      } else {
+        EXPECT_TRUE(SameText(odbctest::Text(value), Letters(r.k, r.text)))
+            << where << " type " << type;
+      }
+    }
+    EXPECT_TRUE(SameText(Cell(q, 3), Letters(r.k + 1, r.varchar))) << where;
+  };
+  for (WULong rowset : {1UL, 3UL})
+    for (WQueryBindPolicy policy : {0, 2}) {
+      std::string where = "rowset " + std::to_string(rowset) + " policy " + std::to_string(policy);
+      q.SetRowsetSize(rowset);
+      q.SetBindPolicy(policy);
+      q.SetSQL(WString(("SELECT k, t, v FROM " + longs + " ORDER BY k").c_str()));
+      ASSERT_TRUE(q.Open()) << where;
+      EXPECT_EQ(q.GetColumn(2).GetType(), -1) << where;
+      EXPECT_EQ(q.GetColumn(3).GetType(), 12) << where;
+      for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(q.Move(0, false, kNext)) << where;
+        check(rows[i], where + " row " + std::to_string(rows[i].k));
+      }
+      // Back again: every row is read anew.
+      for (int i = count - 2; i >= 0; --i) {
+        ASSERT_TRUE(q.Move(0, false, kPrior)) << where;
+        check(rows[i], where + " back at row " + std::to_string(rows[i].k));
+      }
+      q.Close();
+    }
 }
 
 TEST_P(Query, CloseDropsTheBindingsBeforeTheBuffersGo) {

@@ -322,6 +322,39 @@ VXTEST_CHILD(StandInUnknownRowNumbers) {
   return 0;
 }
 
+// A long text whose rest the driver fails to give is unreadable (status 4, the query's
+// error), never handed out cut nor as SQL NULL.
+VXTEST_CHILD(StandInLongTextCut) {
+  std::string path = vxtest::SelfFolder() + "odbc-standin-fetch\\odbc32.dll";
+  HMODULE fetching = LoadLibraryA(path.c_str());
+  STANDIN_CHECK(fetching != nullptr);
+  WTransaction t;
+  t.SetDBMSName(WString("ODBC"));
+  t.SetDataSource(WString("standin"));
+  STANDIN_CHECK(t.Connect());
+  STANDIN_CHECK(GetModuleHandleA("odbc32") == fetching);
+  for (WULong rowset : {1UL, 10UL}) {
+    WQuery q;
+    STANDIN_CHECK(q.SetTransactionObject(&t));
+    STANDIN_CHECK(q.SetRowsetSize(rowset));
+    q.SetSQL(WString("SELECT n FROM t"));
+    STANDIN_CHECK(q.Open());
+    STANDIN_CHECK(q.GetColumn(1).GetType() == -1);
+    STANDIN_CHECK(!q.BindColumn(1, 1, nullptr, 0, nullptr));  // long data is never bound
+    for (int row = 1; row <= 3; ++row) {
+      STANDIN_CHECK(q.Move(0, false, 1));
+      WDataValue value = q.GetValue(1, 99);
+      STANDIN_CHECK(value.GetType() == 0);
+      STANDIN_CHECK(value.GetStatus() == 4);
+      WString message;
+      STANDIN_CHECK(t.GetLastError(nullptr, &message, nullptr, &q));
+      STANDIN_CHECK(!message.GetEmpty());
+    }
+    STANDIN_CHECK(q.Close());
+  }
+  return 0;
+}
+
 TEST(ODBCStandIn, RareReturnCodes) {
   struct Case {
     const char* scenario;
@@ -332,7 +365,7 @@ TEST(ODBCStandIn, RareReturnCodes) {
       {"long", "StandInLongCompletedString"},   {"longfails", "StandInLongStringNotHad"},
       {"longgrows", "StandInLongStringNotHad"}, {"longprompt", "StandInLongStringAfterDialog"},
       {"plain", "StandInHugeColumns"},          {"plain", "StandInTextOptionUnwritten"},
-      {"plain", "StandInUnknownRowNumbers"},
+      {"plain", "StandInUnknownRowNumbers"},    {"cuttext", "StandInLongTextCut"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunStandIn(c.scenario, c.child), 0UL) << c.child;
 }

@@ -14,7 +14,9 @@
    SQLDriverConnect calls were made.
    SQLExtendedFetch is not exported on purpose, but for the build with VEXMOL_STANDIN_FETCH:
    that one answers the integers 1 to 25 in a scrollable cursor with rowsets (bound as 32-bit
-   cells or read with SQLGetData), and reports every row number as -2 (unknown). */
+   cells or read with SQLGetData), and reports every row number as -2 (unknown). With
+   VEXMOL_STANDIN=cuttext its column is long text (SQL_LONGVARCHAR) whose text SQLGetData gives
+   a first part of (SQL_SUCCESS_WITH_INFO, 100000 bytes in all) and then fails on. */
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,6 +34,7 @@ typedef struct Handle {
   unsigned long rowset;
   long start;   /* the first row of the rowset: 0 before the first row, 26 after the last */
   long current; /* the row SQLGetData reads */
+  int parts;    /* the parts of the current row's text SQLGetData gave */
   unsigned long fetched;
   long* data;   /* column 1 bound as SQL_C_SLONG (-16) */
   long* lengths;
@@ -190,6 +193,7 @@ API SQLDescribeCol(void* stmt, unsigned short column, unsigned char* name, short
   Copy(name, nameMax, nameLength, "n");
   /* A column described with a display size of the test's is text. */
   if (type) *type = GetEnvironmentVariableA("VEXMOL_STANDIN_DISPLAY", NULL, 0) ? 12 : 4;
+  if (type && Scenario("cuttext")) *type = -1;
   if (precision) *precision = 10;
   if (scale) *scale = 0;
   if (nullable) *nullable = 1;
@@ -258,6 +262,7 @@ API SQLExtendedFetch(void* stmt, unsigned short type, long n, unsigned long* fet
     return 100;
   }
   h->start = h->current = start;
+  h->parts = 0;
   h->fetched = (unsigned long)(kRows - start + 1 < rowset ? kRows - start + 1 : rowset);
   for (i = 0; i < h->rowset; ++i) {
     if (status) status[i] = i < h->fetched ? 0 : 3; /* SQL_ROW_SUCCESS, SQL_ROW_NOROW */
@@ -273,6 +278,7 @@ API SQLSetPos(void* stmt, unsigned short row, unsigned short option, unsigned sh
   (void)lock;
   if (option != 0 || row < 1 || row > h->fetched) return -1;
   h->current = h->start + row - 1;
+  h->parts = 0;
   return 0;
 }
 
@@ -292,6 +298,13 @@ API SQLGetData(void* stmt, unsigned short column, short type, void* value, long 
     *(long*)value = h->current;
     if (length) *length = 4;
     return 0;
+  }
+  if (type == 1 && Scenario("cuttext")) {
+    if (h->parts++ > 0 || max < 2) return -1;
+    memset(value, 'x', (size_t)max - 1);
+    ((char*)value)[max - 1] = 0;
+    if (length) *length = 100000;
+    return 1;
   }
   if (type == 1) {
     char text[16];
