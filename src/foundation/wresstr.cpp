@@ -192,7 +192,7 @@ WULong WString::GetULong(WBool* ok) const {
     errno = 0;
     value = ::strtoul(text, nullptr, 0);
   }
-  if (errno == 0 && ok) *ok = true;
+  if (errno != ERANGE && ok) *ok = true;  // EILSEQ as in GetLong
   return value;
 }
 
@@ -211,6 +211,6 @@ double WString::GetDouble(WBool* ok) const {
     errno = 0;
     value = ::strtod(text, nullptr);
   }
-  if (errno == 0 && ok) *ok = true;
+  if (errno != ERANGE && ok) *ok = true;  // EILSEQ as in GetLong
   return value;
 }

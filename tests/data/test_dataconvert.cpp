@@ -292,6 +292,43 @@ TEST(DataConvert, StringGetLongReadsTextAsTheTextStorageDoes) {
   }
 }
 
+TEST(DataConvert, StringGetULongAndGetDoubleReadTextAsTheTextStorageDoes) {
+  // As for GetLong: a byte above 0x7F ends the number, and only a range error fails.
+  struct Case {
+    const char* text;
+    WULong value;
+    double real;
+    bool ok;
+  } cases[] = {
+      {"25\xb0", 25, 25.0, true},
+      {"\xb0", 0, 0.0, true},
+      {"4000000000\xe9", 4000000000UL, 4e9, true},
+      {"2.5\xff", 2, 2.5, true},
+      {"  7\x80z", 7, 7.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.text << "\"");
+    WBool ok = !c.ok;
+    EXPECT_EQ(WString(c.text).GetULong(&ok), c.value);
+    EXPECT_EQ(ok, c.ok);
+    UDWORD read = 0;
+    EXPECT_EQ(WDataValue(WString(c.text)).GetULONG(read), c.ok);
+    if (c.ok) EXPECT_EQ(read, c.value);
+    ok = !c.ok;
+    EXPECT_DOUBLE_EQ(WString(c.text).GetDouble(&ok), c.real);
+    EXPECT_EQ(ok, c.ok);
+    SDOUBLE real = 0;
+    EXPECT_EQ(WDataValue(WString(c.text)).GetDOUBLE(real), c.ok);
+    if (c.ok) EXPECT_DOUBLE_EQ(real, c.real);
+  }
+  WBool ok = true;
+  WString("99999999999").GetULong(&ok);
+  EXPECT_FALSE(ok);
+  ok = true;
+  WString("1e999\xb0").GetDouble(&ok);
+  EXPECT_FALSE(ok);
+}
+
 namespace {
 
 // The cell starts at 77, which every kind accepts; a refused set must leave it there.
