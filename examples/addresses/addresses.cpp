@@ -15,7 +15,7 @@
 #include <string>
 
 // The ODBC fetch directions of WQuery::Move.
-enum { kNext = 1, kFirst = 2, kPrior = 4, kAbsolute = 5 };
+enum { kNext = 1, kFirst = 2, kPrior = 4 };
 
 // Text as an SQL string literal: a quote inside is doubled, so typed text stays text.
 std::string Literal(const WString& text) {
@@ -48,16 +48,15 @@ class AddressApp : public WExeApplication {
     newName.Create(&form, WRect(RECT{170, 120, 400, 144}), "");
     newPhone.Create(&form, WRect(RECT{170, 150, 400, 174}), "");
     AddButton(add, 180, 170, "Add", &AddressApp::OnAdd);
-    // The bound controls: the text boxes show the current row, the list box every row. The
-    // program keeps the list's selection on the current row (the query's records carry no row
-    // number for the list box to track), and a click on a row moves there.
+    // The bound controls: the text boxes show the current row, the list box every row with the
+    // current one selected; a click on a row of the list moves the query there.
     name.SetDataSource(&rows);
     name.SetDataColumns("name");
     phone.SetDataSource(&rows);
     phone.SetDataColumns("phone");
     names.SetDataSource(&rows);
     names.SetDataColumns("name");
-    names.SetEventHandler(SelectEvent, this, W_EVENT_HANDLER(&AddressApp::OnSelect));
+    names.SetDataTrackRow(true);
     Load();
     WCurrentThread::ProcessMessages();
     return true;
@@ -73,42 +72,34 @@ class AddressApp : public WExeApplication {
     if (!database.Connect()) return false;
     rows.SetTransactionObject(&database);
     change.SetTransactionObject(&database);
-    // VARCHAR columns: the query reads the driver's long text columns (TEXT) as empty.
-    return change.Execute(
-        "CREATE TABLE IF NOT EXISTS people (name VARCHAR(40), phone VARCHAR(20))");
+    return change.Execute("CREATE TABLE IF NOT EXISTS people (name TEXT, phone TEXT)");
   }
 
   // Runs the query again and fills the list box with its rows: a fill begins with the first
-  // row and ends with a record of no row. Then the first row is the current one.
+  // row and ends with a record of no row, and each record carries its row's number, by which
+  // the list box selects the current row. Then the first row is the current one.
   void Load() {
     rows.Close();
     rows.SetCursorType(3);  // static: the query moves back and forth
     rows.SetSQL("SELECT name, phone FROM people ORDER BY name");
     if (!rows.Open()) return;
-    for (WULong row = 1; rows.Move(0, false, kNext); ++row)
-      rows.DataAvailable(row, 0, row == 1 ? 3 : 1, -1, nullptr);
+    for (WULong flags = 3; rows.Move(0, false, kNext); flags = 1)
+      rows.DataAvailable(rows.GetCurrentRow(), 0, flags, -1, nullptr);
     rows.DataAvailable(0, 0, 4, -1, nullptr);
-    current = 0;
-    if (rows.Move(0, true, kFirst)) {
-      names.SetSelected(0);
-    } else {
+    if (!rows.Move(0, true, kFirst)) {
       name.SetText("");
       phone.SetText("");
     }
   }
 
+  // A move that fails still notifies the bound controls, with no row: the query stays on the
+  // first and the last row (rows count from 1).
   WBool OnPrevious(WObject*, WEventData*) {
-    if (current > 0 && rows.Move(0, true, kPrior)) names.SetSelected(--current);
+    if (rows.GetCurrentRow() > 1) rows.Move(0, true, kPrior);
     return true;
   }
   WBool OnNext(WObject*, WEventData*) {
-    if (current + 1 < names.GetCount() && rows.Move(0, true, kNext)) names.SetSelected(++current);
-    return true;
-  }
-  // A click on a row of the list: the query moves to that row (rows count from 1).
-  WBool OnSelect(WObject*, WEventData*) {
-    const WInt row = names.GetSelected();
-    if (row >= 0 && rows.Move(row + 1, true, kAbsolute)) current = row;
+    if (rows.GetCurrentRow() < static_cast<WULong>(names.GetCount())) rows.Move(0, true, kNext);
     return true;
   }
 
@@ -144,7 +135,6 @@ class AddressApp : public WExeApplication {
     button.SetEventHandler(ClickEvent, this, W_EVENT_HANDLER(handler));
   }
   std::string file;
-  WInt current = 0;  // the list's index of the current row
   WTransaction database;
   WQuery rows, change;
   WForm form;

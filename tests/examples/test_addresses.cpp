@@ -105,29 +105,37 @@ TEST(AddressesExample, BoundControlsFollowMovesAndRowsAreAddedAndDeleted) {
     ASSERT_TRUE(vxtest::WaitUntil([&] { return f.Rows().size() == 4; }))
         << ::testing::PrintToString(f.Rows());
     EXPECT_EQ(f.Rows(), (Rows{"Ada", "Boris", "Chen", "D'Arcy"}));
-    // The bound controls show the first row, then follow the moves.
+    // The bound controls show the first row, then follow the moves: the list's selection
+    // follows Previous and Next, and a click on a row of the list moves the text boxes. At the
+    // first and the last row Previous and Next stay (the step after each shows where).
     EXPECT_EQ(f.Shown(), "Ada 555-0101 #0");
     struct Step {
-      const char* button;  // null: a click on row 2 of the list
+      const char* button;  // null: a click on the row of the list
+      int row;
       const char* shown;
-    } steps[] = {{"Next", "Boris 555-0102 #1"},
-                 {"Next", "Chen 555-0103 #2"},
-                 {"Previous", "Boris 555-0102 #1"},
-                 {nullptr, "Chen 555-0103 #2"},
-                 {"Next", "D'Arcy 555-0104 #3"}};
+    } steps[] = {{"Previous", 0, "Ada 555-0101 #0"},
+                 {"Next", 0, "Boris 555-0102 #1"},
+                 {"Next", 0, "Chen 555-0103 #2"},
+                 {"Previous", 0, "Boris 555-0102 #1"},
+                 {nullptr, 2, "Chen 555-0103 #2"},
+                 {"Next", 0, "D'Arcy 555-0104 #3"},
+                 {"Next", 0, "D'Arcy 555-0104 #3"},
+                 {"Previous", 0, "Chen 555-0103 #2"},
+                 {nullptr, 0, "Ada 555-0101 #0"},
+                 {"Next", 0, "Boris 555-0102 #1"},
+                 {nullptr, 3, "D'Arcy 555-0104 #3"},
+                 {"Previous", 0, "Chen 555-0103 #2"}};
     for (const Step& s : steps) {
       SCOPED_TRACE(s.shown);
       if (s.button)
         Press(Child(f.form, "Button", s.button));
       else
-        f.Pick(2);
+        f.Pick(s.row);
       std::string shown;
       vxtest::WaitUntil([&] { return (shown = f.Shown()) == s.shown; });
       EXPECT_EQ(shown, s.shown);
     }
     // Delete removes the row shown.
-    Press(Child(f.form, "Button", "Previous"));
-    ASSERT_TRUE(vxtest::WaitUntil([&] { return f.Shown() == "Chen 555-0103 #2"; })) << f.Shown();
     Press(Child(f.form, "Button", "Delete"));
     ASSERT_TRUE(vxtest::WaitUntil([&] { return f.Rows().size() == 3; })) << f.Rows().size();
     EXPECT_EQ(f.Rows(), (Rows{"Ada", "Boris", "D'Arcy"}));
