@@ -102,10 +102,16 @@ UINT VxFindReplaceMessageID() {
 // ---- default processing ------------------------------------------------------------------
 
 WBool WWindow::DefaultProcess(const WMessage& message, WLong& result) {
-  if (_previousProcedure)
-    result = ::CallWindowProcA(_previousProcedure, _handle, message.message, message.wParam,
-                               message.lParam);
-  else
+  if (_previousProcedure) {
+    // The message is already being delivered to this window (its DPI and activation context
+    // in effect), so a plain ANSI procedure is called as CallWindowProcA would call it,
+    // without the round trip through the system that CallWindowProcA costs.
+    if (_flags & VxWindowDirectPrevious)
+      result = _previousProcedure(_handle, message.message, message.wParam, message.lParam);
+    else
+      result = ::CallWindowProcA(_previousProcedure, _handle, message.message, message.wParam,
+                                 message.lParam);
+  } else
     result = ::DefWindowProcA(_handle, message.message, message.wParam, message.lParam);
   return true;
 }

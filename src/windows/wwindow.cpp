@@ -185,6 +185,23 @@ void* WWindow::GetTargetWindowProc() const { return reinterpret_cast<void*>(&WWi
 
 WInt WWindow::GetTargetOffset() const { return GWL_WNDPROC; }
 
+namespace {
+
+// Whether a window's procedure, as GetWindowLongA answered it, is the address of ANSI code
+// that may be called directly: the window is not a Unicode window and the value lies in the
+// executable code of a loaded module. Anything else (a value meaningful only to
+// CallWindowProcA, a Unicode procedure) goes through CallWindowProcA.
+bool PlainAnsiProcedure(HWND window, WNDPROC procedure) {
+  if (::IsWindowUnicode(window)) return false;
+  MEMORY_BASIC_INFORMATION region;
+  if (!::VirtualQuery(reinterpret_cast<void*>(procedure), &region, sizeof(region))) return false;
+  const DWORD executable =
+      PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  return region.State == MEM_COMMIT && region.Type == MEM_IMAGE && (region.Protect & executable);
+}
+
+}  // namespace
+
 WBool WWindow::AttachToWindow(WWindowHandle handle, WBool destroyOnDelete, WBool subclass) {
   W_TRACE_SCOPE("WBool WWindow::AttachToWindow(WWindowHandle, WBool, WBool)");
   WInt index = GetTargetOffset();
@@ -199,6 +216,10 @@ WBool WWindow::AttachToWindow(WWindowHandle handle, WBool destroyOnDelete, WBool
   if (subclass && current && current != wanted) {
     _previousProcedure = current;
     _installedProcedure = wanted;
+    if (index == GWL_WNDPROC && PlainAnsiProcedure(handle, current))
+      _flags |= VxWindowDirectPrevious;
+    else
+      _flags &= ~VxWindowDirectPrevious;
     ::SetWindowLongA(handle, index, reinterpret_cast<LONG>(wanted));
   }
   _handle = handle;
@@ -225,7 +246,7 @@ WWindowHandle WWindow::DetachFromWindow() {
   _handle = nullptr;
   _installedProcedure = nullptr;
   _previousProcedure = nullptr;
-  _flags &= ~VxWindowDestroying;
+  _flags &= ~(VxWindowDestroying | VxWindowDirectPrevious);
   ResetWindowStyles();
   return former;
 }

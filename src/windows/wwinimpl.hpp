@@ -21,7 +21,9 @@ enum : WULong {
   VxWindowAlwaysOnTop = 0x08,
   VxWindowTopmost = 0x10,
   // WM_DESTROY arrived: the system drops the window's properties itself.
-  VxWindowDestroying = 0x20
+  VxWindowDestroying = 0x20,
+  // The previous procedure is a plain ANSI procedure: the default processing calls it directly.
+  VxWindowDirectPrevious = 0x40
 };
 
 const WStyle VxWindowNTExtendedMask = 0x7FFFFFFFUL;

@@ -95,6 +95,106 @@ TEST(WindowBinding, SystemClassIsSubclassedAfterCreationAndRestoredAfterDestroy)
   parentObject.SetHandle(nullptr);
 }
 
+namespace {
+
+// The texts the class procedures below saw in their last WM_SETTEXT, each in its own form.
+char g_ansiSeen[32];
+wchar_t g_wideSeen[32];
+
+LRESULT CALLBACK AnsiTextProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_SETTEXT && l) lstrcpynA(g_ansiSeen, reinterpret_cast<const char*>(l), 32);
+  return DefWindowProcA(h, m, w, l);
+}
+
+LRESULT CALLBACK WideTextProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_SETTEXT && l) lstrcpynW(g_wideSeen, reinterpret_cast<const wchar_t*>(l), 32);
+  return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+// The default processing of a subclassed window hands every message to the window's own
+// procedure in the form that procedure takes: an ANSI procedure gets the ANSI text as it was
+// sent, a Unicode procedure (of its own class or a system class made as a Unicode window)
+// gets it converted, whichever form the message was sent in.
+TEST(WindowBinding, SubclassedWindowsGetTheirMessagesInTheirOwnCharacterForm) {
+  WNDCLASSA ansiClass = {};
+  ansiClass.lpfnWndProc = &AnsiTextProc;
+  ansiClass.hInstance = GetModuleHandleA(nullptr);
+  ansiClass.lpszClassName = "TestAnsiTextClass";
+  RegisterClassA(&ansiClass);
+  WNDCLASSW wideClass = {};
+  wideClass.lpfnWndProc = &WideTextProc;
+  wideClass.hInstance = GetModuleHandleA(nullptr);
+  wideClass.lpszClassName = L"TestWideTextClass";
+  RegisterClassW(&wideClass);
+  const char* ansiText = "caf\xe9 1";
+  wchar_t wideText[32] = {};
+  MultiByteToWideChar(CP_ACP, 0, ansiText, -1, wideText, 32);
+
+  struct Case {
+    const char* name;
+    bool wideClass;   // the class procedure is WideTextProc, else AnsiTextProc
+    bool wideCreate;  // made with CreateWindowExW
+    bool wideSend;    // the text is sent with SendMessageW
+  } cases[] = {
+      {"ANSI class, ANSI text", false, false, false},
+      {"ANSI class, wide text", false, false, true},
+      {"Unicode class, ANSI text", true, true, false},
+      {"Unicode class made by CreateWindowExA, ANSI text", true, false, false},
+      {"Unicode class, wide text", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND handle = c.wideCreate
+                      ? CreateWindowExW(0, L"TestWideTextClass", L"", WS_OVERLAPPED, 0, 0, 100,
+                                        50, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)
+                      : CreateWindowExA(0, c.wideClass ? "TestWideTextClass" : "TestAnsiTextClass",
+                                        "", WS_OVERLAPPED, 0, 0, 100, 50, nullptr, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(IsWindow(handle));
+    WWindow window;
+    ASSERT_TRUE(window.AttachToWindow(handle, true, true));
+    ASSERT_EQ(ProcOf(handle), wintest::LibraryProc());
+    g_ansiSeen[0] = 0;
+    g_wideSeen[0] = 0;
+    if (c.wideSend)
+      SendMessageW(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wideText));
+    else
+      SendMessageA(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ansiText));
+    if (c.wideClass)
+      EXPECT_EQ(lstrcmpW(g_wideSeen, wideText), 0);
+    else
+      EXPECT_STREQ(g_ansiSeen, ansiText);
+    wchar_t stored[32] = {};
+    GetWindowTextW(handle, stored, 32);
+    EXPECT_EQ(lstrcmpW(stored, wideText), 0);
+    EXPECT_TRUE(window.Destroy());
+  }
+
+  // A list box of each form takes an ANSI item through the library's procedure unchanged.
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "Unicode list box" : "ANSI list box");
+    HWND box = wide ? CreateWindowExW(0, L"LISTBOX", nullptr, WS_OVERLAPPED, 0, 0, 100, 100,
+                                      nullptr, nullptr, nullptr, nullptr)
+                    : CreateWindowExA(0, "LISTBOX", nullptr, WS_OVERLAPPED, 0, 0, 100, 100,
+                                      nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(box));
+    WWindow window;
+    ASSERT_TRUE(window.AttachToWindow(box, true, true));
+    EXPECT_EQ(SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ansiText)), 0);
+    EXPECT_EQ(SendMessageA(box, LB_SETITEMDATA, 0, 77), 1);
+    EXPECT_EQ(SendMessageA(box, LB_GETITEMDATA, 0, 0), 77);
+    wchar_t item[32] = {};
+    SendMessageW(box, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(lstrcmpW(item, wideText), 0);
+    char back[32] = {};
+    SendMessageA(box, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(back));
+    EXPECT_STREQ(back, ansiText);
+    EXPECT_TRUE(window.Destroy());
+  }
+}
+
 TEST(WindowBinding, AfterDestroyTheProcedureDetachesAndAReplacedProcedureComesBack) {
   RawWindow raw(nullptr, WS_OVERLAPPEDWINDOW, 60, 60, 200, 150);
   HWND handle = raw.Handle();
