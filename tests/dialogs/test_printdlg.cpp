@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dlgtest.hpp"
+#include "vxprinted.hpp"
 
 using dlgtest::Driver;
 using dlgtest::Press;
@@ -31,37 +32,6 @@ struct Pages {
 
 Pages Read(const WPrintDialog& d) {
   return {d.GetFromPage(), d.GetToPage(), d.GetFirstPage(), d.GetLastPage()};
-}
-
-// A picture of a printed page (binary PPM as the printer's device writes it).
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> pixels;
-  bool Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int depth = 0;
-    in >> magic >> width >> height >> depth;
-    in.get();
-    if (magic != "P6" || width <= 0 || height <= 0) return false;
-    pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return pixels.size() >= static_cast<size_t>(width) * height * 3;
-  }
-  COLORREF At(double fx, double fy) const {
-    int x = static_cast<int>(fx * width), y = static_cast<int>(fy * height);
-    const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
-// The Windows path of the printer's output folder (a Unix path seen through drive Z:).
-std::string OutputFile(const std::string& name) {
-  char folder[MAX_PATH] = {};
-  GetEnvironmentVariableA("VEXMOL_PRINTER_OUTPUT", folder, sizeof(folder));
-  std::string path = std::string("Z:") + folder + "/" + name;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
 }
 
 // Presses OK in every message box of this process while alive, as a person would.
@@ -288,7 +258,7 @@ TEST(PrintDialogSerial, APrintedPageComesOutAsAPicture) {
   const int height = GetDeviceCaps(printer.GetHandle(), VERTRES);
   char name[64];
   snprintf(name, sizeof(name), "dialogs-page-%lu", GetCurrentProcessId());
-  DeleteFileA(OutputFile(std::string(name) + ".done").c_str());
+  DeleteFileA(vxtest::PrinterOutputFile(std::string(name) + ".done").c_str());
   ASSERT_TRUE(printer.StartDocument(name));
   ASSERT_TRUE(printer.StartPage());
   // A blue block in the upper left quarter, a red one in the lower right.
@@ -302,7 +272,7 @@ TEST(PrintDialogSerial, APrintedPageComesOutAsAPicture) {
   ASSERT_TRUE(printer.EndPage());
   ASSERT_TRUE(printer.EndDocument());
 
-  const std::string done = OutputFile(std::string(name) + ".done");
+  const std::string done = vxtest::PrinterOutputFile(std::string(name) + ".done");
   ASSERT_TRUE(vxtest::PumpUntil(
       [&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000))
       << "the printer wrote no " << done;
@@ -310,8 +280,8 @@ TEST(PrintDialogSerial, APrintedPageComesOutAsAPicture) {
   int count = 0;
   pages >> count;
   EXPECT_EQ(count, 1);
-  Picture picture;
-  ASSERT_TRUE(picture.Load(OutputFile(std::string(name) + ".ppm")));
+  vxtest::PrintedPage picture;
+  ASSERT_TRUE(picture.Load(vxtest::PrinterOutputFile(std::string(name) + ".ppm")));
   EXPECT_LT(picture.width, picture.height);  // portrait A4
   EXPECT_EQ(picture.At(0.25, 0.25), RGB(0, 0, 255));
   EXPECT_EQ(picture.At(0.75, 0.75), RGB(255, 0, 0));

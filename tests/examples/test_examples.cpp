@@ -1,6 +1,7 @@
 // The example programs of examples/, each run and driven as a person would use it.
 #include <gtest/gtest.h>
 
+#include "vxprinted.hpp"
 #include "vxprogram.hpp"
 
 #include <commctrl.h>
@@ -166,47 +167,12 @@ TEST(OptionsExample, FontAndColourChosenOnTheSheetsPagesAreApplied) {
   EXPECT_EQ(program.Close(form), 0u);
 }
 
-namespace {
-
-// The Windows path of a file of the test printer's output folder (a Unix path seen through Z:).
-std::string PrinterOutput(const std::string& name) {
-  char folder[MAX_PATH] = {};
-  GetEnvironmentVariableA("VEXMOL_PRINTER_OUTPUT", folder, sizeof(folder));
-  std::string path = std::string("Z:") + folder + "/" + name;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-// A printed page as the test printer's device writes it (binary PPM).
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> pixels;
-  bool Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int depth = 0;
-    in >> magic >> width >> height >> depth;
-    in.get();
-    if (magic != "P6" || width <= 0 || height <= 0) return false;
-    pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return pixels.size() >= static_cast<size_t>(width) * height * 3;
-  }
-  COLORREF At(double fx, double fy) const {
-    int x = static_cast<int>(fx * width), y = static_cast<int>(fy * height);
-    const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
-}  // namespace
-
 // Wine numbers print jobs per process: jobs of two processes at once collide, so it runs alone.
 TEST(PrintExampleSerial, ThePrintDialogsPrinterPrintsThePage) {
   char printer[256] = {};
   if (!GetEnvironmentVariableA("VEXMOL_PRINTER", printer, sizeof(printer)))
     GTEST_SKIP() << "no test printer configured (run the tests through ./dev.sh test)";
-  const std::string done = PrinterOutput("vexmol-print-example.done");
+  const std::string done = vxtest::PrinterOutputFile("vexmol-print-example.done");
   DeleteFileA(done.c_str());
   Program program("print");
   ASSERT_TRUE(program.Started());
@@ -233,8 +199,8 @@ TEST(PrintExampleSerial, ThePrintDialogsPrinterPrintsThePage) {
   int count = 0;
   pages >> count;
   EXPECT_EQ(count, 1);
-  Picture page;
-  ASSERT_TRUE(page.Load(PrinterOutput("vexmol-print-example.ppm")));
+  vxtest::PrintedPage page;
+  ASSERT_TRUE(page.Load(vxtest::PrinterOutputFile("vexmol-print-example.ppm")));
   EXPECT_EQ(page.At(0.5, 0.33), RGB(0, 0, 255));  // the blue block
   EXPECT_EQ(page.At(0.5, 0.75), RGB(255, 255, 255));
   EXPECT_EQ(page.At(0.2, 0.3), RGB(255, 255, 255));  // inside the frame, beside the block

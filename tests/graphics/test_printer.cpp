@@ -13,6 +13,7 @@
 #include <vexmol/wprinter.hpp>
 
 #include "test_canvas_support.hpp"
+#include "vxprinted.hpp"
 #include "vxtest.hpp"
 
 namespace {
@@ -232,20 +233,9 @@ std::string PrinterName() {
   return GetEnvironmentVariableA("VEXMOL_PRINTER", name, sizeof(name)) ? name : "";
 }
 
-// The Windows path of a file in the printer's output folder (a Unix path seen through drive Z:),
-// where job TITLE leaves TITLE.done holding its page count.
-std::string OutputFile(const std::string& name) {
-  char folder[MAX_PATH] = {};
-  GetEnvironmentVariableA("VEXMOL_PRINTER_OUTPUT", folder, sizeof(folder));
-  std::string path = std::string("Z:") + folder + "/" + name;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
 // The page count of the finished job TITLE; -1 when none arrived within the wait.
 int PrintedPages(const std::string& title) {
-  const std::string done = OutputFile(title + ".done");
+  const std::string done = vxtest::PrinterOutputFile(title + ".done");
   if (!vxtest::PumpUntil(
           [&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000))
     return -1;
@@ -449,7 +439,7 @@ TEST_F(PrinterJobSerial, AFontMadeForTheCanvasNeitherKeepsTheJobNorTheContext) {
     g_calls = JobCalls();
     char title[64];
     snprintf(title, sizeof(title), "font-%s-%lu", c.name, GetCurrentProcessId());
-    DeleteFileA(OutputFile(std::string(title) + ".done").c_str());
+    DeleteFileA(vxtest::PrinterOutputFile(std::string(title) + ".done").c_str());
     WPrinterCanvas* printer = Printer();
     HDC context = printer->GetHandle();
     ASSERT_NE(context, nullptr);
