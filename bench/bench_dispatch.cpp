@@ -8,8 +8,12 @@
 #include <vexmol/wwindow.hpp>
 
 #include "vxbench.hpp"
+#include "vxheapcount.hpp"
 
 namespace {
+
+using vxbench::CountingHeap;
+using vxbench::g_countingHeap;
 
 volatile LONG g_rawCount = 0;
 
@@ -42,32 +46,6 @@ class Program : public WObject {
   volatile LONG paints = 0;
   const WBrush* brush = nullptr;
 };
-
-struct CountingHeap {
-  static LONG allocations;
-  static void* Allocate(HANDLE, WULong size) {
-    ++allocations;
-    return ::HeapAlloc(::GetProcessHeap(), 0, size);
-  }
-  static WBool Free(HANDLE, void* block) { return ::HeapFree(::GetProcessHeap(), 0, block); }
-  static void* Reallocate(HANDLE, void* block, WULong size) {
-    ++allocations;
-    return ::HeapReAlloc(::GetProcessHeap(), 0, block, size);
-  }
-};
-LONG CountingHeap::allocations = 0;
-WMemoryHeap g_countingHeap = {nullptr,
-                              nullptr,
-                              "Counting heap",
-                              nullptr,
-                              0,
-                              0,
-                              CountingHeap::Allocate,
-                              CountingHeap::Free,
-                              CountingHeap::Reallocate,
-                              nullptr,
-                              nullptr,
-                              nullptr};
 
 // A place from left, top, right and bottom, through the system's rectangle.
 WRect Place(LONG left, LONG top, LONG right, LONG bottom) {

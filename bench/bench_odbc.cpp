@@ -15,25 +15,17 @@
 #include <vexmol/wtransact.hpp>
 
 #include "vxbench.hpp"
+#include "vxheapcount.hpp"
+#include "vxunixpath.hpp"
 
 namespace {
 
+using vxbench::CountingHeap;
+using vxbench::g_countingHeap;
+using vxtest::UnixPath;
+
 const int kRows = 100000;
 const int kRowset = 100;
-
-std::string UnixPath(const std::string& windowsPath) {
-  typedef char*(CDECL * ToUnix)(const WCHAR*);
-  ToUnix toUnix = reinterpret_cast<ToUnix>(
-      GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name"));
-  if (!toUnix) return windowsPath;
-  WCHAR wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-  char* unix = toUnix(wide);
-  if (!unix) return windowsPath;
-  std::string result(unix);
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
 
 // The driver manager's calls, bound by hand.
 struct Raw {
@@ -200,32 +192,6 @@ double Library(WTransaction& t, WULong rowset, WQueryBindPolicy policy, Sum& sum
   q.Close();
   return seconds;
 }
-
-struct CountingHeap {
-  static LONG allocations;
-  static void* Allocate(HANDLE, WULong size) {
-    ++allocations;
-    return ::HeapAlloc(::GetProcessHeap(), 0, size);
-  }
-  static WBool Free(HANDLE, void* block) { return ::HeapFree(::GetProcessHeap(), 0, block); }
-  static void* Reallocate(HANDLE, void* block, WULong size) {
-    ++allocations;
-    return ::HeapReAlloc(::GetProcessHeap(), 0, block, size);
-  }
-};
-LONG CountingHeap::allocations = 0;
-WMemoryHeap g_countingHeap = {nullptr,
-                              nullptr,
-                              "Counting heap",
-                              nullptr,
-                              0,
-                              0,
-                              CountingHeap::Allocate,
-                              CountingHeap::Free,
-                              CountingHeap::Reallocate,
-                              nullptr,
-                              nullptr,
-                              nullptr};
 
 // The library's heap allocations over `rows` rows of a bound read (the moves, the four values
 // handed out and the numbers read from them), after the first rowset. A text read into a

@@ -5,28 +5,15 @@
 #include <vector>
 
 #include "vxprogram.hpp"
+#include "vxunixpath.hpp"
 
 using vxtest::Child;
 using vxtest::Press;
 using vxtest::Program;
 using vxtest::Text;
+using vxtest::UnixPath;
 
 namespace {
-
-// The Unix form of a Windows path: the SQLite driver opens Unix paths.
-std::string UnixPath(const std::string& windowsPath) {
-  typedef char*(CDECL * ToUnix)(const WCHAR*);
-  ToUnix toUnix = reinterpret_cast<ToUnix>(
-      GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name"));
-  if (!toUnix) return windowsPath;
-  WCHAR wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-  char* unix = toUnix(wide);
-  if (!unix) return windowsPath;
-  std::string result(unix);
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
 
 // The running program's form and its controls, in the order the program makes them.
 struct AddressForm {

@@ -73,20 +73,6 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-std::string UnixPath(const std::string& windowsPath) {
-  typedef char*(CDECL * ToUnix)(const WCHAR*);
-  ToUnix toUnix = reinterpret_cast<ToUnix>(
-      GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name"));
-  if (!toUnix) return windowsPath;
-  WCHAR wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-  char* unix = toUnix(wide);
-  if (!unix) return windowsPath;
-  std::string result(unix);
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
 std::string PgPort() { return Env("VEXMOL_PG_PORT"); }
 
 std::string PgPassword() {

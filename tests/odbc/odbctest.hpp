@@ -15,11 +15,11 @@
 #include <vexmol/wtransact.hpp>
 
 #include "vxtest.hpp"
+#include "vxunixpath.hpp"
 
 namespace odbctest {
 
-// The Unix form of a Windows path (the SQLite driver opens Unix paths).
-std::string UnixPath(const std::string& windowsPath);
+using vxtest::UnixPath;
 
 // The port of the test road's PostgreSQL server; empty when the tests run
 // outside the road.
