@@ -186,6 +186,13 @@ TEST(MDI, ClientFillsTheRectangleTheStatusBarAndDockedToolbarLeave) {
       RECT expected = {0, top, area.right, bottom};
       EXPECT_EQ(Text(InClient(client, frame)), Text(expected));
     }
+    // A maximised child still fills the client when the frame is resized.
+    ASSERT_TRUE(desk.children[0]->Maximize());
+    SetWindowPos(frame, nullptr, 0, 0, 640, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT inside, document;
+    GetClientRect(client, &inside);
+    GetClientRect(desk.children[0]->GetHandle(), &document);
+    EXPECT_EQ(Text(document), Text(inside));
   }
 }
 
