@@ -43,3 +43,23 @@ bool VxRegisterClassOnce(volatile LONG& state, Fill&& fill) {
   }
   return true;
 }
+
+// The active window, the foreground window and the focus as a modal loop (a dialog box, a
+// message box, a common dialog) starts. Restore puts each back that still exists, in that
+// order, after the loop: the system reactivates the owner when the loop ends, which moves the
+// focus to the owner itself (or, in an MDI frame, to the active child window).
+class VxModalFocus {
+ public:
+  VxModalFocus()
+      : _active(::GetActiveWindow()), _foreground(::GetForegroundWindow()), _focus(::GetFocus()) {}
+  void Restore() const {
+    if (_active && ::IsWindow(_active)) ::SetActiveWindow(_active);
+    if (_foreground && ::IsWindow(_foreground)) ::SetForegroundWindow(_foreground);
+    if (_focus && ::IsWindow(_focus)) ::SetFocus(_focus);
+  }
+
+ private:
+  HWND _active;
+  HWND _foreground;
+  HWND _focus;
+};

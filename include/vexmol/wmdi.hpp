@@ -26,6 +26,8 @@ class VXM_API WMDIParent : public WForm {
   virtual WBool FilterMessage(WMessage& message, WBool& eat) override;
   virtual WMenu* GetMenu() const override;
   virtual WBool SetMenu(WMenu* menu) override;
+  // The form's layout, then the client moved to what it leaves (with apply).
+  virtual WBool AdjustClientRectangle(WRect& rectangle, WBool apply) override;
 
   // True when the client answers non-zero (Wine answers 0 although it arranges).
   WBool Cascade(WBool skipDisabled = false);

@@ -8,6 +8,8 @@
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wwindow.hpp>
 
+#include "vxinternal.hpp"
+
 W_CLASS_IMPLEMENT(WMessageBox, WObject)
 
 namespace {
@@ -82,9 +84,6 @@ HWND UsableOwner(WWindow* owner) {
   return handle;
 }
 
-// A window remembered before the box, put back only while it still exists.
-HWND StillThere(HWND window) { return window && ::IsWindow(window) ? window : nullptr; }
-
 }  // namespace
 
 WMessageBoxReturn WMessageBox::DoMessage(WWindow* owner, WStyle style, const char* text,
@@ -92,15 +91,9 @@ WMessageBoxReturn WMessageBox::DoMessage(WWindow* owner, WStyle style, const cha
   W_TRACE_SCOPE(
       "WMessageBoxReturn WMessageBox::DoMessage(WWindow*, WStyle, const char*, const char*)");
   HWND ownerHandle = UsableOwner(owner);
-  HWND active = ::GetActiveWindow();
-  HWND foreground = ::GetForegroundWindow();
-  HWND focus = ::GetFocus();
-
+  VxModalFocus focus;
   int answer = ::MessageBoxA(ownerHandle, text, caption, static_cast<UINT>(style));
-
-  ::SetActiveWindow(StillThere(active));
-  ::SetForegroundWindow(StillThere(foreground));
-  ::SetFocus(StillThere(focus));
+  focus.Restore();
   if (answer >= IDOK && answer <= WMBRHelp) return static_cast<WMessageBoxReturn>(answer);
   return WMBROther;
 }

@@ -2,6 +2,18 @@
 #pragma once
 #include <vexmol/wcommdlg.hpp>
 
+#include "vxinternal.hpp"
+
+// Runs a modal common dialog's system function over its record; the active window, the
+// foreground window and the focus are put back when the dialog has ended.
+template <class Record>
+BOOL VxRunModalDialog(BOOL(WINAPI* function)(Record*), Record* record) {
+  VxModalFocus focus;
+  BOOL ok = function(record);
+  focus.Restore();
+  return ok;
+}
+
 // The hook procedure shared by the modal common dialogs whose record keeps the object in lCustData:
 // WM_INITDIALOG records the object on the dialog and initialises it, and every message goes on as
 // MessageHookEvent.

@@ -32,7 +32,7 @@ WBool WColorDialog::Prompt() {
   W_TRACE_SCOPE("WBool WColorDialog::Prompt()");
   CHOOSECOLORA* record = static_cast<CHOOSECOLORA*>(PackCC());
   if (!record) return false;
-  return UnpackCC(::ChooseColorA(record) != FALSE);
+  return UnpackCC(VxRunModalDialog(::ChooseColorA, record) != FALSE);
 }
 
 WBool WColorDialog::Prompt(WWindow* owner, const WChar* title) {

@@ -60,7 +60,7 @@ const WFileFilter* WFileDialog::GetDefaultFilterList() { return g_defaultFilters
 WBool WFileDialog::Run(WBool save) {
   OPENFILENAMEA* record = static_cast<OPENFILENAMEA*>(PackOFN());
   if (!record) return false;
-  BOOL ok = save ? ::GetSaveFileNameA(record) : ::GetOpenFileNameA(record);
+  BOOL ok = VxRunModalDialog(save ? ::GetSaveFileNameA : ::GetOpenFileNameA, record);
   return UnpackOFN(ok != FALSE);
 }
 

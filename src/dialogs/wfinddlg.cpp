@@ -56,7 +56,10 @@ WFindReplaceEventData::WFindReplaceEventData()
 WBool WFindReplaceDialog::Open(WBool replace) {
   if (_dialog && !::IsWindow(_dialog)) OnDialogDestroy();
   if (_dialog) {
+    // On top and active: the dialog manager gives the focus back to the control that had it.
     ::ShowWindow(_dialog, SW_SHOW);
+    ::BringWindowToTop(_dialog);
+    ::SetForegroundWindow(_dialog);
     return true;
   }
   FINDREPLACEA* record = static_cast<FINDREPLACEA*>(PackFR());

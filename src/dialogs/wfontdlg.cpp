@@ -32,7 +32,7 @@ WBool WFontDialog::Prompt(const WInfoCanvas* canvas) {
   W_TRACE_SCOPE("WBool WFontDialog::Prompt(const WInfoCanvas*)");
   CHOOSEFONTA* record = static_cast<CHOOSEFONTA*>(PackCF(canvas ? canvas->GetHandle() : nullptr));
   if (!record) return false;
-  return UnpackCF(::ChooseFontA(record) != FALSE);
+  return UnpackCF(VxRunModalDialog(::ChooseFontA, record) != FALSE);
 }
 
 WBool WFontDialog::Prompt(WWindow* owner, const WChar* title, const WFont& font,

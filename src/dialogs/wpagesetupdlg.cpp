@@ -47,7 +47,7 @@ WBool WPageSetupDialog::Prompt() {
   W_TRACE_SCOPE("WBool WPageSetupDialog::Prompt()");
   PAGESETUPDLGA* record = static_cast<PAGESETUPDLGA*>(PackPD());
   if (!record) return false;
-  return VxEndPrinterDialog(UnpackPD(::PageSetupDlgA(record) != FALSE));
+  return VxEndPrinterDialog(UnpackPD(VxRunModalDialog(::PageSetupDlgA, record) != FALSE));
 }
 
 WBool WPageSetupDialog::Prompt(WWindow* owner, const WChar* title) {

@@ -74,7 +74,7 @@ WBool WPrintDialog::Prompt() {
   W_TRACE_SCOPE("WBool WPrintDialog::Prompt()");
   PRINTDLGA* record = static_cast<PRINTDLGA*>(PackPD());
   if (!record) return false;
-  return VxEndPrinterDialog(UnpackPD(::PrintDlgA(record) != FALSE));
+  return VxEndPrinterDialog(UnpackPD(VxRunModalDialog(::PrintDlgA, record) != FALSE));
 }
 
 WBool WPrintDialog::Prompt(WWindow* owner, const WChar* title) {

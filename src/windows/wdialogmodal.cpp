@@ -66,9 +66,7 @@ WBool WDialog::Run(HINSTANCE instance, const char* resource, const DLGTEMPLATE* 
                    WWindow* parent) {
   W_TRACE_SCOPE("WBool WDialog::Run(HINSTANCE, const char*, const DLGTEMPLATE*, WWindow*)");
   VxWindowList list = {nullptr, 0, 0};
-  HWND active = ::GetActiveWindow();
-  HWND foreground = ::GetForegroundWindow();
-  HWND focus = ::GetFocus();
+  VxModalFocus focus;
   ::EnumThreadWindows(::GetCurrentThreadId(), &WDialog::DisableThreadWindow,
                       reinterpret_cast<LPARAM>(&list));
   _disabledWindows = &list;
@@ -84,9 +82,7 @@ WBool WDialog::Run(HINSTANCE instance, const char* resource, const DLGTEMPLATE* 
   DWORD reason = ::GetLastError();
   _returnValue = static_cast<WULong>(r);
 
-  if (active && ::IsWindow(active)) ::SetActiveWindow(active);
-  if (foreground && ::IsWindow(foreground)) ::SetForegroundWindow(foreground);
-  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+  focus.Restore();
   if (r == -1) EnableAll(&list);
   _disabledWindows = nullptr;
 

@@ -48,6 +48,8 @@ WBool WMDIParent::MakeWindow(WWindow* parent, WUInt id, const char* className, c
                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL,
                                 0, 0, rectangle.width, rectangle.height, _handle, nullptr,
                                 VxLibraryInstance(), &create);
+    // The frame's own WM_SIZE came before the client existed.
+    if (_client) Relayout();
     if (visible) SetVisible(true);
   }
   return _handle && _client;
@@ -62,8 +64,32 @@ WBool WMDIParent::Destroy() {
 }
 
 WBool WMDIParent::DefaultProcess(const WMessage& message, WLong& result) {
+  // The layout places the client (AdjustClientRectangle); the frame procedure would stretch it
+  // over the status bar and the docked windows.
+  if (message.message == WM_SIZE) {
+    result = ::DefWindowProcA(_handle, message.message, message.wParam, message.lParam);
+    return true;
+  }
   result = ::DefFrameProcA(_handle, _client, message.message, message.wParam, message.lParam);
   return true;
+}
+
+WBool WMDIParent::AdjustClientRectangle(WRect& rectangle, WBool apply) {
+  W_TRACE_SCOPE("WBool WMDIParent::AdjustClientRectangle(WRect&, WBool)");
+  WBool answer = WForm::AdjustClientRectangle(rectangle, apply);
+  if (apply && _client) {
+    // A minimised frame leaves nothing; the client takes no negative size.
+    int width = rectangle.width > 0 ? static_cast<int>(rectangle.width) : 0;
+    int height = rectangle.height > 0 ? static_cast<int>(rectangle.height) : 0;
+    RECT now;
+    ::GetWindowRect(_client, &now);
+    ::MapWindowPoints(nullptr, _handle, reinterpret_cast<POINT*>(&now), 2);
+    if (now.left != rectangle.x || now.top != rectangle.y || now.right - now.left != width ||
+        now.bottom - now.top != height)
+      ::MoveWindow(_client, static_cast<int>(rectangle.x), static_cast<int>(rectangle.y), width,
+                   height, TRUE);
+  }
+  return answer;
 }
 
 WBool WMDIParent::IsWindowMenuCommand(const WMessage& message) const {

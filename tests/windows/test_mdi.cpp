@@ -1,13 +1,19 @@
-// MDI frames and children: the client, child ids from 1000, cascade and tile placing the
-// children, the window menu listing them and its commands, activation events, the MDI keys.
+// MDI frames and children: the client, child ids from 1000, the client beside a status bar and
+// docked toolbars, cascade and tile placing the children, the window menu listing them and its
+// commands, activation events, the MDI keys.
 #include <gtest/gtest.h>
+#include <vexmol/wdock.hpp>
 #include <vexmol/wmdi.hpp>
 #include <vexmol/wmenu.hpp>
+#include <vexmol/wstatusbar.hpp>
 #include <vexmol/wthread.hpp>
+#include <vexmol/wtoolbar.hpp>
 #include <vexmol/wwinevent.hpp>
 
 #include "vxrect.hpp"
 #include "vxtest.hpp"
+
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
@@ -43,6 +49,10 @@ RECT InClient(HWND window, HWND client) {
   GetWindowRect(window, &r);
   MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+std::string Text(const RECT& r) {
+  return vxtest::RectText(Rect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 struct ActivationSink : WObject {
@@ -100,6 +110,90 @@ TEST(MDI, FrameOwnsAClientAndChildrenTakeIdsFrom1000) {
   EXPECT_NE(hidden.GetClientHandle(), nullptr);
   EXPECT_TRUE(hidden.Destroy());
   EXPECT_FALSE(hidden.Destroy());  // no client any more
+}
+
+// The MDI client takes what the form's layout leaves: below a toolbar docked on the top edge and
+// above the status bar, after the layout that follows their creation and after every resize.
+TEST(MDI, ClientFillsTheRectangleTheStatusBarAndDockedToolbarLeave) {
+  struct Case {
+    const char* name;
+    bool statusBar;
+    bool toolbar;
+  } cases[] = {{"status bar", true, false}, {"docked toolbar", false, true}, {"both", true, true}};
+  {
+    // A frame made hidden: its client fills the client area before the frame is ever shown.
+    WMDIParent hidden;
+    ASSERT_TRUE(hidden.Create(nullptr, Rect(0, 0, 300, 200), "Hidden", WS_OVERLAPPEDWINDOW, 0));
+    RECT area;
+    GetClientRect(hidden.GetHandle(), &area);
+    EXPECT_EQ(Text(InClient(hidden.GetClientHandle(), hidden.GetHandle())), Text(area));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desk desk;
+    ASSERT_TRUE(desk.Make(1));
+    HWND frame = desk.frame.GetHandle(), client = desk.frame.GetClientHandle();
+    RECT area;
+    GetClientRect(frame, &area);
+    EXPECT_EQ(Text(InClient(client, frame)), Text(area)) << "after the frame's creation";
+
+    WToolbar toolbar;
+    if (c.statusBar) ASSERT_TRUE(desk.frame.CreateStatusBar());
+    if (c.toolbar) {
+      ASSERT_TRUE(toolbar.Create(&desk.frame, Rect(0, 0, 5, 5), nullptr,
+                                 WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0));
+      WToolbarItemInfoArray items;
+      items.SetCount(3);
+      for (int k = 0; k < 3; ++k) {
+        items[k].style = WTISButton;
+        items[k].handle = -1;
+        items[k].onToolbar = true;
+        items[k].bitmapIndex = 0;
+      }
+      ASSERT_TRUE(toolbar.Add(items));
+      toolbar.SetDockedParent(&desk.frame);
+      ASSERT_TRUE(toolbar.SetDockedPosition(WDockTop, 0, false, nullptr, true));
+      // As the end of a dock drag does.
+      WRect rest = Rect(0, 0, area.right, area.bottom);
+      desk.frame.AdjustClientRectangle(rest, true);
+    }
+
+    // The client, checked after the layout that followed the additions and after two resizes.
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      if (step > 0)
+        SetWindowPos(frame, nullptr, 0, 0, step == 1 ? 700 : 560, step == 1 ? 540 : 420,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      GetClientRect(frame, &area);
+      LONG top = 0, bottom = area.bottom;
+      if (c.toolbar) {
+        // The toolbar sits in its container, the container in the row's strip on the frame.
+        HWND row = toolbar.GetHandle();
+        while (row && GetParent(row) != frame) row = GetParent(row);
+        ASSERT_NE(row, nullptr);
+        RECT strip = InClient(row, frame);
+        EXPECT_EQ(strip.top, 0);
+        EXPECT_EQ(strip.right - strip.left, area.right);
+        top = strip.bottom;
+      }
+      if (c.statusBar) {
+        RECT status = InClient(desk.frame.GetStatusBar()->GetHandle(), frame);
+        EXPECT_EQ(status.bottom, area.bottom);
+        EXPECT_EQ(status.right - status.left, area.right);
+        bottom = status.top;
+      }
+      ASSERT_GT(bottom - top, 0);
+      RECT expected = {0, top, area.right, bottom};
+      EXPECT_EQ(Text(InClient(client, frame)), Text(expected));
+    }
+    // A maximised child still fills the client when the frame is resized.
+    ASSERT_TRUE(desk.children[0]->Maximize());
+    SetWindowPos(frame, nullptr, 0, 0, 640, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT inside, document;
+    GetClientRect(client, &inside);
+    GetClientRect(desk.children[0]->GetHandle(), &document);
+    EXPECT_EQ(Text(document), Text(inside));
+  }
 }
 
 TEST(MDI, ChildrenNeedAnMDIParent) {

@@ -9,6 +9,7 @@
 
 using dlgtest::BoundEdit;
 using dlgtest::Recorder;
+using dlgtest::TimerDriver;
 
 namespace {
 
@@ -27,44 +28,6 @@ HWND MakeTopLevel(DWORD exStyle, const char* title) {
   return CreateWindowExA(exStyle, "VxModalTestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                          50, 50, 200, 150, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
-
-// Runs `step` from a thread timer while the modal loop runs, until it answers true; a second
-// timer ends the loop if the dialog is still up after a while, so no test can hang.
-class TimerDriver {
- public:
-  explicit TimerDriver(std::function<bool()> step) : _step(std::move(step)) {
-    s_current = this;
-    _timer = SetTimer(nullptr, 0, 30, &TimerDriver::Tick);
-    _watchdog = SetTimer(nullptr, 0, 15000, &TimerDriver::Expire);
-  }
-  ~TimerDriver() {
-    KillTimer(nullptr, _timer);
-    KillTimer(nullptr, _watchdog);
-    s_current = nullptr;
-  }
-  WDialog* dialog = nullptr;
-  bool expired = false;
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    TimerDriver* self = s_current;
-    if (!self || self->_done) return;
-    if (self->_step()) self->_done = true;
-  }
-  static void CALLBACK Expire(HWND, UINT, UINT_PTR, DWORD) {
-    TimerDriver* self = s_current;
-    if (self && self->dialog && self->dialog->GetHandle()) {
-      self->expired = true;
-      EndDialog(self->dialog->GetHandle(), 0xDEAD);
-    }
-  }
-  static TimerDriver* s_current;
-  std::function<bool()> _step;
-  UINT_PTR _timer;
-  UINT_PTR _watchdog;
-  bool _done = false;
-};
-TimerDriver* TimerDriver::s_current = nullptr;
 
 }  // namespace
 
