@@ -3,6 +3,7 @@
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wbrush.hpp>
 #include <vexmol/wbutton.hpp>
+#include <vexmol/wfont.hpp>
 #include <vexmol/wform.hpp>
 #include <vexmol/wlabel.hpp>
 #include <vexmol/wprintdlg.hpp>
@@ -32,6 +33,10 @@ class PrintApp : public WExeApplication {
     // The canvas of the chosen printer: one document of one page.
     WPrinterCanvas printer = dialog.GetPrinterCanvas();
     WRect page = printer.GetSize();
+    // A font made for the printer canvas: its 12 points are scaled to the printer's resolution.
+    // (The printer's own default font prints at about 20 points.)
+    WFont font("12.Arial", &printer);
+    printer.SetFont(font);
     bool printed = printer.StartDocument("vexmol-print-example") && printer.StartPage();
     if (printed) {
       // A frame round the page's upper half, a blue block in its middle, a line of text above.

@@ -253,9 +253,12 @@ class VXM_API WPrinterCanvas : public WCanvas {
   WLong _pageCount;
 
  private:
+  // The context's shared record while this canvas holds the job open there, else null; brings
+  // the canvas's own document fields up to date either way.
+  WCanvasReference* HeldJob();
+  WCanvasReference* OpenJob() const;
   void EndSharedDocument();
-  // Counts this canvas's open document as one of the context's, or no longer.
-  void HoldDocument();
+  // This canvas holds the job no longer; the last holder leaves the record without one.
   void ReleaseDocument();
 };
 

@@ -44,6 +44,8 @@ class VXM_API WCanvasReference : public WReferenceObject {
   // Gives the context back (EndPaint, ReleaseDC or DeleteDC) after selecting the initial
   // objects again.
   void DeinitSelf();
+  // No print job is open on the context any more: its holders hold nothing.
+  void ForgetDocument();
   // Records the objects now selected in the context as the initial objects.
   WBool StoreDefaults();
   // A font made for this canvas shares the reference through its record, and the reference
@@ -97,8 +99,14 @@ class VXM_API WCanvasReference : public WReferenceObject {
   WBitmap* keptBitmap;
   WBitmapHandle initialBitmap;
   WPolygonFillMode polygonFillMode;
-  // Printer canvases with an open document on this context (copies share the document).
+  // The print job open on this context, shared by the printer canvases that hold it: its job
+  // number (0 when none), its open page, the pages started and the canvases holding it.
+  WLong document;
+  WBool pageOpen;
+  WLong pageCount;
   WLong documentHolders;
+  // A job the system refused to abort is still open on the context (a new one cannot start).
+  WBool unabortedJob;
 
  private:
   WCanvasReference(const WCanvasReference&) = delete;

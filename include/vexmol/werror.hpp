@@ -10,7 +10,8 @@ enum : WULong {
   WErrorWindowNotCreated = 0x20000004UL,
   WErrorInvalidTargetWindow = 0x20000005UL,
   WErrorDragNotStarted = 0x20000006UL,
-  WErrorRegistryQueryFailed = 0x20000007UL
+  WErrorRegistryQueryFailed = 0x20000007UL,
+  WErrorPrintJobNotAborted = 0x20000008UL
 };
 
 struct WErrorStruct {

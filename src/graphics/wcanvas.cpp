@@ -2,6 +2,7 @@
 #include <vexmol/wbitmap.hpp>
 #include <vexmol/wbrush.hpp>
 #include <vexmol/wcanvas.hpp>
+#include <vexmol/werror.hpp>
 #include <vexmol/wfont.hpp>
 #include <vexmol/wgeometry.hpp>
 #include <vexmol/wglobmem.hpp>
@@ -285,26 +286,35 @@ WPrinterCanvas& WPrinterCanvas::operator=(const WPrinterCanvas& other) {
   return *this;
 }
 
-// The print job belongs to the printer canvases sharing it (copies made while it is open): the
-// last of them to let go ends an open page and the document, whoever else (a font made for the
+// The print job belongs to the context's shared record, not to a canvas: a canvas holds it while
+// its job number is the one open there (copies made during it hold it too; job numbers are not
+// reused). Whatever ends the job leaves every copy holding nothing, and the last holder to let
+// go ends an open page and the document, whoever else (an older copy, a font made for the
 // canvas, a plain canvas copy) still shares the context.
-void WPrinterCanvas::HoldDocument() {
-  if (_document > 0 && _reference) ++_reference->documentHolders;
+WCanvasReference* WPrinterCanvas::OpenJob() const {
+  return _document > 0 && _reference && _reference->document == _document ? _reference : nullptr;
+}
+
+WCanvasReference* WPrinterCanvas::HeldJob() {
+  WCanvasReference* job = OpenJob();
+  if (!job) _document = 0;
+  _pageOpen = job && job->pageOpen;
+  _pageCount = job ? job->pageCount : 0;
+  return job;
 }
 
 void WPrinterCanvas::ReleaseDocument() {
-  if (_document > 0 && _reference && _reference->documentHolders > 0) --_reference->documentHolders;
+  WCanvasReference* job = HeldJob();
+  if (job && --job->documentHolders <= 0) job->ForgetDocument();
   _document = 0;
+  _pageOpen = false;
+  _pageCount = 0;
 }
 
 void WPrinterCanvas::EndSharedDocument() {
-  if (_document > 0 && _reference && _reference->documentHolders <= 1) {
-    if (_pageOpen) EndPage();
-    EndDocument();
-  }
+  WCanvasReference* job = HeldJob();
+  if (job && job->documentHolders <= 1) EndDocument();
   ReleaseDocument();
-  _pageOpen = false;
-  _pageCount = 0;
 }
 
 void WPrinterCanvas::Clear() {
@@ -322,15 +332,15 @@ WBool WPrinterCanvas::Create(const WPrinterCanvas& other) {
   W_TRACE_SCOPE("WBool WPrinterCanvas::Create(const WPrinterCanvas&)");
   if (&other == this) return false;
   if (!other.GetHandle()) return false;
-  if (other._reference != _reference)
-    EndSharedDocument();
-  else
-    ReleaseDocument();
+  WCanvasReference* job = HeldJob();
+  const WBool sameJob = job && other.OpenJob() == job;
+  if (!sameJob) EndSharedDocument();
   WBool created = WCanvas::Create(other, false);
-  _document = other._document;
-  _pageOpen = other._pageOpen;
-  _pageCount = other._pageCount;
-  HoldDocument();
+  if (!sameJob && (job = other.OpenJob()) != nullptr) {
+    _document = job->document;
+    ++job->documentHolders;
+  }
+  HeldJob();
   return created;
 }
 
@@ -349,13 +359,8 @@ WBool WPrinterCanvas::Create(const WPrinterData& data) {
 WBool WPrinterCanvas::StartDocument(const WChar* name, const WChar* output) {
   W_TRACE_SCOPE("WBool WPrinterCanvas::StartDocument(const WChar*, const WChar*)");
   if (!name) name = "Document";
-  if (_document > 0) {
-    if (_pageOpen) EndPage();
-    EndDocument();
-  }
-  _document = 0;
-  _pageCount = 0;
-  _pageOpen = false;
+  if (HeldJob()) EndDocument();
+  ReleaseDocument();
   WDeviceHandle context = GetHandle();
   if (context) {
     DOCINFOA info = {};
@@ -363,52 +368,69 @@ WBool WPrinterCanvas::StartDocument(const WChar* name, const WChar* output) {
     info.lpszDocName = name;
     info.lpszOutput = output;
     int job = ::StartDocA(context, &info);
-    _document = job > 0 ? job : 0;
-    HoldDocument();
+    if (job > 0) {
+      _reference->ForgetDocument();
+      _reference->document = job;
+      _reference->documentHolders = 1;
+      _reference->unabortedJob = false;
+      _document = job;
+    } else if (_reference->unabortedJob) {
+      WError::SetLastError(WErrorPrintJobNotAborted);
+    }
   }
   return _document > 0;
 }
 
 WBool WPrinterCanvas::StartPage(WBool keepState) {
   W_TRACE_SCOPE("WBool WPrinterCanvas::StartPage(WBool)");
-  if (_document <= 0) return false;
-  if (_pageOpen) EndPage();
+  WCanvasReference* job = HeldJob();
+  if (!job) return false;
+  if (job->pageOpen) EndPage();
   WDeviceHandle context = GetHandle();
   if (!context) return false;
   WInt saved = keepState ? Save() : 0;
   int started = ::StartPage(context);
   if (keepState) Restore(saved);
   if (started > 0) {
-    _pageOpen = true;
-    ++_pageCount;
-    return true;
+    job->pageOpen = true;
+    ++job->pageCount;
   }
-  return false;
+  HeldJob();
+  return started > 0;
 }
 
 WBool WPrinterCanvas::EndPage() {
   W_TRACE_SCOPE("WBool WPrinterCanvas::EndPage()");
-  if (_document > 0 && _pageOpen) _pageOpen = false;
+  if (WCanvasReference* job = HeldJob()) job->pageOpen = false;
+  _pageOpen = false;
   WDeviceHandle context = GetHandle();
   return context ? ::EndPage(context) > 0 : false;
 }
 
+// Only the document open on the context is ended or aborted: a call without one would end a
+// job that is not this canvas's, or print one the system refused to abort.
 WBool WPrinterCanvas::EndDocument() {
   W_TRACE_SCOPE("WBool WPrinterCanvas::EndDocument()");
-  if (_document > 0) {
-    if (_pageOpen) EndPage();
-    ReleaseDocument();
-    _pageCount = 0;
-  }
+  WCanvasReference* job = HeldJob();
+  if (!job) return false;
+  if (job->pageOpen) EndPage();
+  job->ForgetDocument();
+  HeldJob();
   WDeviceHandle context = GetHandle();
   return context ? ::EndDoc(context) > 0 : false;
 }
 
+// A job the system refused to abort is forgotten all the same: nothing ends it, so its pages
+// never print, and releasing the context drops it.
 WBool WPrinterCanvas::AbortDocument() {
   W_TRACE_SCOPE("WBool WPrinterCanvas::AbortDocument()");
-  ReleaseDocument();
-  _pageCount = 0;
-  _pageOpen = false;
+  WCanvasReference* job = HeldJob();
+  if (!job) return false;
+  job->ForgetDocument();
+  HeldJob();
   WDeviceHandle context = GetHandle();
-  return context ? ::AbortDoc(context) > 0 : false;
+  if (!context) return false;
+  WBool aborted = ::AbortDoc(context) > 0;
+  job->unabortedJob = !aborted;
+  return aborted;
 }

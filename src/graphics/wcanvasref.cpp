@@ -87,7 +87,11 @@ WCanvasReference::WCanvasReference()
       keptBitmap(nullptr),
       initialBitmap(nullptr),
       polygonFillMode(WINDING),
+      document(0),
+      pageOpen(false),
+      pageCount(0),
       documentHolders(0),
+      unabortedJob(false),
       _releasing(false) {}
 
 WCanvasReference::~WCanvasReference() {
@@ -125,6 +129,15 @@ void WCanvasReference::DeinitSelf() {
   ownsContext = true;
   window = nullptr;
   fromBeginPaint = false;
+  ForgetDocument();
+  unabortedJob = false;
+}
+
+void WCanvasReference::ForgetDocument() {
+  document = 0;
+  pageOpen = false;
+  pageCount = 0;
+  documentHolders = 0;
 }
 
 void WCanvasReference::ReinitSelf() {
@@ -145,7 +158,8 @@ void WCanvasReference::ReinitSelf() {
   initialPen = nullptr;
   initialBitmap = nullptr;
   polygonFillMode = WINDING;
-  documentHolders = 0;
+  ForgetDocument();
+  unabortedJob = false;
   _releasing = false;
   FreeSaveStack();
 }

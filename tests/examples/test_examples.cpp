@@ -204,5 +204,14 @@ TEST(PrintExampleSerial, ThePrintDialogsPrinterPrintsThePage) {
   EXPECT_EQ(page.At(0.5, 0.33), RGB(0, 0, 255));  // the blue block
   EXPECT_EQ(page.At(0.5, 0.75), RGB(255, 255, 255));
   EXPECT_EQ(page.At(0.2, 0.3), RGB(255, 255, 255));  // inside the frame, beside the block
+  // The row of text inside the frame, above the block: printed in the program's 12-point font
+  // (the printer's default font prints about 20 points), it ends well inside the frame.
+  const int frameLeft = page.width / 10, frameRight = page.width * 9 / 10;
+  const RECT row = page.Ink(frameLeft + 2, page.height / 10 + 2, frameRight - 2, page.height / 4);
+  ASSERT_GT(row.right, row.left) << "no text in the frame";
+  const double pixelsPerPoint = 30.0 / 72;  // the test printer draws its pictures at 30 dpi
+  EXPECT_LT(row.right, frameRight - 2 - 20 * pixelsPerPoint) << "the row runs into the frame";
+  // Glyphs from ascender to descender span about one em; 16 points leaves room for rounding.
+  EXPECT_LE(row.bottom - row.top, 16 * pixelsPerPoint) << "the row is as tall as 20-point text";
   EXPECT_EQ(program.Close(form), 0u);
 }

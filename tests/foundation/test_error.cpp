@@ -66,8 +66,11 @@ TEST(Error, LibraryCodesHaveTheirStringTableTexts) {
       {WErrorInvalidTargetWindow, "The target window specified was invalid."},
       {WErrorDragNotStarted, "The drag-and-drop operation could not be started."},
       {WErrorRegistryQueryFailed, "The registry query was unsuccessful."},
+      {WErrorPrintJobNotAborted,
+       "The printer still holds a print job the system did not abort; print on a new printer "
+       "canvas."},
   };
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(rows[i].code, 0x20000001UL + i);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(rows[i].code, 0x20000001UL + i);
   for (const Row& row : rows) {
     WError::SetLastError(row.code);
     EXPECT_EQ(WError::GetLastError(), row.code);

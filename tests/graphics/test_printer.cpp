@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <vexmol/wcanvas.hpp>
+#include <vexmol/werror.hpp>
 #include <vexmol/wfont.hpp>
 #include <vexmol/wglobmem.hpp>
 #include <vexmol/wprinter.hpp>
@@ -378,24 +379,166 @@ TEST_F(PrinterJobSerial, OnlyTheLastCopyEndsTheSharedJob) {
   EXPECT_EQ(g_calls.endDoc, 1);
 }
 
+// Copies share one document and its open page, whichever of them started it: a copy made
+// during a document that has ended since holds nothing, so the canvas printing the next
+// document ends it when it goes, and the old copy's calls touch neither that document nor its
+// page. Each step gives the calls counted so far (page ends, document ends, aborts).
+TEST_F(PrinterJobSerial, ACopyHoldsOnlyTheDocumentItWasMadeIn) {
+  enum Op { Start, Page, End, Abort, Copy, Delete };
+  struct Step {
+    Op op;
+    int canvas;
+    int other;    // Copy: the canvas copied; Start: the document's letter
+    bool answer;  // Start, Page, End, Abort
+    int endPages, endDocs, aborts;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    char printed;  // the document whose one page must arrive; 0 for none
+  };
+  const Case cases[] = {
+      {"a copy of an ended document",
+       {{Start, 0, 'a', true, 0, 0, 0},
+        {Copy, 1, 0, false, 0, 0, 0},
+        {End, 0, 0, true, 0, 1, 0},
+        {Start, 0, 'b', true, 0, 1, 0},
+        {Page, 0, 0, true, 0, 1, 0},
+        {Delete, 0, 0, false, 1, 2, 0},
+        {Delete, 1, 0, false, 1, 2, 0}},
+       'b'},
+      {"the old copy's calls leave the next document alone",
+       {{Start, 0, 'a', true, 0, 0, 0},
+        {Page, 0, 0, true, 0, 0, 0},
+        {Copy, 1, 0, false, 0, 0, 0},
+        {End, 0, 0, true, 1, 1, 0},
+        {Start, 0, 'b', true, 1, 1, 0},
+        {Page, 1, 0, false, 1, 1, 0},
+        {End, 1, 0, false, 1, 1, 0},
+        {Abort, 1, 0, false, 1, 1, 0},
+        {Copy, 2, 1, false, 1, 1, 0},
+        {Delete, 2, 0, false, 1, 1, 0},
+        {Delete, 1, 0, false, 1, 1, 0},
+        {Page, 0, 0, true, 1, 1, 0},
+        {Delete, 0, 0, false, 2, 2, 0}},
+       'b'},
+      {"a copy ends the page the original opened after copying",
+       {{Start, 0, 'a', true, 0, 0, 0},
+        {Copy, 1, 0, false, 0, 0, 0},
+        {Page, 0, 0, true, 0, 0, 0},
+        {Delete, 0, 0, false, 0, 0, 0},
+        {Delete, 1, 0, false, 1, 1, 0}},
+       'a'},
+      {"a copy's new document leaves the original holding nothing",
+       {{Start, 0, 'a', true, 0, 0, 0},
+        {Copy, 1, 0, false, 0, 0, 0},
+        {Start, 1, 'b', true, 0, 1, 0},
+        {Page, 1, 0, true, 0, 1, 0},
+        {End, 0, 0, false, 0, 1, 0},
+        {Delete, 1, 0, false, 1, 2, 0},
+        {Delete, 0, 0, false, 1, 2, 0}},
+       'b'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_calls = JobCalls();
+    WPrinterCanvas* canvases[3] = {Printer(), nullptr, nullptr};
+    std::string printedTitle;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      WPrinterCanvas*& canvas = canvases[step.canvas];
+      switch (step.op) {
+        case Start: {
+          std::string title = std::string(1, static_cast<char>(step.other)) + "-copies-" +
+                              std::to_string(&c - cases) + "-" +
+                              std::to_string(GetCurrentProcessId());
+          if (step.other == c.printed) printedTitle = title;
+          DeleteFileA(vxtest::PrinterOutputFile(title + ".done").c_str());
+          EXPECT_EQ(canvas->StartDocument(title.c_str()), step.answer);
+          break;
+        }
+        case Page:
+          EXPECT_EQ(canvas->StartPage(), step.answer);
+          break;
+        case End:
+          EXPECT_EQ(canvas->EndDocument(), step.answer);
+          break;
+        case Abort:
+          EXPECT_EQ(canvas->AbortDocument(), step.answer);
+          break;
+        case Copy:
+          canvas = new WPrinterCanvas(*canvases[step.other]);
+          break;
+        case Delete:
+          delete canvas;
+          canvas = nullptr;
+          break;
+      }
+      EXPECT_EQ(g_calls.endPage, step.endPages);
+      EXPECT_EQ(g_calls.endDoc, step.endDocs);
+      EXPECT_EQ(g_calls.abortDoc, step.aborts);
+    }
+    for (WPrinterCanvas* canvas : canvases) delete canvas;
+    if (c.printed) EXPECT_EQ(PrintedPages(printedTitle), 1);
+  }
+}
+
+// An aborted document is forgotten whatever the system answered: the canvas never ends it, so
+// its pages do not print through the library. Wine's PostScript driver refuses every AbortDoc
+// (answers 0, error 0) and keeps the job open on the context, where StartDoc then fails
+// (error 122): the canvas says why. Wine cannot drop such a job either: EndDoc prints it, and
+// DeleteDC leaves its spool file open, which then blocks that job number in every later process
+// of the prefix (probed). So the test gives the canvas a context of its own and, after checking
+// the library's calls, ends the job itself, as only EndDoc leaves Wine's spooler sound.
 TEST_F(PrinterJobSerial, AbortAndCallsWithoutAnOpenDocument) {
-  WPrinterCanvas* printer = Printer();
-  ASSERT_TRUE(printer->StartDocument("Abort"));
-  // Wine's PostScript driver answers AbortDoc with 0 and no error (probed); the library
-  // passes the system's answer on.
-  EXPECT_FALSE(printer->AbortDocument());
+  HDC context = ::CreateDCA("WINSPOOL", PrinterName().c_str(), nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  WPrinterCanvas* printer = new WPrinterCanvas(context, false);
+  ASSERT_TRUE(printer->StartDocument("aborted"));
+  ASSERT_TRUE(printer->StartPage());
+  WPoint at;
+  at.x = at.y = 100;
+  EXPECT_TRUE(printer->DrawTextA(at, "Aborted"));
+  const bool refused = !printer->AbortDocument();
   EXPECT_EQ(g_calls.abortDoc, 1);
-  // The system is asked even without an open page or document.
-  EXPECT_TRUE(printer->EndPage());
-  EXPECT_TRUE(printer->EndDocument());
-  EXPECT_EQ(g_calls.endPage, 1);
-  EXPECT_EQ(g_calls.endDoc, 1);
+  // No document is open: ending, aborting or paging one does nothing.
+  EXPECT_FALSE(printer->EndDocument());
+  EXPECT_FALSE(printer->AbortDocument());
+  EXPECT_FALSE(printer->StartPage());
+  EXPECT_EQ(g_calls.endDoc, 0);
+  EXPECT_EQ(g_calls.abortDoc, 1);
+  EXPECT_EQ(g_calls.startPage, 1);
+  ::SetLastError(0);
+  if (refused) {
+    EXPECT_FALSE(printer->StartDocument("refused"));
+    EXPECT_EQ(::GetLastError(), WErrorPrintJobNotAborted);
+  } else {
+    EXPECT_TRUE(printer->StartDocument("refused"));
+    EXPECT_TRUE(printer->AbortDocument());
+  }
+  WPrinterCanvas* copy = new WPrinterCanvas(*printer);
   delete printer;
-  EXPECT_EQ(g_calls.endDoc, 1);
+  delete copy;
+  EXPECT_EQ(g_calls.endDoc, 0);
+  if (refused) ::EndDoc(context);
+  ::DeleteDC(context);
+
+  // The next canvas on the printer prints.
+  g_calls = JobCalls();
+  const std::string after = "after-abort-" + std::to_string(GetCurrentProcessId());
+  DeleteFileA(vxtest::PrinterOutputFile(after + ".done").c_str());
+  printer = Printer();
+  ASSERT_TRUE(printer->StartDocument(after.c_str()));
+  ASSERT_TRUE(printer->StartPage());
+  EXPECT_TRUE(printer->DrawTextA(at, "After"));
+  delete printer;
+  EXPECT_EQ(PrintedPages(after), 1);
 
   WPrinterCanvas none;
   EXPECT_FALSE(none.EndPage());
   EXPECT_FALSE(none.EndDocument());
+  EXPECT_FALSE(none.AbortDocument());
   EXPECT_EQ(g_calls.endDoc, 1);
 }
 
