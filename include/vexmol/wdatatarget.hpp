@@ -54,8 +54,11 @@ class VXM_API WDataTargetCell : public WDataTarget {
   virtual ~WDataTargetCell();
 
   virtual WBool SetDataColumns(const WString& columns) override;
+  // A source that opens again may have other columns: the column text is resolved afresh.
+  virtual WBool DataOpen(WDataOpenEventData* data) override;
 
-  // Resolves the column once per column text, against the given source or the target's own.
+  // Resolves the column once per column text and open, against the given source or the
+  // target's own.
   WBool ParseColumns(WDataSource* source) const;
   WShort GetIndex() const;
   WDataValue GetSourceValue() const;
@@ -91,6 +94,8 @@ class VXM_API WDataTargetColumn : public WDataTarget {
   virtual ~WDataTargetColumn();
 
   virtual WBool SetDataColumns(const WString& columns) override;
+  // Both texts are resolved afresh against the opened source's columns.
+  virtual WBool DataOpen(WDataOpenEventData* data) override;
   WBool SetDataFillColumns(const WString& columns);
   WBool SetDataFillSource(WDataSource* source);
   WBool SetDataFirstRow(WULong row);
