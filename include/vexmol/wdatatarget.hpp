@@ -11,7 +11,8 @@ class VXM_API WDataTarget : public WObject {
   virtual ~WDataTarget();
 
   virtual WBool GetDataChanged() const;
-  // True also marks the source's row as changed.
+  // True also marks the source's row as changed. While the source delivers an open, a row or a
+  // close to its targets, true marks nothing: the controls only show what the source holds.
   virtual WBool SetDataChanged(WBool changed);
   virtual WString GetDataColumns() const;
   virtual WBool SetDataColumns(const WString& columns);

@@ -24,6 +24,7 @@ WBool WDataTarget::GetDataChanged() const { return _dataChanged; }
 
 WBool WDataTarget::SetDataChanged(WBool changed) {
   W_TRACE_SCOPE("WBool WDataTarget::SetDataChanged(WBool)");
+  if (changed && _dataSource && _dataSource->Filling()) return true;
   _dataChanged = changed;
   if (changed && _dataSource) _dataSource->SetRowChanged(true);
   return true;

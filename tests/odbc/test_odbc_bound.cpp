@@ -153,4 +153,15 @@ TEST_P(BoundControls, ControlsFindTheirColumnsAgainWhenTheQueryOpensWithOtherCol
   key.SetDataSource(nullptr);
 }
 
+TEST_P(BoundControls, OnlyAnEditMarksTheQuerysRowChangedAndTheNextMoveClearsIt) {
+  OpenAndFill(1);
+  for (int type : {kFirst, kNext, kLast, kPrior}) {
+    ASSERT_TRUE(q.Move(0, true, type)) << type;
+    EXPECT_FALSE(q.GetRowChanged()) << "move " << type;
+    SendMessageA(text.GetHandle(), WM_CHAR, 'x', 0);
+    EXPECT_TRUE(q.GetRowChanged()) << "edit after move " << type;
+  }
+  q.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, BoundControls, ::testing::Values("sqlite", "pg"));
