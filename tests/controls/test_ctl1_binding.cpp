@@ -1,6 +1,7 @@
 // Bound controls following a data source of rows in memory: text box, label, check box,
 // option buttons and picture box show the current row at each move, empty themselves on
-// close and write changed values back at a request.
+// close and write changed values back at a request; only a change made after a row was shown
+// marks the row changed.
 #include <gtest/gtest.h>
 #include <vexmol/wcheckbox.hpp>
 #include <vexmol/wform.hpp>
