@@ -29,6 +29,8 @@ class VXM_API WCheckBox : public WButton {
   virtual WBool DDxOut() override;
   // Fits the box around its text and the system's check mark.
   virtual WBool AutoSize() override;
+  // A change of the check state after a row was shown marks the bound data changed.
+  virtual WBool ProcessMessage(const WMessage& message, WLong& result) override;
 
   WButtonState GetState() const;
   WBool SetState(WButtonState state);
@@ -85,6 +87,8 @@ class VXM_API WOptionButton : public WButton {
   virtual WBool DDxOut() override;
   // Fits the button around its text and the system's check mark.
   virtual WBool AutoSize() override;
+  // A change of the check state after a row was shown marks the bound data changed.
+  virtual WBool ProcessMessage(const WMessage& message, WLong& result) override;
 
   WButtonState GetState() const;
   WBool SetState(WButtonState state);

@@ -109,14 +109,19 @@ class VXM_API WDataSource : public WEventGenerator {
   WBool _rowChanged;
 
  private:
+  friend class WDataTarget;
   // One walk over the targets, on the stack of the call that walks. While any walk runs,
   // removed entries are only emptied (the outermost walk frees them at its end), and a source
-  // destroyed by a target's handler tells every running walk to stop.
+  // destroyed by a target's handler tells every running walk to stop. A fill is the walk of an
+  // open, a row or a close, in which the controls show what the source holds.
   struct WFanOut {
     WFanOut* outer;
     WBool destroyed;
+    WBool fill;
   };
   void EndFanOut(WFanOut* walk);
+  // True while a fill runs: what the controls report of their own showing is no change.
+  WBool Filling() const;
   WFanOut* _fanOut;
   WBool _sweepPending;
 };

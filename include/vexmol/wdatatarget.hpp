@@ -11,7 +11,8 @@ class VXM_API WDataTarget : public WObject {
   virtual ~WDataTarget();
 
   virtual WBool GetDataChanged() const;
-  // True also marks the source's row as changed.
+  // True also marks the source's row as changed. While the source delivers an open, a row or a
+  // close to its targets, true marks nothing: the controls only show what the source holds.
   virtual WBool SetDataChanged(WBool changed);
   virtual WString GetDataColumns() const;
   virtual WBool SetDataColumns(const WString& columns);
@@ -54,8 +55,11 @@ class VXM_API WDataTargetCell : public WDataTarget {
   virtual ~WDataTargetCell();
 
   virtual WBool SetDataColumns(const WString& columns) override;
+  // A source that opens again may have other columns: the column text is resolved afresh.
+  virtual WBool DataOpen(WDataOpenEventData* data) override;
 
-  // Resolves the column once per column text, against the given source or the target's own.
+  // Resolves the column once per column text and open, against the given source or the
+  // target's own.
   WBool ParseColumns(WDataSource* source) const;
   WShort GetIndex() const;
   WDataValue GetSourceValue() const;
@@ -91,6 +95,8 @@ class VXM_API WDataTargetColumn : public WDataTarget {
   virtual ~WDataTargetColumn();
 
   virtual WBool SetDataColumns(const WString& columns) override;
+  // Both texts are resolved afresh against the opened source's columns.
+  virtual WBool DataOpen(WDataOpenEventData* data) override;
   WBool SetDataFillColumns(const WString& columns);
   WBool SetDataFillSource(WDataSource* source);
   WBool SetDataFirstRow(WULong row);

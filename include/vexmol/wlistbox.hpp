@@ -33,6 +33,10 @@ class VXM_API WListBoxDataSource : public WDataSource {
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   // Column 2 only: the current item's user data.
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
+  // "StringData" (1) and "UserData" (2); the null column for any other.
+  virtual const WDataColumn& GetColumn(WShort index) const override;
+  virtual const WDataColumn& GetColumn(const WString& name) const override;
+  virtual WShort GetColumnCount() const override;
   // The targets write back (DataRequest).
   WBool UpdateRow();
   // Makes row current (after writing back when update is true) and offers it to every target.

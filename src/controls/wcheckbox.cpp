@@ -46,15 +46,15 @@ void WalkGroup(const WOptionButton* start, Visit visit) {
 }
 
 // The data handlers both buttons share. Opening binds the column and clears the check; a row
-// made available shows the cell's check; closing clears the check. An option button's
-// SetChecked(bool) also unchecks the rest of its group.
+// made available shows the cell's check; closing clears the check. Opening and showing leave
+// the data unchanged. An option button's SetChecked(bool) also unchecks the rest of its group.
 template <class Button>
 WBool OpenCheckCell(Button* button, WDataTargetBoolCell* target, WBool& last,
                     WDataOpenEventData* event) {
   if (!target || !VxBindCell(target, event)) return false;
-  button->SetChecked(false);
   last = false;
-  target->SetDataChanged(true);
+  button->SetChecked(false);
+  target->SetDataChanged(false);
   return true;
 }
 
@@ -62,19 +62,30 @@ template <class Button>
 WBool ShowCheckCell(Button* button, WDataTargetBoolCell* target, WBool& last,
                     WDataAvailableEventData* event) {
   if (!target || !event || !(event->flags & 1)) return false;
-  WBool checked = target->GetChecked();
-  last = checked;
-  button->SetChecked(checked);
-  target->SetDataChanged(true);
+  last = target->GetChecked();
+  button->SetChecked(last);
+  target->SetDataChanged(false);
   return true;
 }
 
 template <class Button>
 WBool CloseCheckCell(Button* button, WDataTargetBoolCell* target, WBool& last) {
   if (!target) return false;
-  button->SetChecked(false);
   last = false;
+  button->SetChecked(false);
   return true;
+}
+
+// Every change of the check state arrives as BM_SETCHECK: a program's call, and a click, with
+// which the system also unchecks the other members of an automatic group. A state that differs
+// from the one last shown from the source is a change of the data, which a request writes.
+template <class Button>
+WBool ProcessCheckMessage(Button* button, WDataTargetBoolCell* target, WBool last,
+                          const WMessage& message, WLong& result) {
+  WBool handled = button->WButton::ProcessMessage(message, result);
+  if (message.message == BM_SETCHECK && target && button->GetChecked() != last)
+    target->SetDataChanged(true);
+  return handled;
 }
 
 WString CheckedText(const WDataTargetBoolCell* target) {
@@ -198,6 +209,10 @@ WBool WCheckBox::SetDataValueUnchecked(const WString& text) {
   W_TRACE_SCOPE("WBool WCheckBox::SetDataValueUnchecked(const WString&)");
   VxMakeDataTarget(_dataTarget, this, DataHandlerList)->uncheckedText = text;
   return true;
+}
+
+WBool WCheckBox::ProcessMessage(const WMessage& message, WLong& result) {
+  return ProcessCheckMessage(this, _dataTarget, _lastDataValue, message, result);
 }
 
 WBool WCheckBox::DataOpenHandler(WCheckBox*, WDataOpenEventData* event) {
@@ -343,6 +358,10 @@ WBool WOptionButton::SetDataValueChecked(const WString& text) {
   W_TRACE_SCOPE("WBool WOptionButton::SetDataValueChecked(const WString&)");
   VxMakeDataTarget(_dataTarget, this, DataHandlerList)->checkedText = text;
   return true;
+}
+
+WBool WOptionButton::ProcessMessage(const WMessage& message, WLong& result) {
+  return ProcessCheckMessage(this, _dataTarget, _lastDataValue, message, result);
 }
 
 WBool WOptionButton::DataOpenHandler(WOptionButton*, WDataOpenEventData* event) {

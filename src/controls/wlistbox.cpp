@@ -541,6 +541,16 @@ WBool WListBoxDataSource::SetValue(WShort column, const WDataValue& value) {
   return _box->SetUserData(_row, reinterpret_cast<void*>(data));
 }
 
+const WDataColumn& WListBoxDataSource::GetColumn(WShort index) const {
+  return index == 1 || index == 2 ? _columns[index] : WDataColumn::GetNullColumn();
+}
+
+const WDataColumn& WListBoxDataSource::GetColumn(const WString& name) const {
+  return GetColumn(GetColumnIndex(name));
+}
+
+WShort WListBoxDataSource::GetColumnCount() const { return 2; }
+
 WBool WListBoxDataSource::UpdateRow() { return DataRequest(0, 0); }
 
 WBool WListBoxDataSource::MoveToRow(WInt row, WBool update) {

@@ -356,7 +356,7 @@ WBool WTextBox::DataAvailableHandler(WTextBox*, WDataAvailableEventData* event) 
   W_TRACE_SCOPE("WBool WTextBox::DataAvailableHandler(WTextBox*, WDataAvailableEventData*)");
   if (!_dataTarget || !event || !(event->flags & 1)) return false;
   SetText(VxSourceText(_dataTarget));
-  // Clears the mark of the EN_CHANGE that showing the value caused.
+  // A new row shows no edit; the EN_CHANGE of showing it marks nothing (the source is filling).
   _dataTarget->SetDataChanged(false);
   return true;
 }

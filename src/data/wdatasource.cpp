@@ -68,6 +68,12 @@ void WDataSource::EndFanOut(WFanOut* walk) {
   }
 }
 
+WBool WDataSource::Filling() const {
+  for (const WFanOut* walk = _fanOut; walk; walk = walk->outer)
+    if (walk->fill) return true;
+  return false;
+}
+
 WDataSource::WTargetEntry* WDataSource::FindTarget(WDataTarget* target) const {
   W_TRACE_SCOPE("WTargetEntry* WDataSource::FindTarget(WDataTarget*) const");
   if (!target) return nullptr;
@@ -201,9 +207,9 @@ WBool WDataSource::Move(WLong, WBool, WDSMoveType) { return false; }
 // Calls every listed target in attach order; the AND of the answers. Entries removed during
 // the walk are emptied and freed when the outermost walk ends; when a handler destroyed the
 // source the walk answers at once, touching nothing of it.
-#define VX_DS_FAN_OUT(CALL, FILTER)                                                                \
+#define VX_DS_FAN_OUT(CALL, FILTER, FILL)                                                          \
   WBool all = true;                                                                                \
-  WFanOut walk = {_fanOut, false};                                                                 \
+  WFanOut walk = {_fanOut, false, FILL};                                                           \
   _fanOut = &walk;                                                                                 \
   for (auto* entry = reinterpret_cast<TargetEntry*>(_targets.first); entry; entry = entry->next) { \
     WDataTarget* target = entry->target;                                                           \
@@ -216,9 +222,10 @@ WBool WDataSource::Move(WLong, WBool, WDSMoveType) { return false; }
 WBool WDataSource::DataOpen() {
   W_TRACE_SCOPE("WBool WDataSource::DataOpen()");
   ClearBindList();
+  SetRowChanged(false);
   WDataOpenEventData record;
   record.dataSource = this;
-  VX_DS_FAN_OUT(target->DataOpen(&record), true)
+  VX_DS_FAN_OUT(target->DataOpen(&record), true, true)
   SortTargets();
   return all;
 }
@@ -227,7 +234,7 @@ WBool WDataSource::DataClose() {
   W_TRACE_SCOPE("WBool WDataSource::DataClose()");
   WDataCloseEventData record;
   record.dataSource = this;
-  VX_DS_FAN_OUT(target->DataClose(&record), true)
+  VX_DS_FAN_OUT(target->DataClose(&record), true, true)
   ClearBindList();
   return all;
 }
@@ -235,12 +242,14 @@ WBool WDataSource::DataClose() {
 WBool WDataSource::DataAvailable(WULong row, WULong rowParam, WULong flags, WShort column,
                                  WDataValue* values) {
   W_TRACE_SCOPE("WBool WDataSource::DataAvailable(WULong, WULong, WULong, WShort, WDataValue*)");
+  // Showing a row clears its mark: only a change made after it was shown marks it again.
+  if (!flags || (flags & 1)) SetRowChanged(false);
   WDataAvailableEventData record;
   // The fields are written afresh for each target: a handler may have changed them.
   VX_DS_FAN_OUT((record.dataSource = this, record.row = row, record.rowParam = rowParam,
                  record.flags = flags ? flags : 1, record.column = column, record.values = values,
                  target->DataAvailable(&record)),
-                true)
+                true, true)
   return all;
 }
 
@@ -250,6 +259,6 @@ WBool WDataSource::DataRequest(WULong row, WULong rowParam) {
   record.dataSource = this;
   record.row = row;
   record.rowParam = rowParam;
-  VX_DS_FAN_OUT(target->DataRequest(&record), target->GetDataChanged())
+  VX_DS_FAN_OUT(target->DataRequest(&record), target->GetDataChanged(), false)
   return all;
 }

@@ -24,6 +24,7 @@ WBool WDataTarget::GetDataChanged() const { return _dataChanged; }
 
 WBool WDataTarget::SetDataChanged(WBool changed) {
   W_TRACE_SCOPE("WBool WDataTarget::SetDataChanged(WBool)");
+  if (changed && _dataSource && _dataSource->Filling()) return true;
   _dataChanged = changed;
   if (changed && _dataSource) _dataSource->SetRowChanged(true);
   return true;
@@ -107,6 +108,13 @@ WBool WDataTargetCell::SetDataColumns(const WString& columns) {
   return WDataTarget::SetDataColumns(columns);
 }
 
+WBool WDataTargetCell::DataOpen(WDataOpenEventData* data) {
+  W_TRACE_SCOPE("WBool WDataTargetCell::DataOpen(WDataOpenEventData*)");
+  _index = -1;
+  _parsed = false;
+  return WDataTarget::DataOpen(data);
+}
+
 WBool WDataTargetCell::ParseColumns(WDataSource* source) const {
   W_TRACE_SCOPE("WBool WDataTargetCell::ParseColumns(WDataSource*) const");
   if (_index >= 0) return true;
@@ -176,6 +184,13 @@ WBool WDataTargetColumn::SetDataColumns(const WString& columns) {
   _dataIndexes[0] = _dataIndexes[1] = -1;
   _fillIndexes[0] = _fillIndexes[1] = -1;
   return WDataTarget::SetDataColumns(columns);
+}
+
+WBool WDataTargetColumn::DataOpen(WDataOpenEventData* data) {
+  W_TRACE_SCOPE("WBool WDataTargetColumn::DataOpen(WDataOpenEventData*)");
+  _dataIndexes[0] = _dataIndexes[1] = -1;
+  _fillIndexes[0] = _fillIndexes[1] = -1;
+  return WDataTarget::DataOpen(data);
 }
 
 WBool WDataTargetColumn::SetDataFillColumns(const WString& columns) {

@@ -1,6 +1,7 @@
 // Bound controls following a data source of rows in memory: text box, label, check box,
 // option buttons and picture box show the current row at each move, empty themselves on
-// close and write changed values back at a request.
+// close and write changed values back at a request; only a change made after a row was shown
+// marks the row changed.
 #include <gtest/gtest.h>
 #include <vexmol/wcheckbox.hpp>
 #include <vexmol/wform.hpp>
@@ -9,7 +10,9 @@
 #include <vexmol/wtextbox.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "../data/datatest.hpp"
 #include "ctl1test.hpp"
@@ -141,6 +144,55 @@ TEST_F(BindingTest, EditedValuesAreWrittenBackAtARequest) {
   int sizeWrites = 0;
   for (int column : source.writes) sizeWrites += column == 3;
   EXPECT_EQ(sizeWrites, 1);
+}
+
+TEST_F(BindingTest, OnlyChangesMadeAfterARowIsShownMarkTheRowChanged) {
+  // Opening, showing rows and closing fill the controls, which is no change of the row.
+  text.SetText("typed before the open");
+  ASSERT_TRUE(source.DataOpen());
+  EXPECT_FALSE(source.GetRowChanged());
+  for (WULong row : {0UL, 1UL, 0UL}) {
+    Show(row);
+    EXPECT_FALSE(source.GetRowChanged()) << row;
+  }
+  ASSERT_TRUE(source.DataClose());
+  EXPECT_FALSE(source.GetRowChanged());
+  ASSERT_TRUE(source.DataOpen());
+
+  // A change of the user or of the program after the row was shown marks it, and the request
+  // writes that one column; showing a row clears the mark.
+  HWND edit = text.GetHandle();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    WShort column;
+    const char* written;
+  } changes[] = {
+      {"typing", [&] { SendMessageA(edit, EM_SETSEL, 5, 5), SendMessageA(edit, WM_CHAR, '!', 0); },
+       1, "Alder!"},
+      {"SetText", [&] { text.SetText("Aspen"); }, 1, "Aspen"},
+      {"click on the check box", [&] { SendMessageA(check.GetHandle(), BM_CLICK, 0, 0); }, 2, "no"},
+      {"check box SetChecked", [&] { check.SetChecked(false); }, 2, "no"},
+      {"click on the other option", [&] { SendMessageA(large.GetHandle(), BM_CLICK, 0, 0); }, 3,
+       "L"},
+      {"option SetChecked", [&] { large.SetChecked(true, true); }, 3, "L"},
+  };
+  const std::string shown[] = {"Alder", "yes", "S"};
+  for (const auto& c : changes) {
+    Show(0);
+    EXPECT_FALSE(source.GetRowChanged()) << c.what;
+    source.writes.clear();
+    source.DataRequest(0, 0);
+    EXPECT_TRUE(source.writes.empty()) << c.what;
+    c.change();
+    EXPECT_TRUE(source.GetRowChanged()) << c.what;
+    source.DataRequest(0, 0);
+    EXPECT_EQ(source.writes, std::vector<int>{c.column}) << c.what;
+    EXPECT_EQ(Text(source.Cell(0, c.column)), c.written) << c.what;
+    source.Cell(0, c.column).SetCHAR(WString(shown[c.column - 1].c_str()));
+    Show(1);
+    EXPECT_FALSE(source.GetRowChanged()) << c.what;
+  }
 }
 
 TEST_F(BindingTest, LabelsAndTextBoxesWriteAtEveryRequestTheyGet) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <vexmol/wdatatarget.hpp>
 #include <vexmol/wlistbox.hpp>
+#include <vexmol/wtextbox.hpp>
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,54 @@ TEST_F(ListBoxTest, OwnSourceServesTheSelectedItem) {
   EXPECT_EQ(box.GetUserData(1), &other);
   EXPECT_FALSE(own->SetValue(1, value));
   target.SetDataSource(nullptr);
+}
+
+TEST_F(ListBoxTest, TextBoxesBoundToTheOwnSourceShowTheSelectedItemAndWriteItsUserData) {
+  box.Add("first", -1, reinterpret_cast<void*>(17));
+  box.Add("second", -1, reinterpret_cast<void*>(42));
+  WDataSource* own = box.GetDataInterface();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetColumnCount(), 2);
+  EXPECT_STREQ(own->GetColumn(1).GetName().GetAnsiText(), "StringData");
+  EXPECT_STREQ(own->GetColumn(2).GetName().GetAnsiText(), "UserData");
+  EXPECT_EQ(own->GetColumn(WString("userdata")).GetIndex(), 2);
+  EXPECT_TRUE(own->GetColumn(3).GetName().GetEmpty());
+
+  const struct {
+    const char* columns;
+    const char* shown[2];  // with item 0 and item 1 selected
+  } cases[] = {
+      {"StringData", {"first", "second"}},
+      {"stringdata", {"first", "second"}},
+      {"1", {"first", "second"}},
+      {"UserData", {"17", "42"}},
+      {"2", {"17", "42"}},
+      {"3", {"", ""}},
+      {"ItemText", {"", ""}},
+  };
+  std::vector<std::unique_ptr<WTextBox>> texts;
+  for (const auto& c : cases) {
+    texts.emplace_back(new WTextBox);
+    ASSERT_TRUE(texts.back()->Create(&parent, Rect(210, 5 + 25 * texts.size(), 100, 22), "-"));
+    ASSERT_TRUE(texts.back()->SetDataSource(own) && texts.back()->SetDataColumns(c.columns));
+  }
+  for (WInt item : {0, 1, 0, 1}) {
+    UserSelects(item);
+    for (size_t i = 0; i < texts.size(); ++i)
+      EXPECT_STREQ(texts[i]->GetText().GetAnsiText(), cases[i].shown[item])
+          << cases[i].columns << " item " << item;
+  }
+
+  // The user types a number into the box of column "UserData": the next selection writes it
+  // into the item that was selected.
+  HWND edit = texts[3]->GetHandle();
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SendMessageA(edit, WM_CHAR, '7', 0);
+  UserSelects(0);
+  EXPECT_EQ(reinterpret_cast<WULong>(box.GetUserData(1)), 7u);
+  EXPECT_EQ(reinterpret_cast<WULong>(box.GetUserData(0)), 17u);
+  EXPECT_STREQ(texts[3]->GetText().GetAnsiText(), "17");
+  for (auto& text : texts) text->SetDataSource(nullptr);
 }
 
 TEST(ListBox, OwnerDrawnPaintingIsBracketed) {

@@ -39,6 +39,13 @@ class TableSource : public WDataSource {
     for (auto& row : _rows) row.push_back(WDataValue());
   }
 
+  // Drops every column and row, so that the source can take other columns before it opens
+  // again.
+  void Clear() {
+    _columns.clear();
+    _rows.clear();
+  }
+
   // Adds a row of texts (one per column; missing ones stay null).
   void AddRow(const std::vector<const char*>& texts) {
     std::vector<WDataValue> row(_columns.size());

@@ -2,6 +2,7 @@
 // column-name texts, and sources and targets destroyed in either order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "datatest.hpp"
@@ -225,6 +226,49 @@ TEST(DataSource, RequestGoesOnlyToTargetsWhoseDataChanged) {
   EXPECT_TRUE(source.GetRowChanged());
   EXPECT_TRUE(source.SetRowChanged(false));
   EXPECT_FALSE(source.GetRowChanged());
+}
+
+TEST(DataSource, ShowingARowClearsItsMarkAndOnlyChangesOutsideAFillMarkIt) {
+  TableSource source;
+  FillTable(source);
+  Control box("box", nullptr);
+  WDataTargetCell cell(&box);
+  cell.SetDataColumns(WString("Name"));
+  cell.SetDataSource(&source);
+  // The control's handlers mark its data changed at every event, as a text box's own
+  // EN_CHANGE does when the handler sets its text.
+  for (WEventID id : {DataOpenEvent, DataAvailableEvent, DataCloseEvent, DataRequestEvent})
+    box.Handle(id);
+  box.onEvent = [&](WEventID, WEventData*) { cell.SetDataChanged(true); };
+  const struct {
+    const char* what;
+    std::function<void()> send;
+    bool targetBefore, rowBefore, rowAfter;
+  } cases[] = {
+      {"open", [&] { source.DataOpen(); }, true, true, false},
+      {"a row", [&] { source.DataAvailable(1, 0, 1, -1, nullptr); }, true, true, false},
+      {"a row, flags 0", [&] { source.DataAvailable(1, 0, 0, -1, nullptr); }, true, true, false},
+      {"a fill's first row", [&] { source.DataAvailable(1, 0, 3, -1, nullptr); }, true, true,
+       false},
+      // A record of no row leaves the mark as it was, and marks nothing.
+      {"a fill's start", [&] { source.DataAvailable(0, 0, 2, -1, nullptr); }, true, true, true},
+      {"a fill's end", [&] { source.DataAvailable(0, 0, 4, -1, nullptr); }, false, false, false},
+      {"close", [&] { source.DataClose(); }, false, false, false},
+      {"close of a marked row", [&] { source.DataClose(); }, true, true, true},
+      // A request is no fill: what its handler marks counts.
+      {"request", [&] { source.DataRequest(1, 0); }, true, false, true},
+  };
+  for (const auto& c : cases) {
+    cell.SetDataChanged(c.targetBefore);
+    source.SetRowChanged(c.rowBefore);
+    c.send();
+    EXPECT_EQ(source.GetRowChanged(), c.rowAfter) << c.what;
+  }
+  // Outside any call of the source a change marks the row.
+  source.SetRowChanged(false);
+  cell.SetDataChanged(true);
+  EXPECT_TRUE(source.GetRowChanged());
+  cell.SetDataSource(nullptr);
 }
 
 TEST(DataSource, BaseAnswersOfARowlessSource) {

@@ -2,6 +2,7 @@
 // column target, and a control's whole cycle of open, read, edit, write back and close.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "datatest.hpp"
@@ -214,6 +215,62 @@ TEST(DataTarget, ColumnTargetResolvesTwoTextsAndBindsItsTwoDataColumns) {
   list.SetDataFillSource(&source);
   EXPECT_FALSE(list.trackRow);
   EXPECT_EQ(list.fillSource, &source);
+}
+
+TEST(DataTarget, EveryOpenResolvesTheColumnTextsAgainstTheColumnsOfThatOpen) {
+  TableSource source;
+  Control owner("box", nullptr);
+  owner.Handle(DataOpenEvent);
+  WDataTargetCell cell(&owner);
+  WDataTargetColumn list(&owner);
+  cell.SetDataColumns(WString("Name"));
+  list.SetDataColumns(WString("Name, Id"));
+  list.SetDataFillColumns(WString("Total"));
+  cell.SetDataSource(&source);
+  list.SetDataSource(&source);
+  auto shown = [](const WDataValue& value) {
+    WString text;
+    value.GetCHAR(text);
+    return std::string(text.GetAnsiText() ? text.GetAnsiText() : "");
+  };
+  // The columns of each open; each column's value is its name in lower case.
+  const struct {
+    std::vector<const char*> columns;
+    const char *name, *id, *total;
+  } opens[] = {
+      {{"Id"}, "", "id", ""},  // "Name" is missing at the first open ("": no such column)
+      {{"Id", "Name"}, "name", "id", ""},
+      {{"Name", "Total", "Id"}, "name", "id", "total"},
+      {{"Total"}, "", "", "total"},
+      {{"Id", "Total", "Name"}, "name", "id", "total"},
+  };
+  for (const auto& o : opens) {
+    std::string where;
+    std::vector<std::string> values;
+    for (const char* column : o.columns) {
+      source.AddColumn(column);
+      where += std::string(column) + " ";
+      values.push_back(column);
+      for (char& c : values.back()) c = static_cast<char>(tolower(c));
+    }
+    std::vector<const char*> row;
+    for (const std::string& value : values) row.push_back(value.c_str());
+    source.AddRow(row);
+    source.MoveTo(0);
+    EXPECT_TRUE(source.DataOpen()) << where;
+    EXPECT_EQ(shown(cell.GetSourceValue()), o.name) << where;
+    ASSERT_TRUE(list.BindToSource(&source));
+    WDataValue text, item, fill;
+    ASSERT_TRUE(list.GetSourceValues(&text, &item));
+    ASSERT_TRUE(list.GetFillValues(&fill, nullptr));
+    EXPECT_EQ(shown(text), o.name) << where;
+    EXPECT_EQ(shown(item), o.id) << where;
+    EXPECT_EQ(shown(fill), o.total) << where;
+    source.DataClose();
+    source.Clear();
+  }
+  cell.SetDataSource(nullptr);
+  list.SetDataSource(nullptr);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Controls bound to a query: a text box shows the current row's long text, and a list box
 // filled with the rows selects the current row as the query moves and moves the query when
-// the user selects.
+// the user selects; both find their columns again when the query opens with other columns.
 #include <gtest/gtest.h>
 #include <vexmol/wlistbox.hpp>
 #include <vexmol/wtextbox.hpp>
@@ -51,13 +51,13 @@ class BoundControls : public ::testing::TestWithParam<const char*> {
     text.SetDataSource(nullptr);
     list.SetDataSource(nullptr);
   }
-  // Opens the query and fills the list box with every row, each record carrying the row's
-  // number; the fill ends with a record of no row.
-  void OpenAndFill(WULong rowset) {
+  // Opens the query with the select list and fills the list box with every row, each record
+  // carrying the row's number; the fill ends with a record of no row.
+  void OpenAndFill(WULong rowset, const std::string& columns = "k, note") {
     q.Close();
     q.SetCursorType(3);
     q.SetRowsetSize(rowset);
-    q.SetSQL(WString(("SELECT k, note FROM " + table + " ORDER BY k").c_str()));
+    q.SetSQL(WString(("SELECT " + columns + " FROM " + table + " ORDER BY k").c_str()));
     ASSERT_TRUE(q.Open());
     for (WULong row = 1; q.Move(0, false, kNext); ++row) {
       ASSERT_EQ(q.GetCurrentRow(), row);
@@ -65,10 +65,11 @@ class BoundControls : public ::testing::TestWithParam<const char*> {
     }
     q.DataAvailable(0, 0, 4, -1, nullptr);
   }
-  std::string Shown() const {
-    WString shown = text.GetText();
+  static std::string Shown(const WWindow& box) {
+    WString shown = box.GetText();
     return shown.GetAnsiText() ? shown.GetAnsiText() : "";
   }
+  std::string Shown() const { return Shown(text); }
   // What a user's selection of an item tells the list box.
   void UserSelects(WInt index) {
     SendMessageA(list.GetHandle(), LB_SETCURSEL, index, 0);
@@ -123,6 +124,44 @@ TEST_P(BoundControls, ListBoxFollowsTheCurrentRowAndTextBoxShowsItsLongText) {
     q.Close();
     EXPECT_EQ(list.GetCount(), 0) << where;
   }
+}
+
+TEST_P(BoundControls, ControlsFindTheirColumnsAgainWhenTheQueryOpensWithOtherColumns) {
+  // The fixture's text box and list box show "note"; this text box shows "k".
+  WTextBox key;
+  ASSERT_TRUE(key.Create(&parent, WRect(RECT{170, 40, 390, 64}), ""));
+  ASSERT_TRUE(key.SetDataSource(&q) && key.SetDataColumns("k"));
+  const std::string note = RowText(1, lengths[0]);
+  const struct {
+    const char* columns;
+    bool hasNote, hasKey;
+  } opens[] = {
+      {"note", true, false},  // "k" is missing at the first open
+      {"k, note", true, true}, {"note, k", true, true}, {"k", false, true}, {"note, k", true, true},
+  };
+  for (const auto& o : opens) {
+    OpenAndFill(1, o.columns);
+    ASSERT_TRUE(q.Move(0, true, kFirst)) << o.columns;
+    EXPECT_EQ(Shown(), o.hasNote ? note : "") << o.columns;
+    EXPECT_EQ(Shown(key), o.hasKey ? "1" : "") << o.columns;
+    ASSERT_EQ(list.GetCount(), kRows) << o.columns;
+    WString item = list.GetText(0);
+    EXPECT_EQ(std::string(item.GetAnsiText() ? item.GetAnsiText() : ""), o.hasNote ? note : "")
+        << o.columns;
+  }
+  q.Close();
+  key.SetDataSource(nullptr);
+}
+
+TEST_P(BoundControls, OnlyAnEditMarksTheQuerysRowChangedAndTheNextMoveClearsIt) {
+  OpenAndFill(1);
+  for (int type : {kFirst, kNext, kLast, kPrior}) {
+    ASSERT_TRUE(q.Move(0, true, type)) << type;
+    EXPECT_FALSE(q.GetRowChanged()) << "move " << type;
+    SendMessageA(text.GetHandle(), WM_CHAR, 'x', 0);
+    EXPECT_TRUE(q.GetRowChanged()) << "edit after move " << type;
+  }
+  q.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, BoundControls, ::testing::Values("sqlite", "pg"));
