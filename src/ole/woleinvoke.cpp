@@ -390,8 +390,9 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
   UINT argumentError = 0;
   HRESULT answer = _dispatch->Invoke(memberId, IID_NULL, _locale, flags, &params, &result,
                                      &exception, &argumentError);
-  // What a call made meanwhile left goes; the last outcome is this call's.
-  ClearResult();
+  // What a call made meanwhile left goes (only such a call sets the called flag before this
+  // one returns); the last outcome is this call's.
+  if (_called) ClearResult();
   _result = result;
   _exception = exception;
   _resultType = resultType;
