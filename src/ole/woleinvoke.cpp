@@ -154,13 +154,17 @@ WBool WOleInvokeHelper::Release() {
   return true;
 }
 
-void WOleInvokeHelper::ClearResult() {
-  _preCall = 0;
-  _called = 0;
+void WOleInvokeHelper::FreeOutcome() {
   Empty(_result);
   if (_exception.bstrSource) SysFreeString(_exception.bstrSource);
   if (_exception.bstrDescription) SysFreeString(_exception.bstrDescription);
   if (_exception.bstrHelpFile) SysFreeString(_exception.bstrHelpFile);
+}
+
+void WOleInvokeHelper::ClearResult() {
+  _preCall = 0;
+  _called = 0;
+  FreeOutcome();
   memset(&_exception, 0, sizeof(_exception));
 }
 
@@ -384,15 +388,14 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
   // The server may call this engine again before it answers (an event handler, a message
   // pumped during the call): this call's outcome is kept apart until it returns.
   VARIANT result;
-  VariantInit(&result);
-  result.llVal = 0;
+  memset(&result, 0, sizeof(result));
   EXCEPINFO exception = {};
   UINT argumentError = 0;
   HRESULT answer = _dispatch->Invoke(memberId, IID_NULL, _locale, flags, &params, &result,
                                      &exception, &argumentError);
-  // What a call made meanwhile left goes (only such a call sets the called flag before this
-  // one returns); the last outcome is this call's.
-  if (_called) ClearResult();
+  // The previous outcome goes, or what a call made meanwhile left; the last is this call's.
+  FreeOutcome();
+  _preCall = 0;
   _result = result;
   _exception = exception;
   _resultType = resultType;
@@ -401,7 +404,8 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
   _called = 1;
   if (FAILED(answer)) return false;
   _errorKind = 0;
-  return ConvertResult(resultType);
+  // The common answer is already of the asked type.
+  return resultType == _result.vt || resultType == VT_EMPTY || ConvertResult(resultType);
 }
 
 WBool WOleInvokeHelper::ConvertResult(VARTYPE type) {
@@ -447,7 +451,9 @@ DISPID propertyPutId = DISPID_PROPERTYPUT;
 }
 
 WBool WOleInvokeHelper::StartCall() {
-  ClearResult();
+  // The last outcome no longer counts; what it holds is freed once this call has its own
+  // (CallInvoke), or by ClearResult.
+  _called = 0;
   _preCall = 1;
   _errorKind = 3;
   if (_dispatch) return true;

@@ -70,6 +70,8 @@ class WOleInvokeHelper {
   WBool ConvertResult(VARTYPE type);
   // A call that failed at its result: the HRESULT kept, no argument named.
   WBool FailResult(HRESULT hr);
+  // Frees the kept result and exception texts; the fields are overwritten or zeroed next.
+  void FreeOutcome();
   void FreeArguments(DISPPARAMS& params);
   void Finish(WVariant* result);
   // fill: every slot starts as a missing argument.

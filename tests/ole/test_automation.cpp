@@ -355,11 +355,12 @@ namespace {
 // driving it, as an event handler or a message pumped during the call does.
 class CallingBack : public IDispatch {
  public:
-  enum Member { Number = 1, Real, Word };
+  enum { Number = 1, Real, Word };
 
   // The call made back during the next call of another member.
   void CallBackDuringNextCall(WOleDispatchHelper* h, DISPID member, WVarType type) {
     helper = h;
+    callBack = true;
     inner = member;
     innerType = type;
   }
@@ -388,13 +389,15 @@ class CallingBack : public IDispatch {
   }
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
                       UINT*) override {
-    if (inner && id != inner) {
+    if (callBack && id != inner) {
       DISPID member = inner;
-      inner = 0;
+      callBack = false;
       void* storage = innerType == VT_R8     ? static_cast<void*>(&innerReal)
                       : innerType == VT_BSTR ? static_cast<void*>(&innerWord)
                                              : static_cast<void*>(&innerNumber);
-      innerAnswer = helper->Method(member, 0, nullptr, innerType, storage);
+      // Member 0: a call that fails before it reaches the object (a value without its type).
+      innerAnswer = member ? helper->Method(member, 0, nullptr, innerType, storage)
+                           : helper->Method(CallingBack::Number, 1, nullptr, innerType, storage, 1L);
     }
     if (!result) return S_OK;
     VariantInit(result);
@@ -418,6 +421,7 @@ class CallingBack : public IDispatch {
 
   LONG refs = 1;
   WOleDispatchHelper* helper = nullptr;
+  bool callBack = false;
   DISPID inner = 0;
   WVarType innerType = VT_EMPTY;
   WBool innerAnswer = false;
@@ -429,20 +433,25 @@ class CallingBack : public IDispatch {
 }  // namespace
 
 // The outer call stores its result as it asked, whatever the call made during it asked and
-// answered; the words after each result stay untouched.
+// answered; the words after each result stay untouched, and the last outcome is the outer one.
 TEST_F(CalcTest, ACallMadeDuringACallLeavesTheOuterResultItsOwn) {
+  const DISPID refused = 77;  // the object answers DISP_E_MEMBERNOTFOUND
   struct {
-    CallingBack::Member outer;
+    DISPID outer;
     WVarType outerType;
-    DISPID inner;
+    DISPID inner;  // 0: a call that fails before it reaches the object
     WVarType innerType;
     WBool innerAnswer;
+    WLong outerKind;
   } cases[] = {
-      {CallingBack::Number, VT_I4, CallingBack::Real, VT_R8, true},
-      {CallingBack::Number, VT_I4, CallingBack::Word, VT_BSTR, true},
-      {CallingBack::Word, VT_BSTR, CallingBack::Real, VT_R8, true},
-      {CallingBack::Word, VT_BSTR, CallingBack::Number, VT_I4, true},
-      {CallingBack::Number, VT_I4, 99, VT_BSTR, false},  // the inner call fails
+      {CallingBack::Number, VT_I4, CallingBack::Real, VT_R8, true, 0},
+      {CallingBack::Number, VT_I4, CallingBack::Word, VT_BSTR, true, 0},
+      {CallingBack::Word, VT_BSTR, CallingBack::Real, VT_R8, true, 0},
+      {CallingBack::Word, VT_BSTR, CallingBack::Number, VT_I4, true, 0},
+      {CallingBack::Number, VT_I4, refused, VT_BSTR, false, 0},
+      {CallingBack::Word, VT_BSTR, 0, VT_I4, false, 0},
+      {refused, VT_I4, CallingBack::Real, VT_R8, true, 11},
+      {refused, VT_BSTR, 0, VT_I4, false, 11},
   };
   const long guard = 0x5A5A5A5A;
   for (const auto& c : cases) {
@@ -457,28 +466,31 @@ TEST_F(CalcTest, ACallMadeDuringACallLeavesTheOuterResultItsOwn) {
         long afterWord;
       } out = {-1, guard, WString("before"), guard};
       void* result = c.outerType == VT_I4 ? static_cast<void*>(&out.number) : &out.word;
-      EXPECT_TRUE(helper.Method(c.outer, 0, nullptr, c.outerType, result)) << c.outer << c.inner;
-      EXPECT_EQ(out.afterNumber, guard) << c.outer << c.inner;
-      EXPECT_EQ(out.afterWord, guard) << c.outer << c.inner;
-      if (c.outerType == VT_I4)
-        EXPECT_EQ(out.number, 1234) << c.inner;
-      else
-        EXPECT_STREQ(out.word.GetAnsiText(), "a word") << c.inner;
+      const bool answers = c.outerKind == 0;
+      EXPECT_EQ(helper.Method(c.outer, 0, nullptr, c.outerType, result), answers)
+          << c.outer << " " << c.inner;
+      EXPECT_EQ(out.afterNumber, guard) << c.outer << " " << c.inner;
+      EXPECT_EQ(out.afterWord, guard) << c.outer << " " << c.inner;
+      EXPECT_EQ(out.number, answers && c.outerType == VT_I4 ? 1234 : -1) << c.inner;
+      EXPECT_STREQ(out.word.GetAnsiText(), answers && c.outerType == VT_BSTR ? "a word" : "before")
+          << c.inner;
 
       // The last call is the outer one: its type, its result and its record.
-      EXPECT_EQ(helper.GetLastResultType(), c.outerType) << c.outer << c.inner;
-      WVariant last = helper.GetLastResult();
-      EXPECT_EQ(last.GetType(), c.outerType == VT_I4 ? VT_I4 : VT_BSTR) << c.outer << c.inner;
-      EXPECT_EQ(helper.GetErrorInfo().errorKind, 0) << c.outer << c.inner;
+      EXPECT_EQ(helper.GetLastResultType(), c.outerType) << c.outer << " " << c.inner;
+      EXPECT_EQ(helper.GetLastResult().GetType(), answers ? c.outerType : VT_EMPTY)
+          << c.outer << " " << c.inner;
+      WOleAutomationErrorInfo info = helper.GetErrorInfo();
+      EXPECT_EQ(info.errorKind, c.outerKind) << c.outer << " " << c.inner;
+      EXPECT_EQ(info.hresult, answers ? S_OK : DISP_E_MEMBERNOTFOUND) << c.outer << " " << c.inner;
 
       // The inner call got its own answer.
-      EXPECT_EQ(object.innerAnswer, c.innerAnswer) << c.outer << c.inner;
+      EXPECT_EQ(object.innerAnswer, c.innerAnswer) << c.outer << " " << c.inner;
       if (c.innerAnswer && c.innerType == VT_R8) EXPECT_DOUBLE_EQ(object.innerReal, 3.25);
       if (c.innerAnswer && c.innerType == VT_I4) EXPECT_EQ(object.innerNumber, 1234);
       if (c.innerAnswer && c.innerType == VT_BSTR)
         EXPECT_STREQ(object.innerWord.GetAnsiText(), "a word");
     }
-    EXPECT_EQ(object.refs, 1) << c.outer << c.inner;
+    EXPECT_EQ(object.refs, 1) << c.outer << " " << c.inner;
   }
 }
 
