@@ -393,8 +393,9 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
   UINT argumentError = 0;
   HRESULT answer = _dispatch->Invoke(memberId, IID_NULL, _locale, flags, &params, &result,
                                      &exception, &argumentError);
-  // The previous outcome goes, or what a call made meanwhile left; the last is this call's.
-  FreeOutcome();
+  // What a call made meanwhile left goes (only such a call sets the called flag before this
+  // one returns); the last outcome is this call's.
+  if (_called) FreeOutcome();
   _preCall = 0;
   _result = result;
   _exception = exception;
@@ -451,9 +452,7 @@ DISPID propertyPutId = DISPID_PROPERTYPUT;
 }
 
 WBool WOleInvokeHelper::StartCall() {
-  // The last outcome no longer counts; what it holds is freed once this call has its own
-  // (CallInvoke), or by ClearResult.
-  _called = 0;
+  ClearResult();
   _preCall = 1;
   _errorKind = 3;
   if (_dispatch) return true;
