@@ -396,7 +396,7 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
   // What a call made meanwhile left goes (only such a call sets the called flag before this
   // one returns); the last outcome is this call's.
   if (_called) FreeOutcome();
-  _preCall = 0;
+  _preCall = 0;  // also after one that failed before its server
   _result = result;
   _exception = exception;
   _resultType = resultType;
