@@ -44,7 +44,9 @@ class VXM_API WOleAutomationErrorInfo {
 // WString*, a variant as a WVariant*, a double, date or currency in two 32-bit slots, a
 // float as its 32-bit pattern. A result pointer points to storage of the result type (a
 // WString for VT_BSTR, a WVariant for VT_VARIANT); an interface result comes with one
-// reference for the caller.
+// reference for the caller. The result is converted to the result type; one that cannot be
+// (or a decimal asked as a variant) fails the call with the conversion's HRESULT in the error
+// record, parameter index -1, and the storage is left as it was.
 class VXM_API WOleDispatchHelper : public WObject {
   W_CLASS_IDENTITY(WOleDispatchHelper)
  public:

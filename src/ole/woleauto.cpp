@@ -18,6 +18,14 @@ WWindow* AutomationErrorOwner() {
 
 WString* CopyOf(const WString* s) { return s ? new WString(*s, true) : nullptr; }
 
+// The end of every call: the result stored as the call asked, a failure shown as the thread
+// asks.
+WBool Outcome(WOleInvokeHelper& engine, WBool ok, void* result, WVarType resultType) {
+  if (ok && result) ok = engine.AssignResult(result, resultType);
+  if (!ok) engine.ShowError(false);
+  return ok;
+}
+
 }  // namespace
 
 // ---- WExceptionInfo ----------------------------------------------------------------------
@@ -186,11 +194,9 @@ WBool WOleDispatchHelper::InvokeList(WMemberID id, WDispatchFlag flags, unsigned
                                      WVarType* types, WVarType resultType, void* result,
                                      char* arguments) {
   if (!_engine) return false;
-  if (!_engine->InvokeHelper(id, flags, -1, count, types, resultType, nullptr, &arguments)) {
-    _engine->ShowError(false);
-    return false;
-  }
-  return result ? _engine->AssignResult(result, _engine->GetLastResultType()) : true;
+  return Outcome(
+      *_engine, _engine->InvokeHelper(id, flags, -1, count, types, resultType, nullptr, &arguments),
+      result, resultType);
 }
 
 WBool WOleDispatchHelper::Invoke(WMemberID id, WDispatchFlag flags, unsigned count, WVarType* types,
@@ -205,11 +211,8 @@ WBool WOleDispatchHelper::Invoke(WMemberID id, WDispatchFlag flags, unsigned cou
 WBool WOleDispatchHelper::Invoke(WMemberID id, WDispatchFlag flags, WVarType resultType,
                                  void* result, WOleParmList& parms) {
   if (!_engine) return false;
-  if (!_engine->InvokeParmList(id, flags, nullptr, resultType, parms)) {
-    _engine->ShowError(false);
-    return false;
-  }
-  return result ? _engine->AssignResult(result, resultType) : true;
+  return Outcome(*_engine, _engine->InvokeParmList(id, flags, nullptr, resultType, parms), result,
+                 resultType);
 }
 
 WBool WOleDispatchHelper::Method(WMemberID id, unsigned count, WVarType* types, WVarType resultType,
@@ -224,12 +227,10 @@ WBool WOleDispatchHelper::Method(WMemberID id, unsigned count, WVarType* types, 
 
 WBool WOleDispatchHelper::PropertyGet(WMemberID id, WVarType resultType, void* result) {
   if (!_engine) return false;
-  if (!_engine->InvokeHelper(id, DISPATCH_PROPERTYGET, -1, 0, nullptr, resultType, nullptr,
-                             nullptr)) {
-    _engine->ShowError(false);
-    return false;
-  }
-  return result ? _engine->AssignResult(result, resultType) : true;
+  return Outcome(
+      *_engine,
+      _engine->InvokeHelper(id, DISPATCH_PROPERTYGET, -1, 0, nullptr, resultType, nullptr, nullptr),
+      result, resultType);
 }
 
 WBool WOleDispatchHelper::PropertyPut(WMemberID id, WVarType type, ...) {

@@ -154,13 +154,17 @@ WBool WOleInvokeHelper::Release() {
   return true;
 }
 
-void WOleInvokeHelper::ClearResult() {
-  _preCall = 0;
-  _called = 0;
+void WOleInvokeHelper::FreeOutcome() {
   Empty(_result);
   if (_exception.bstrSource) SysFreeString(_exception.bstrSource);
   if (_exception.bstrDescription) SysFreeString(_exception.bstrDescription);
   if (_exception.bstrHelpFile) SysFreeString(_exception.bstrHelpFile);
+}
+
+void WOleInvokeHelper::ClearResult() {
+  _preCall = 0;
+  _called = 0;
+  FreeOutcome();
   memset(&_exception, 0, sizeof(_exception));
 }
 
@@ -381,18 +385,48 @@ WBool WOleInvokeHelper::NamesToDispIDs(const WOleParmList& parms, const Function
 WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& params,
                                    VARTYPE resultType) {
   _preCall = 0;
+  // The server may call this engine again before it answers (an event handler, a message
+  // pumped during the call): this call's outcome is kept apart until it returns.
+  VARIANT result;
+  memset(&result, 0, sizeof(result));
+  EXCEPINFO exception = {};
+  UINT argumentError = 0;
+  HRESULT answer = _dispatch->Invoke(memberId, IID_NULL, _locale, flags, &params, &result,
+                                     &exception, &argumentError);
+  // What a call made meanwhile left goes (only such a call sets the called flag before this
+  // one returns); the last outcome is this call's.
+  if (_called) FreeOutcome();
+  _preCall = 0;  // also after one that failed before its server
+  _result = result;
+  _exception = exception;
   _resultType = resultType;
-  _argumentError = 0;
-  _lastResult = _dispatch->Invoke(memberId, IID_NULL, _locale, flags, &params, &_result,
-                                  &_exception, &_argumentError);
+  _lastResult = answer;
+  _argumentError = params.cArgs != 0 ? params.cArgs - argumentError - 1 : argumentError;
   _called = 1;
-  if (params.cArgs != 0) _argumentError = params.cArgs - _argumentError - 1;
-  if (FAILED(_lastResult)) return false;
+  if (FAILED(answer)) return false;
   _errorKind = 0;
-  if (_result.vt != VT_EMPTY && resultType != VT_EMPTY && resultType != VT_VARIANT &&
-      _result.vt != resultType)
-    VariantChangeType(&_result, &_result, 0, resultType);
+  // The common answer is already of the asked type.
+  return resultType == _result.vt || resultType == VT_EMPTY || ConvertResult(resultType);
+}
+
+WBool WOleInvokeHelper::ConvertResult(VARTYPE type) {
+  if (type == VT_EMPTY || _result.vt == type || _result.vt == VT_EMPTY) return true;
+  if (type == VT_VARIANT)
+    return WVariantTypeIsValid(_result.vt) ? true : FailResult(DISP_E_BADVARTYPE);
+  VARIANT changed;
+  VariantInit(&changed);
+  HRESULT hr = VariantChangeType(&changed, &_result, 0, type);
+  if (FAILED(hr)) return FailResult(hr);
+  Empty(_result);
+  _result = changed;
   return true;
+}
+
+WBool WOleInvokeHelper::FailResult(HRESULT hr) {
+  _lastResult = hr;
+  // Not an argument: the result.
+  _argumentError = static_cast<UINT>(-1);
+  return false;
 }
 
 void WOleInvokeHelper::FreeArguments(DISPPARAMS& params) {
@@ -510,7 +544,6 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
         _errorKind = 11;
         return false;
       }
-      resultType = row->resultType;
       if (static_cast<WLong>(positional) > row->paramCount) {
         _errorKind = 5;
         return false;
@@ -536,11 +569,7 @@ WBool WOleInvokeHelper::InvokeParmList(DISPID memberId, WORD flags, WVariant* re
     if (parms.GetParmCount() == -1) {
       if (!_typeInfoLoaded && !LoadTypeInfo(false)) return false;
       // Properties are variable descriptions of a dispinterface, or property functions.
-      if (VariableRow* v = FindVariableRow(memberId)) {
-        resultType = v->type;
-      } else if (FunctionRow* f = FindFunctionRow(memberId, true)) {
-        if (!(flags & put)) resultType = f->resultType;
-      } else {
+      if (!FindVariableRow(memberId) && !FindFunctionRow(memberId, true)) {
         _errorKind = 11;
         return false;
       }
@@ -600,7 +629,7 @@ void WOleInvokeHelper::GetLastResult(WVariant& out) const {
   }
 }
 
-WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) const {
+WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) {
   // The common answers, stored as they are: a number of the asked type.
   if (_called && out && type == _result.vt) {
     switch (type) {
@@ -621,14 +650,18 @@ WBool WOleInvokeHelper::AssignResult(void* out, VARTYPE type) const {
         break;
     }
   }
+  WBool stored;
   if (type == VT_VARIANT || !_called) {
     WVariant copy;
     GetLastResult(copy);
-    return copy.Assign(out, type);
+    stored = copy.Assign(out, type);
+  } else {
+    // A view of the kept result: Assign copies texts and references interfaces for the caller.
+    WVariant view(_result);
+    stored = view.Assign(out, type);
   }
-  // A view of the kept result: Assign copies texts and references interfaces for the caller.
-  WVariant view(_result);
-  return view.Assign(out, type);
+  // No storage of that type (a decimal, a byte ...): nothing was written.
+  return stored || !_called ? stored : FailResult(DISP_E_BADVARTYPE);
 }
 
 WLong WOleInvokeHelper::GetErrorKind() const {

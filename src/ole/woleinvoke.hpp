@@ -43,8 +43,9 @@ class WOleInvokeHelper {
   WBool IDofName(const WString& name, DISPID& memberId);
 
   void GetLastResult(WVariant& out) const;
-  // Stores the last result at out as type, as WVariant::Assign does.
-  WBool AssignResult(void* out, VARTYPE type) const;
+  // Stores the last result at out as type, as WVariant::Assign does; a type it cannot store
+  // fails the call with DISP_E_BADVARTYPE and writes nothing.
+  WBool AssignResult(void* out, VARTYPE type);
   VARTYPE GetLastResultType() const { return _called ? _resultType : VARTYPE(VT_EMPTY); }
   WLong GetErrorKind() const;
   void GetErrorInfo(WOleAutomationErrorInfo& out) const;
@@ -63,6 +64,14 @@ class WOleInvokeHelper {
                        int limit);
   WBool NamesToDispIDs(const WOleParmList& parms, const FunctionRow& row, DISPID* ids);
   WBool CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& params, VARTYPE resultType);
+  // Makes the kept result the type the caller asked for (none, or any variant the library
+  // holds, for VT_EMPTY and VT_VARIANT); a result that cannot be made so fails the call and
+  // stays as the server gave it.
+  WBool ConvertResult(VARTYPE type);
+  // A call that failed at its result: the HRESULT kept, no argument named.
+  WBool FailResult(HRESULT hr);
+  // Frees the kept result and exception texts; the fields are overwritten or zeroed next.
+  void FreeOutcome();
   void FreeArguments(DISPPARAMS& params);
   void Finish(WVariant* result);
   // fill: every slot starts as a missing argument.

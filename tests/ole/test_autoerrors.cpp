@@ -289,3 +289,108 @@ TEST_F(CalcTest, ParameterListsThatNeedTypeInformationFailWithoutIt) {
   }
   EXPECT_EQ(bare.refs, 1);
 }
+
+namespace {
+
+VARIANT DecimalOf(double d) {
+  VARIANT v;
+  VariantInit(&v);
+  VarDecFromR8(d, &v.decVal);
+  v.vt = VT_DECIMAL;  // after the value: a DECIMAL's first word is the variant's type
+  return v;
+}
+
+}  // namespace
+
+// A result that cannot be made the asked type fails the call with the conversion's HRESULT, the
+// server's answer kept as the last result and the caller's storage untouched.
+TEST_F(CalcTest, AResultThatCannotBeConvertedFailsTheCallAndKeepsTheStorage) {
+  // The first run loads what OLE keeps for the process (the dictionary's type library).
+  oletest::CalcServer* srv = server;
+  CountedSecondRun([srv] {
+    std::unique_ptr<WOleDispatchHelper> calc(NewCalc(*srv));
+    ASSERT_TRUE(calc);
+    IDispatch* d = oletest::NewDictionary();
+    ASSERT_NE(d, nullptr);
+    WOleDispatchHelper dict(static_cast<const _wWPIDispatch*>(d), true, false);
+    WMemberID add = 0, item = 0;
+    ASSERT_TRUE(dict.IDofName(WString("Add"), add));
+    ASSERT_TRUE(dict.IDofName(WString("Item"), item));
+    WVariant key("key"), cafe(WString("caf\xe9 text"));
+    WVarType two[2] = {VT_VARIANT, VT_VARIANT};
+    ASSERT_TRUE(dict.Method(add, 2, two, VT_EMPTY, nullptr, &key, &cafe));
+
+    WVarType one[1] = {VT_VARIANT};
+    WVariant big(WString("99999999999")), large(WString("70000")), decimal(DecimalOf(12.75));
+    auto echo = [&](WVariant& v) {
+      return [&](WVarType t, void* out) { return calc->Method(VXCALC_ECHO, 1, one, t, out, &v); };
+    };
+    struct Case {
+      const char* what;
+      WOleDispatchHelper* helper;
+      std::function<WBool(WVarType, void*)> call;
+      WVarType asked;
+      HRESULT hr;
+      WLong kind;
+      VARTYPE kept;  // the last result: the server's answer
+    } cases[] = {
+        {"dictionary item of text as VT_I4", &dict,
+         [&](WVarType t, void* out) {
+           return dict.Invoke(item, WDispatchPropertyGet, 1, one, t, out, &key);
+         },
+         VT_I4, DISP_E_TYPEMISMATCH, 14, VT_BSTR},
+        {"text as VT_R8", calc.get(), echo(cafe), VT_R8, DISP_E_TYPEMISMATCH, 14, VT_BSTR},
+        {"text as VT_DISPATCH", calc.get(), echo(cafe), VT_DISPATCH, DISP_E_TYPEMISMATCH, 14,
+         VT_BSTR},
+        {"text as VT_BOOL", calc.get(), echo(cafe), VT_BOOL, DISP_E_TYPEMISMATCH, 14, VT_BSTR},
+        {"too large for VT_I4", calc.get(), echo(big), VT_I4, DISP_E_OVERFLOW, 12, VT_BSTR},
+        {"too large for VT_I2", calc.get(), echo(large), VT_I2, DISP_E_OVERFLOW, 12, VT_BSTR},
+        {"text through a parameter list as VT_I4", calc.get(),
+         [&](WVarType t, void* out) {
+           WOleParmList parms;
+           parms.Add(0, cafe);
+           return calc->Invoke(VXCALC_CONCAT, WDispatchMethod, t, out, parms);
+         },
+         VT_I4, DISP_E_TYPEMISMATCH, 14, VT_BSTR},
+        // The library's variants hold no decimal: asked as a variant or as itself it is refused.
+        {"decimal as VT_VARIANT", calc.get(), echo(decimal), VT_VARIANT, DISP_E_BADVARTYPE, 9,
+         VT_EMPTY},
+        {"decimal as VT_DECIMAL", calc.get(), echo(decimal), VT_DECIMAL, DISP_E_BADVARTYPE, 9,
+         VT_EMPTY},
+        {"decimal as its own type", calc.get(), echo(decimal), VT_EMPTY, DISP_E_BADVARTYPE, 9,
+         VT_EMPTY},
+    };
+    const LONGLONG untouched = 0x1122334455667788LL;
+    for (const Case& c : cases) {
+      struct {
+        LONGLONG raw;
+        WVariant variant;
+      } out = {untouched, WVariant(WString("kept"))};
+      void* result = c.asked == VT_VARIANT ? static_cast<void*>(&out.variant) : &out.raw;
+      EXPECT_FALSE(c.call(c.asked, result)) << c.what;
+      EXPECT_EQ(out.raw, untouched) << c.what;
+      ASSERT_EQ(out.variant.GetType(), VT_BSTR) << c.what;
+      EXPECT_STREQ(static_cast<WString>(out.variant).GetAnsiText(), "kept") << c.what;
+      WOleAutomationErrorInfo info = c.helper->GetErrorInfo();
+      EXPECT_EQ(info.hresult, c.hr) << c.what;
+      EXPECT_EQ(info.errorKind, c.kind) << c.what;
+      EXPECT_EQ(info.parameterIndex, -1) << c.what;  // no argument: the result
+      EXPECT_EQ(c.helper->GetLastResult().GetType(), c.kept) << c.what;
+    }
+
+    // Shown as every failed call is when the thread asks for it.
+    WOleApplicationObject* app = WOleApplicationObject::GetOleApplicationObject();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->SetShowAutomationErrors(true));
+    {
+      BoxAnswerer answer(IDOK);
+      long n = 7;
+      EXPECT_FALSE(calc->Method(VXCALC_ECHO, 1, one, VT_I4, &n, &cafe));
+      BoxSeen seen = answer.Wait();
+      EXPECT_TRUE(seen.found);
+      EXPECT_EQ(seen.caption, "Automation Exception");
+      EXPECT_EQ(n, 7);
+    }
+    app->SetShowAutomationErrors(false);
+  });
+}

@@ -348,3 +348,185 @@ TEST_F(CalcTest, AnUnreadableValueFreesTheValuesReadBeforeIt) {
   }
   EXPECT_EQ(server->LastCall().invokes, invokes);
 }
+
+namespace {
+
+// An object of the test's own that, while it serves a call, makes one call back into the helper
+// driving it, as an event handler or a message pumped during the call does.
+class CallingBack : public IDispatch {
+ public:
+  enum { Number = 1, Real, Word };
+
+  // The call made back during the next call of another member.
+  void CallBackDuringNextCall(WOleDispatchHelper* h, DISPID member, WVarType type) {
+    helper = h;
+    callBack = true;
+    inner = member;
+    innerType = type;
+  }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    *info = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                      UINT*) override {
+    if (callBack && id != inner) {
+      DISPID member = inner;
+      callBack = false;
+      void* storage = innerType == VT_R8     ? static_cast<void*>(&innerReal)
+                      : innerType == VT_BSTR ? static_cast<void*>(&innerWord)
+                                             : static_cast<void*>(&innerNumber);
+      // Member 0: a call that fails before it reaches the object (a value without its type).
+      innerAnswer = member ? helper->Method(member, 0, nullptr, innerType, storage)
+                           : helper->Method(CallingBack::Number, 1, nullptr, innerType, storage, 1L);
+    }
+    if (!result) return S_OK;
+    VariantInit(result);
+    switch (id) {
+      case Number:
+        result->vt = VT_I4;
+        result->lVal = 1234;
+        return S_OK;
+      case Real:
+        result->vt = VT_R8;
+        result->dblVal = 3.25;
+        return S_OK;
+      case Word:
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(L"a word");
+        return S_OK;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+  LONG refs = 1;
+  WOleDispatchHelper* helper = nullptr;
+  bool callBack = false;
+  DISPID inner = 0;
+  WVarType innerType = VT_EMPTY;
+  WBool innerAnswer = false;
+  long innerNumber = 0;
+  double innerReal = 0;
+  WString innerWord;
+};
+
+}  // namespace
+
+// The outer call stores its result as it asked, whatever the call made during it asked and
+// answered; the words after each result stay untouched, and the last outcome is the outer one.
+TEST_F(CalcTest, ACallMadeDuringACallLeavesTheOuterResultItsOwn) {
+  const DISPID refused = 77;  // the object answers DISP_E_MEMBERNOTFOUND
+  struct {
+    DISPID outer;
+    WVarType outerType;
+    DISPID inner;  // 0: a call that fails before it reaches the object
+    WVarType innerType;
+    WBool innerAnswer;
+    WLong outerKind;
+  } cases[] = {
+      {CallingBack::Number, VT_I4, CallingBack::Real, VT_R8, true, 0},
+      {CallingBack::Number, VT_I4, CallingBack::Word, VT_BSTR, true, 0},
+      {CallingBack::Word, VT_BSTR, CallingBack::Real, VT_R8, true, 0},
+      {CallingBack::Word, VT_BSTR, CallingBack::Number, VT_I4, true, 0},
+      {CallingBack::Number, VT_I4, refused, VT_BSTR, false, 0},
+      {CallingBack::Word, VT_BSTR, 0, VT_I4, false, 0},
+      {refused, VT_I4, CallingBack::Real, VT_R8, true, 11},
+      {refused, VT_BSTR, 0, VT_I4, false, 11},
+  };
+  const long guard = 0x5A5A5A5A;
+  for (const auto& c : cases) {
+    CallingBack object;
+    {
+      WOleDispatchHelper helper(static_cast<const _wWPIDispatch*>(&object), false, false);
+      object.CallBackDuringNextCall(&helper, c.inner, c.innerType);
+      struct {
+        long number;
+        long afterNumber;
+        WString word;
+        long afterWord;
+      } out = {-1, guard, WString("before"), guard};
+      void* result = c.outerType == VT_I4 ? static_cast<void*>(&out.number) : &out.word;
+      const bool answers = c.outerKind == 0;
+      EXPECT_EQ(helper.Method(c.outer, 0, nullptr, c.outerType, result), answers)
+          << c.outer << " " << c.inner;
+      EXPECT_EQ(out.afterNumber, guard) << c.outer << " " << c.inner;
+      EXPECT_EQ(out.afterWord, guard) << c.outer << " " << c.inner;
+      EXPECT_EQ(out.number, answers && c.outerType == VT_I4 ? 1234 : -1) << c.inner;
+      EXPECT_STREQ(out.word.GetAnsiText(), answers && c.outerType == VT_BSTR ? "a word" : "before")
+          << c.inner;
+
+      // The last call is the outer one: its type, its result and its record.
+      EXPECT_EQ(helper.GetLastResultType(), c.outerType) << c.outer << " " << c.inner;
+      EXPECT_EQ(helper.GetLastResult().GetType(), answers ? c.outerType : VT_EMPTY)
+          << c.outer << " " << c.inner;
+      WOleAutomationErrorInfo info = helper.GetErrorInfo();
+      EXPECT_EQ(info.errorKind, c.outerKind) << c.outer << " " << c.inner;
+      EXPECT_EQ(info.hresult, answers ? S_OK : DISP_E_MEMBERNOTFOUND) << c.outer << " " << c.inner;
+
+      // The inner call got its own answer.
+      EXPECT_EQ(object.innerAnswer, c.innerAnswer) << c.outer << " " << c.inner;
+      if (c.innerAnswer && c.innerType == VT_R8) EXPECT_DOUBLE_EQ(object.innerReal, 3.25);
+      if (c.innerAnswer && c.innerType == VT_I4) EXPECT_EQ(object.innerNumber, 1234);
+      if (c.innerAnswer && c.innerType == VT_BSTR)
+        EXPECT_STREQ(object.innerWord.GetAnsiText(), "a word");
+    }
+    EXPECT_EQ(object.refs, 1) << c.outer << " " << c.inner;
+  }
+}
+
+// A decimal result comes as the number or the text asked for, by the system's own conversion.
+TEST_F(CalcTest, DecimalResultsComeConvertedToTheAskedType) {
+  Calc calc(*server);
+  VARIANT dec;
+  VariantInit(&dec);
+  ASSERT_EQ(VarDecFromR8(12.75, &dec.decVal), S_OK);
+  dec.vt = VT_DECIMAL;  // after the value: a DECIMAL's first word is the variant's type
+  VARIANT asText;
+  VariantInit(&asText);
+  ASSERT_EQ(VariantChangeType(&asText, &dec, 0, VT_BSTR), S_OK);
+  WVariant in(dec);
+  WVarType types[1] = {VT_VARIANT};
+
+  double real = 0;
+  ASSERT_TRUE(calc.helper.Method(VXCALC_ECHO, 1, types, VT_R8, &real, &in));
+  EXPECT_DOUBLE_EQ(real, 12.75);
+  EXPECT_EQ(calc.helper.GetLastResult().GetType(), VT_R8);
+  long whole = 0;
+  ASSERT_TRUE(calc.helper.Method(VXCALC_ECHO, 1, types, VT_I4, &whole, &in));
+  EXPECT_EQ(whole, 13);
+  WCurrency money;
+  money.int64 = 0;
+  ASSERT_TRUE(calc.helper.Method(VXCALC_ECHO, 1, types, VT_CY, &money, &in));
+  EXPECT_EQ(money.int64, 127500);
+  WString text;
+  ASSERT_TRUE(calc.helper.Method(VXCALC_ECHO, 1, types, VT_BSTR, &text, &in));
+  EXPECT_STREQ(text.GetUnicodeText(), asText.bstrVal);
+  VariantClear(&asText);
+
+  // Through a parameter list, as the caller asked rather than as the member is declared.
+  WOleParmList parms;
+  parms.Add(0, in);
+  real = 0;
+  ASSERT_TRUE(calc.helper.Invoke(VXCALC_ECHO, WDispatchMethod, VT_R8, &real, parms));
+  EXPECT_DOUBLE_EQ(real, 12.75);
+}
