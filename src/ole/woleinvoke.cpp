@@ -410,7 +410,9 @@ WBool WOleInvokeHelper::CallInvoke(DISPID memberId, WORD flags, DISPPARAMS& para
 }
 
 WBool WOleInvokeHelper::ConvertResult(VARTYPE type) {
-  if (type == VT_EMPTY || _result.vt == type || _result.vt == VT_EMPTY) return true;
+  // Empty and Null hold no value to convert: they are stored as zero or a null string.
+  if (type == VT_EMPTY || _result.vt == type || _result.vt == VT_EMPTY || _result.vt == VT_NULL)
+    return true;
   if (type == VT_VARIANT)
     return WVariantTypeIsValid(_result.vt) ? true : FailResult(DISP_E_BADVARTYPE);
   VARIANT changed;

@@ -530,3 +530,29 @@ TEST_F(CalcTest, DecimalResultsComeConvertedToTheAskedType) {
   ASSERT_TRUE(calc.helper.Invoke(VXCALC_ECHO, WDispatchMethod, VT_R8, &real, parms));
   EXPECT_DOUBLE_EQ(real, 12.75);
 }
+
+// A server's Null (a database field, an unset property) has no value to convert: asked as a
+// number or as text it comes as zero or a null string, as an empty result does, and the call
+// answers true.
+TEST_F(CalcTest, NullResultsComeAsZeroOrANullString) {
+  Calc calc(*server);
+  VARIANT null;
+  VariantInit(&null);
+  null.vt = VT_NULL;
+  WVariant in(null);
+  WVarType types[1] = {VT_VARIANT};
+  for (WVarType asked : {VT_I4, VT_R8, VT_BSTR}) {
+    SCOPED_TRACE(asked);
+    WString text("left over");
+    long long number = 0x5A5A5A5A5A5A5A5ALL;
+    void* out = asked == VT_BSTR ? static_cast<void*>(&text) : static_cast<void*>(&number);
+    ASSERT_TRUE(calc.helper.Method(VXCALC_ECHO, 1, types, asked, out, &in));
+    EXPECT_EQ(calc.helper.GetLastResult().GetType(), VT_NULL);
+    if (asked == VT_BSTR)
+      EXPECT_TRUE(text.GetNull());
+    else if (asked == VT_I4)
+      EXPECT_EQ(static_cast<long>(number & 0xFFFFFFFF), 0);
+    else
+      EXPECT_EQ(number, 0);
+  }
+}
