@@ -555,6 +555,19 @@ WBool WOleEmbeddedObject::CreateStaticFromData(IStorage* s, IDataObject* data, F
 WBool WOleEmbeddedObject::LoadObject(IStorage* s, IStorage* source, const WOleObjectRecord& record,
                                      WBool apply) {
   if (created || !s) return false;
+  // From the container document itself the record must name a sub-storage of
+  // its own that is there: OpenStorage would make an empty one.
+  if (!source || source == s) {
+    IStorage* probe = nullptr;
+    if (record.id < 1 || record.id > 0x7FFE || !site || site->ObjectIDInUse(record.id, this) ||
+        FAILED(s->OpenStorage(StorageName(record.id).GetUnicodeText(), nullptr,
+                              STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0,
+                              &probe))) {
+      ShowFailure("OLE2 Load Object From File", "Could not instantiate object.");
+      return false;
+    }
+    probe->Release();
+  }
   id = record.id;
   if (apply) {
     options = record.options;
