@@ -153,6 +153,8 @@ class VXM_API WOleEmbeddedObject_IAS : public WIAdviseSink {
  public:
   WOleEmbeddedObject_IAS(WOleEmbeddedObject* object, IUnknown* outer);
   STDMETHOD_(void, OnViewChange)(DWORD aspect, LONG index) override;
+  STDMETHOD_(void, OnDataChange)(FORMATETC* format, STGMEDIUM* medium) override;
+  STDMETHOD_(void, OnSave)() override;
   WOleEmbeddedObject* object;
 };
 

@@ -1,13 +1,14 @@
 // The container site: the container document (a compound file with the object
 // list and one sub-storage per object), the ordered object list and the links
 // of the document.
+#include <vexmol/werror.hpp>
 #include <vexmol/wform.hpp>
 #include <vexmol/woleapp.hpp>
 #include <vexmol/wolecontainer.hpp>
 #include <vexmol/woleembed.hpp>
 #include <vexmol/woleinplace.hpp>
-#include <vexmol/wolexfer.hpp>
 #include <vexmol/woleutil.hpp>
+#include <vexmol/wolexfer.hpp>
 
 #include "vxinternal.hpp"
 
@@ -204,6 +205,9 @@ WBool WOleEmbeddedObjectHandler::Initialize(const WString* path) {
     linkContainer->SetSite(this);
     linkContainer->AddRef();
   }
+  // Closing the former document and loading this one changed nothing of it;
+  // links brought up to date do.
+  modified = false;
   UpdateLinks();
   return true;
 }
@@ -359,6 +363,11 @@ WBool WOleEmbeddedObjectHandler::Save(const WString* path) {
   WString type(VxOleDocumentUserType());
   LPOLESTR typeText = const_cast<LPOLESTR>(type.GetUnicodeText());
   WBool saveAs = path && !path->GetEmpty() && WString::Compare(*path, docPath, false) != 0;
+  // An untitled document lives in a temporary file that goes with it.
+  if (!saveAs && docPath.GetEmpty()) {
+    WError::SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   if (saveAs) {
     IStorage* created = nullptr;
     if (FAILED(StgCreateDocfile(
@@ -493,6 +502,7 @@ void WOleEmbeddedObjectHandler::ReleaseObject(WOleEmbeddedObject* object, WBool 
 void WOleEmbeddedObjectHandler::DeleteObject(WOleEmbeddedObject* object, WBool deleteWOleObject) {
   RemoveObject(object);
   ReleaseObject(object, true, deleteWOleObject);
+  modified = true;
   PostUpdate();
 }
 

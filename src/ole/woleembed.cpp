@@ -469,6 +469,7 @@ WBool CreateStep(WOleEmbeddedObject* self, IStorage* storage, FORMATETC* fmt, HG
   self->created = true;
   self->Invalidate(true, false);
   if (self->site) {
+    self->site->SetDirty(true);
     self->site->PostUpdate();
     if (select) self->site->SelectObject(self);
   }
@@ -722,7 +723,10 @@ WBool WOleEmbeddedObject::AttachObject(IUnknown* unknown, const FORMATETC* fmt, 
 
 void WOleEmbeddedObject::Destroy() {
   if (!loaded) return;
-  if (site) site->RemoveObject(this);
+  if (site) {
+    site->RemoveObject(this);
+    site->SetDirty(true);
+  }
   Close(true, true);
 }
 
@@ -1018,7 +1022,10 @@ WBool WOleEmbeddedObject::LoadFromStorage(WOleIContainer* c, IStorage* source, W
   if (records) CoTaskMemFree(records);
   if (site) {
     site->SelectObject(ok ? this : nullptr);
-    if (ok) site->PostUpdate();
+    if (ok) {
+      site->SetDirty(true);
+      site->PostUpdate();
+    }
   }
   return ok;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <functional>
 
+#include <vexmol/werror.hpp>
+
 #include "embedtest.hpp"
 
 using namespace embedtest;
@@ -359,6 +361,129 @@ TEST_F(EmbedTest, IdsFillTheGapsAndRunOut) {
   WOleObject* next = CreateDocument(container, Rect(0, 50, 8, 8));
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->GetObjectID(), 3u);
+}
+
+// ---- the modified flag
+// --------------------------------------------------------------------------
+
+namespace {
+
+// Keeps the objects a container announces, for the test to delete.
+struct Announced : WObject {
+  std::vector<WOleObject*>* into = nullptr;
+  WBool OnNew(WObject*, WEventData* d) {
+    into->push_back(static_cast<WNewObjectEventData*>(d)->object);
+    return false;
+  }
+};
+
+IAdviseSink* SinkOf(WOleObject* o) {
+  IAdviseSink* sink = nullptr;
+  if (!o || !o->EObject() ||
+      FAILED(o->EObject()->QueryInterface(IID_IAdviseSink, reinterpret_cast<void**>(&sink))))
+    return nullptr;
+  return sink;
+}
+
+}  // namespace
+
+// Every change a user makes or an object reports marks the document modified;
+// a document just opened or just saved is not.
+TEST_F(EmbedTest, ChangesMarkTheDocumentModifiedOpeningAndSavingClearIt) {
+  std::string path = DocPath(temp, "dirty.vxd");
+  WString name(path.c_str());
+  ASSERT_TRUE(container->InitializeContainer());
+  EXPECT_FALSE(container->GetDirty());
+  ASSERT_NE(CreateDocument(container, Rect(10, 10, 40, 40)), nullptr);
+  EXPECT_TRUE(container->GetDirty()) << "inserting an object";
+  ASSERT_NE(CreateDocument(container, Rect(80, 10, 40, 40)), nullptr);
+  ASSERT_TRUE(container->SaveContainer(&name));
+  EXPECT_FALSE(container->GetDirty());
+  Announced announced;
+  announced.into = &objects;
+  form->SetEventHandler(NewObjectEvent, &announced, W_EVENT_HANDLER(&Announced::OnNew));
+
+  struct Case {
+    const char* what;
+    std::function<void(WOleObject*)> change;
+    bool modifies;
+  } cases[] = {
+      {"nothing", [](WOleObject*) {}, false},
+      {"insert", [this](WOleObject*) { CreateDocument(container, Rect(150, 80, 30, 30)); }, true},
+      {"destroy", [](WOleObject* o) { o->Destroy(); }, true},
+      {"delete from the site",
+       [this](WOleObject* o) {
+         container->IContainer()->GetContainerSite()->DeleteObject(o->EObject(), false);
+       },
+       true},
+      {"move", [](WOleObject* o) { o->Move(VxPoint(120, 100)); }, true},
+      {"move to where it is",
+       [](WOleObject* o) {
+         WRect r = o->GetRectangle();
+         o->Move(VxPoint(r.x, r.y));
+       },
+       false},
+      {"set rectangle", [](WOleObject* o) { o->SetRectangle(Rect(5, 60, 70, 20)); }, true},
+      {"set size", [](WOleObject* o) { o->SetSize(VxPoint(90, 15)); }, true},
+      {"data change reported",
+       [](WOleObject* o) {
+         IAdviseSink* sink = SinkOf(o);
+         ASSERT_NE(sink, nullptr);
+         FORMATETC format = {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_NULL};
+         STGMEDIUM medium = {};
+         sink->OnDataChange(&format, &medium);
+         sink->Release();
+       },
+       true},
+      {"save reported",
+       [](WOleObject* o) {
+         IAdviseSink* sink = SinkOf(o);
+         ASSERT_NE(sink, nullptr);
+         sink->OnSave();
+         sink->Release();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(container->LoadContainer(name));
+    EXPECT_FALSE(container->GetDirty()) << "a document just opened";
+    WOleObject* first = container->GetFirstObject();
+    ASSERT_NE(first, nullptr);
+    c.change(first);
+    EXPECT_EQ(container->GetDirty(), c.modifies);
+    ASSERT_TRUE(container->SaveContainer());
+    EXPECT_FALSE(container->GetDirty()) << "a document just saved";
+  }
+}
+
+// An untitled document has no file of its own: a save without a path fails
+// with an error and keeps the work marked as not saved.
+TEST_F(EmbedTest, SavingAnUntitledDocumentWithoutAPathFails) {
+  ASSERT_TRUE(container->InitializeContainer());
+  ASSERT_NE(CreateDocument(container, Rect(10, 10, 40, 40)), nullptr);
+  ASSERT_TRUE(container->GetDirty());
+  WString empty("");
+  const WString* paths[] = {nullptr, &empty};
+  for (const WString* p : paths) {
+    SCOPED_TRACE(p ? "empty path" : "no path");
+    ::SetLastError(0);
+    EXPECT_FALSE(container->SaveContainer(p));
+    EXPECT_EQ(WError::GetLastError(), static_cast<WULong>(ERROR_INVALID_NAME));
+    EXPECT_TRUE(container->GetDirty());
+    EXPECT_EQ(std::string(container->GetDocFile().GetAnsiText()), "");
+  }
+  // Given a path, it is saved there and from then on in place.
+  std::string path = DocPath(temp, "titled.vxd");
+  WString name(path.c_str());
+  ASSERT_TRUE(container->SaveContainer(&name));
+  EXPECT_FALSE(container->GetDirty());
+  ASSERT_NE(CreateDocument(container, Rect(60, 10, 40, 40)), nullptr);
+  EXPECT_TRUE(container->SaveContainer(nullptr));
+  EXPECT_TRUE(container->SaveContainer(&empty));
+  EXPECT_FALSE(container->GetDirty());
+  container->UninitializeContainer();
+  EXPECT_EQ(Records(ReadRaw(path)).size(), 2u);
 }
 
 // ---- crafted and damaged documents
