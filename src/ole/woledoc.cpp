@@ -221,8 +221,12 @@ void WOleEmbeddedObjectHandler::Uninitialize(WBool save) {
   if (dropTarget) {
     if (formWindow) RevokeDragDrop(formWindow);
     CoLockObjectExternal(dropTarget, FALSE, TRUE);
-    dropTarget->Release();
+    WIDropTarget* target = dropTarget;
     dropTarget = nullptr;
+    target->Release();
+    // Its references are counted on the site, which never frees it: it goes
+    // here, once OLE holds none of them.
+    if (target->refCount <= 0) delete target;
   }
   delete uiWindow;
   uiWindow = nullptr;

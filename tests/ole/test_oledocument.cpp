@@ -486,6 +486,65 @@ TEST_F(EmbedTest, SavingAnUntitledDocumentWithoutAPathFails) {
   EXPECT_EQ(Records(ReadRaw(path)).size(), 2u);
 }
 
+// ---- leaks
+// -------------------------------------------------------------------------------------
+
+namespace {
+
+// The lowest free slot of the process's handle table, as the value of a new
+// handle: leaked handles fill the table and push it up. (Wine's
+// GetProcessHandleCount succeeds with a count of 0.)
+DWORD FreeHandleSlot() {
+  HANDLE probe = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  DWORD slot = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(probe)) / 4;
+  CloseHandle(probe);
+  return slot;
+}
+
+}  // namespace
+
+// Reopening a document again and again leaves no memory, kernel handle or
+// server object behind once the program deleted the objects it was given.
+TEST_F(EmbedTest, ReopeningADocumentLeavesNothingBehind) {
+  std::vector<WOleObject*> given;
+  Announced announced;
+  announced.into = &given;
+  for (int count : {0, 8}) {
+    SCOPED_TRACE(std::to_string(count) + " objects");
+    WForm* f = nullptr;
+    WOleContainer* c = NewContainer(&f);
+    ASSERT_NE(c, nullptr);
+    std::string path = DocPath(temp, ("reopened" + std::to_string(count) + ".vxd").c_str());
+    WString name(path.c_str());
+    ASSERT_TRUE(c->InitializeContainer());
+    for (int i = 0; i < count; ++i)
+      ASSERT_NE(CreateDocument(c, Rect(10 + 40 * (i % 4), 10 + 40 * (i / 4), 30, 30)), nullptr);
+    ASSERT_TRUE(c->SaveContainer(&name));
+    f->SetEventHandler(NewObjectEvent, &announced, W_EVENT_HANDLER(&Announced::OnNew));
+    auto reopen = [&] {
+      std::vector<WOleObject*> former;
+      former.swap(given);
+      bool ok = c->LoadContainer(name) && given.size() == static_cast<size_t>(count);
+      for (WOleObject* o : former) delete o;
+      return ok;
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(reopen());
+    const LONG live = server->State()->live;
+    const size_t blocks = vxtest::BusyHeapBlocks();
+    const DWORD slot = FreeHandleSlot();
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(reopen());
+    const DWORD slotAfter = FreeHandleSlot();
+    const size_t blocksAfter = vxtest::BusyHeapBlocks();
+    EXPECT_EQ(server->State()->live, live) << "server objects left alive";
+    // One block a reopen leaked before: a flat heap stays far below 100.
+    EXPECT_LT(blocksAfter, blocks + 50) << blocks << " busy blocks before, " << blocksAfter;
+    EXPECT_LT(slotAfter, slot + 20) << "handle slot " << slot << " before, " << slotAfter;
+    c->UninitializeContainer();
+    for (WOleObject* o : given) objects.push_back(o);
+    given.clear();
+  }
+}
+
 // ---- crafted and damaged documents
 // ------------------------------------------------------------
 
