@@ -153,6 +153,8 @@ class VXM_API WOleEmbeddedObject_IAS : public WIAdviseSink {
  public:
   WOleEmbeddedObject_IAS(WOleEmbeddedObject* object, IUnknown* outer);
   STDMETHOD_(void, OnViewChange)(DWORD aspect, LONG index) override;
+  STDMETHOD_(void, OnDataChange)(FORMATETC* format, STGMEDIUM* medium) override;
+  STDMETHOD_(void, OnSave)() override;
   WOleEmbeddedObject* object;
 };
 
@@ -494,8 +496,7 @@ class VXM_API WOleEmbeddedObjectHandler : public IUnknown {
   WBool LoadObjects();
   WBool SaveObjectList();
   WLong NewObjectID() const;
-  // Also true for the ids of records kept from a failed load; except: an object
-  // not counted.
+  // except: an object not counted.
   WBool ObjectIDInUse(WLong id, const WOleEmbeddedObject* except = nullptr) const;
   WBool AddObject(WOleEmbeddedObject* object);
   void RemoveObject(WOleEmbeddedObject* object);
@@ -603,22 +604,9 @@ class VXM_API WOleEmbeddedObjectHandler : public IUnknown {
 
  private:
   WBool Grow();
-  WBool KeptName(const WString& name) const;
-  WBool SaveKeptStorages(IStorage* target);
   WOleEmbeddedObject** _objects;
   WInt _count;
   WInt _capacity;
-  // Sub-storages of records that could not be loaded: kept in the document,
-  // saved back as they were and their ids kept from reuse.
-  struct Kept {
-    WOleObjectRecord record;
-  };
-  Kept* _kept;
-  WInt _keptCount;
-  WByte listReadable;
-
- public:
-  WInt GetKeptCount() const { return _keptCount; }
 };
 
 // The implementation object of a WOleContainer.

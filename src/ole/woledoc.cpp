@@ -1,13 +1,14 @@
 // The container site: the container document (a compound file with the object
 // list and one sub-storage per object), the ordered object list and the links
 // of the document.
+#include <vexmol/werror.hpp>
 #include <vexmol/wform.hpp>
 #include <vexmol/woleapp.hpp>
 #include <vexmol/wolecontainer.hpp>
 #include <vexmol/woleembed.hpp>
 #include <vexmol/woleinplace.hpp>
-#include <vexmol/wolexfer.hpp>
 #include <vexmol/woleutil.hpp>
+#include <vexmol/wolexfer.hpp>
 
 #include "vxinternal.hpp"
 
@@ -87,15 +88,11 @@ WOleEmbeddedObjectHandler::WOleEmbeddedObjectHandler(WForm* f, WOleIContainer* c
       linkContainer(nullptr),
       _objects(nullptr),
       _count(0),
-      _capacity(0),
-      _kept(nullptr),
-      _keptCount(0),
-      listReadable(false) {}
+      _capacity(0) {}
 
 WOleEmbeddedObjectHandler::~WOleEmbeddedObjectHandler() {
   if (commandWindow && IsWindow(commandWindow)) DestroyWindow(commandWindow);
   delete[] _objects;
-  delete[] _kept;
 }
 
 HRESULT STDMETHODCALLTYPE WOleEmbeddedObjectHandler::QueryInterface(REFIID iid, void** out) {
@@ -189,12 +186,12 @@ WBool WOleEmbeddedObjectHandler::Initialize(const WString* path) {
   }
   SetDocFile(withPath ? path : nullptr);
   root = opened;
-  // An unreadable list refuses the document; objects that could not be loaded
-  // are kept in it (their message boxes told the user) and the sound ones are
-  // open.
-  if (withPath && !LoadObjects() && _count == 0 && _keptCount == 0 && !listReadable) {
+  // A document opens whole or not at all: a list or an object that cannot be
+  // read refuses it, and the file, never committed, is left as it was.
+  if (withPath && !LoadObjects()) {
     root->Release();
     root = nullptr;
+    SetDocFile(nullptr);
     return false;
   }
   if (!dropTarget) {
@@ -208,6 +205,9 @@ WBool WOleEmbeddedObjectHandler::Initialize(const WString* path) {
     linkContainer->SetSite(this);
     linkContainer->AddRef();
   }
+  // Closing the former document and loading this one changed nothing of it;
+  // links brought up to date do.
+  modified = false;
   UpdateLinks();
   return true;
 }
@@ -221,14 +221,17 @@ void WOleEmbeddedObjectHandler::Uninitialize(WBool save) {
   if (dropTarget) {
     if (formWindow) RevokeDragDrop(formWindow);
     CoLockObjectExternal(dropTarget, FALSE, TRUE);
-    dropTarget->Release();
+    WIDropTarget* target = dropTarget;
     dropTarget = nullptr;
+    target->Release();
+    // Its references are counted on the site, which never frees it: it goes
+    // here, once OLE holds none of them.
+    if (target->refCount <= 0) delete target;
   }
   delete uiWindow;
   uiWindow = nullptr;
   if (root) root->Release();
   root = nullptr;
-  _keptCount = 0;
 }
 
 // ---- the object list stream
@@ -273,11 +276,23 @@ WBool WOleEmbeddedObjectHandler::ReadObjectRecords(IStream* stream, WOleObjectRe
   return true;
 }
 
+namespace {
+
+// An entry written for an object that was not loaded: size and zeros.
+WBool EmptyRecord(const WOleObjectRecord& record) {
+  WOleObjectRecord zero = {};
+  zero.size = record.size;
+  return memcmp(&record, &zero, sizeof(zero)) == 0;
+}
+
+}  // namespace
+
+// Loads every record or none: the objects are announced only when all of them
+// are there; after a failure the ones loaded are closed and their WOleObjects
+// deleted.
 WBool WOleEmbeddedObjectHandler::LoadObjects() {
   ++busy;
   DestroyObjects(true, false);
-  _keptCount = 0;
-  listReadable = false;
   IStream* stream = nullptr;
   WOleObjectListHeader header;
   if (!root || FAILED(root->OpenStream(listStream, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
@@ -285,67 +300,26 @@ WBool WOleEmbeddedObjectHandler::LoadObjects() {
     --busy;
     return false;
   }
-  if (!ReadObjectListHeader(stream, header)) {
-    stream->Release();
-    --busy;
-    return false;
-  }
-  WBool result = true;
   WOleObjectRecord* records = nullptr;
-  DWORD count = header.count;
-  if (count > 0 && !ReadObjectRecords(stream, &records, count)) {
-    result = false;
-    // A list longer than its stream: the whole records that are there.
-    DWORD size = 0;
-    ULONGLONG left = StreamLeft(stream);
-    if (PeekPartSize(stream, size)) {
-      ULONGLONG fit = left / size;
-      count = fit > static_cast<ULONGLONG>(lastId) ? lastId : static_cast<DWORD>(fit);
-      if (count == 0 || !ReadObjectRecords(stream, &records, count)) count = 0;
-    } else {
-      count = 0;
-    }
-  }
-  listReadable = true;
+  WBool result = ReadObjectListHeader(stream, header) &&
+                 (header.count == 0 || ReadObjectRecords(stream, &records, header.count));
   stream->Release();
-  if (count > 0) {
-    delete[] _kept;
-    _kept = new Kept[count];
-    for (DWORD i = 0; i < count; ++i) {
-      const WOleObjectRecord& record = records[i];
-      // Unloaded entries are written as zero records; bad or repeated ids name
-      // no object of theirs, and a record whose sub-storage is missing has
-      // nothing to load.
-      if (record.id == 0 && record.kind == 0) continue;
-      if (record.id < 1 || record.id > lastId || ObjectIDInUse(record.id)) {
-        result = false;
-        continue;
-      }
-      IStorage* probe = nullptr;
-      if (FAILED(root->OpenStorage(WOleEmbeddedObject::StorageName(record.id).GetUnicodeText(),
-                                   nullptr, STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READ,
-                                   nullptr, 0, &probe))) {
-        result = false;
-        continue;
-      }
-      probe->Release();
-      WOleObject* object = NewEmbeddedObject();
-      WOleEmbeddedObject* embedded = object ? object->EObject() : nullptr;
-      if (embedded && embedded->LoadObject(root, nullptr, record, true) && AddObject(embedded)) {
-        FireNewObject(object);
-        continue;
-      }
-      if (embedded && embedded->GetLoaded()) {
-        embedded->Close(false, false, true);
-      }
-      delete object;
-      // The record and its sub-storage stay in the document, saved back
-      // unchanged.
-      _kept[_keptCount++].record = record;
-      result = false;
-    }
+  for (DWORD i = 0; result && i < header.count; ++i) {
+    if (EmptyRecord(records[i])) continue;
+    WOleObject* object = NewEmbeddedObject();
+    WOleEmbeddedObject* embedded = object ? object->EObject() : nullptr;
+    if (embedded && embedded->LoadObject(root, nullptr, records[i], true) && AddObject(embedded))
+      continue;
+    if (embedded && embedded->GetLoaded()) embedded->Close(false, false, true);
+    delete object;
+    result = false;
   }
   if (records) CoTaskMemFree(records);
+  if (result) {
+    for (WInt i = 0; i < _count; ++i) FireNewObject(_objects[i]->GetOleObject());
+  } else {
+    DestroyObjects(false, true);
+  }
   --busy;
   PostUpdate();
   if (_count > 0) SelectObject(_objects[0]);
@@ -362,7 +336,7 @@ WBool WOleEmbeddedObjectHandler::SaveObjectList() {
           root->OpenStream(listStream, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &stream)))
     return false;
   LARGE_INTEGER zero = {};
-  DWORD count = static_cast<DWORD>(_count + _keptCount);
+  DWORD count = static_cast<DWORD>(_count);
   WOleObjectListHeader header = {sizeof(WOleObjectListHeader), count, static_cast<DWORD>(idStart)};
   ULONG written = 0;
   WBool wrote = SUCCEEDED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) &&
@@ -379,7 +353,6 @@ WBool WOleEmbeddedObjectHandler::SaveObjectList() {
         records[i].size = sizeof(WOleObjectRecord);
         _objects[i]->SaveRecord(records[i]);
       }
-      for (WInt k = 0; k < _keptCount; ++k) records[_count + k] = _kept[k].record;
       ULONG bytes = count * sizeof(WOleObjectRecord);
       wrote = SUCCEEDED(stream->Write(records, bytes, &written)) && written == bytes;
       CoTaskMemFree(records);
@@ -394,6 +367,11 @@ WBool WOleEmbeddedObjectHandler::Save(const WString* path) {
   WString type(VxOleDocumentUserType());
   LPOLESTR typeText = const_cast<LPOLESTR>(type.GetUnicodeText());
   WBool saveAs = path && !path->GetEmpty() && WString::Compare(*path, docPath, false) != 0;
+  // An untitled document lives in a temporary file that goes with it.
+  if (!saveAs && docPath.GetEmpty()) {
+    WError::SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   if (saveAs) {
     IStorage* created = nullptr;
     if (FAILED(StgCreateDocfile(
@@ -464,8 +442,6 @@ WLong WOleEmbeddedObjectHandler::NewObjectID() const {
 WBool WOleEmbeddedObjectHandler::ObjectIDInUse(WLong id, const WOleEmbeddedObject* except) const {
   for (WInt i = 0; i < _count; ++i)
     if (_objects[i] != except && _objects[i]->GetObjectID() == id) return true;
-  for (WInt k = 0; k < _keptCount; ++k)
-    if (_kept[k].record.id == id) return true;
   return false;
 }
 
@@ -530,6 +506,7 @@ void WOleEmbeddedObjectHandler::ReleaseObject(WOleEmbeddedObject* object, WBool 
 void WOleEmbeddedObjectHandler::DeleteObject(WOleEmbeddedObject* object, WBool deleteWOleObject) {
   RemoveObject(object);
   ReleaseObject(object, true, deleteWOleObject);
+  modified = true;
   PostUpdate();
 }
 

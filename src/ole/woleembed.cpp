@@ -469,6 +469,7 @@ WBool CreateStep(WOleEmbeddedObject* self, IStorage* storage, FORMATETC* fmt, HG
   self->created = true;
   self->Invalidate(true, false);
   if (self->site) {
+    self->site->SetDirty(true);
     self->site->PostUpdate();
     if (select) self->site->SelectObject(self);
   }
@@ -555,6 +556,19 @@ WBool WOleEmbeddedObject::CreateStaticFromData(IStorage* s, IDataObject* data, F
 WBool WOleEmbeddedObject::LoadObject(IStorage* s, IStorage* source, const WOleObjectRecord& record,
                                      WBool apply) {
   if (created || !s) return false;
+  // From the container document itself the record must name a sub-storage of
+  // its own that is there: OpenStorage would make an empty one.
+  if (!source || source == s) {
+    IStorage* probe = nullptr;
+    if (record.id < 1 || record.id > 0x7FFE || !site || site->ObjectIDInUse(record.id, this) ||
+        FAILED(s->OpenStorage(StorageName(record.id).GetUnicodeText(), nullptr,
+                              STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0,
+                              &probe))) {
+      ShowFailure("OLE2 Load Object From File", "Could not instantiate object.");
+      return false;
+    }
+    probe->Release();
+  }
   id = record.id;
   if (apply) {
     options = record.options;
@@ -709,7 +723,10 @@ WBool WOleEmbeddedObject::AttachObject(IUnknown* unknown, const FORMATETC* fmt, 
 
 void WOleEmbeddedObject::Destroy() {
   if (!loaded) return;
-  if (site) site->RemoveObject(this);
+  if (site) {
+    site->RemoveObject(this);
+    site->SetDirty(true);
+  }
   Close(true, true);
 }
 
@@ -1005,7 +1022,10 @@ WBool WOleEmbeddedObject::LoadFromStorage(WOleIContainer* c, IStorage* source, W
   if (records) CoTaskMemFree(records);
   if (site) {
     site->SelectObject(ok ? this : nullptr);
-    if (ok) site->PostUpdate();
+    if (ok) {
+      site->SetDirty(true);
+      site->PostUpdate();
+    }
   }
   return ok;
 }

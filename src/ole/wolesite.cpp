@@ -62,6 +62,15 @@ void STDMETHODCALLTYPE WOleEmbeddedObject_IAS::OnViewChange(DWORD aspect, LONG) 
   if (object->site) object->site->SetDirty(true);
 }
 
+// The object's data changed or it saved itself: the document has to be saved.
+void STDMETHODCALLTYPE WOleEmbeddedObject_IAS::OnDataChange(FORMATETC*, STGMEDIUM*) {
+  if (object->site) object->site->SetDirty(true);
+}
+
+void STDMETHODCALLTYPE WOleEmbeddedObject_IAS::OnSave() {
+  if (object->site) object->site->SetDirty(true);
+}
+
 // ---- in-place site
 // -------------------------------------------------------------------------------
 

@@ -192,6 +192,7 @@ void WOleEmbeddedObject::Move(const WPoint& point) {
   OffsetRect(&pixels, point.x - pixels.left, point.y - pixels.top);
   SetPixelRect(pixels);
   if (loaded) {
+    if (site) site->SetDirty(true);
     Invalidate(true, false);
     SetObjectRects(nullptr);
     if (site) site->PostUpdate();
@@ -207,6 +208,7 @@ void WOleEmbeddedObject::SetSize(const WPoint& size) {
   pixels.bottom = pixels.top + size.y;
   SetPixelRect(pixels);
   if (!loaded) return;
+  if (site) site->SetDirty(true);
   Invalidate(true, false);
   SetObjectRects(nullptr);
   if (site) site->PostUpdate();
@@ -228,6 +230,7 @@ void WOleEmbeddedObject::SetRectangle(const WRect& r, WBool setExtent) {
   if (EqualRect(&himetric, &rect)) return;
   Invalidate(true, false);
   rect = himetric;
+  if (site) site->SetDirty(true);
   SetObjectRects(nullptr);
   Invalidate(true, false);
   if (site) site->PostUpdate();

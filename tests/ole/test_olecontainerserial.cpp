@@ -335,8 +335,10 @@ TEST_F(ContainerSerial, DraggingAnObjectInsideItsContainerMovesOrCopiesIt) {
     HWND w = f->GetHandle();
     POINT from = {40, 30};
     POINT to = Screen(w, from.x + 3 + c.by.x, from.y + c.by.y);
+    cont->IContainer()->GetContainerSite()->SetDirty(false);
     ASSERT_TRUE(DragTo(w, from, to, c.keys, signals));
     EXPECT_EQ(signals.ends, 1);
+    EXPECT_EQ(cont->GetDirty(), c.moved) << "the document changes with the object's place";
     EXPECT_EQ(cont->IContainer()->GetContainerSite()->GetObjectCount(), c.objects);
     ASSERT_EQ(made.seen.size(), c.created);
     EXPECT_TRUE(a->GetOpened());

@@ -1,7 +1,10 @@
 // Container documents with embedded objects of the tests' server: create, save,
 // reopen (also in another process), crafted and damaged documents, save as,
 // single-object files.
+#include <cstddef>
 #include <functional>
+
+#include <vexmol/werror.hpp>
 
 #include "embedtest.hpp"
 
@@ -29,6 +32,30 @@ bool HasStorage(const RawDocument& raw, const wchar_t* name) {
   for (const std::wstring& s : raw.storages)
     if (s == name) return true;
   return false;
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::vector<unsigned char> out;
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return out;
+  unsigned char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+    out.insert(out.end(), buffer, buffer + read);
+  CloseHandle(file);
+  return out;
+}
+
+bool RenameStorage(const std::string& path, const wchar_t* from, const wchar_t* to) {
+  std::wstring wide(path.begin(), path.end());
+  IStorage* root = nullptr;
+  if (FAILED(StgOpenStorage(wide.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr,
+                            0, &root)))
+    return false;
+  bool ok = SUCCEEDED(root->RenameElement(from, to)) && SUCCEEDED(root->Commit(STGC_DEFAULT));
+  root->Release();
+  return ok;
 }
 
 int CountObjects(WOleContainer* c) {
@@ -336,6 +363,188 @@ TEST_F(EmbedTest, IdsFillTheGapsAndRunOut) {
   EXPECT_EQ(next->GetObjectID(), 3u);
 }
 
+// ---- the modified flag
+// --------------------------------------------------------------------------
+
+namespace {
+
+// Keeps the objects a container announces, for the test to delete.
+struct Announced : WObject {
+  std::vector<WOleObject*>* into = nullptr;
+  WBool OnNew(WObject*, WEventData* d) {
+    into->push_back(static_cast<WNewObjectEventData*>(d)->object);
+    return false;
+  }
+};
+
+IAdviseSink* SinkOf(WOleObject* o) {
+  IAdviseSink* sink = nullptr;
+  if (!o || !o->EObject() ||
+      FAILED(o->EObject()->QueryInterface(IID_IAdviseSink, reinterpret_cast<void**>(&sink))))
+    return nullptr;
+  return sink;
+}
+
+}  // namespace
+
+// Every change a user makes or an object reports marks the document modified;
+// a document just opened or just saved is not.
+TEST_F(EmbedTest, ChangesMarkTheDocumentModifiedOpeningAndSavingClearIt) {
+  std::string path = DocPath(temp, "dirty.vxd");
+  WString name(path.c_str());
+  ASSERT_TRUE(container->InitializeContainer());
+  EXPECT_FALSE(container->GetDirty());
+  ASSERT_NE(CreateDocument(container, Rect(10, 10, 40, 40)), nullptr);
+  EXPECT_TRUE(container->GetDirty()) << "inserting an object";
+  ASSERT_NE(CreateDocument(container, Rect(80, 10, 40, 40)), nullptr);
+  ASSERT_TRUE(container->SaveContainer(&name));
+  EXPECT_FALSE(container->GetDirty());
+  Announced announced;
+  announced.into = &objects;
+  form->SetEventHandler(NewObjectEvent, &announced, W_EVENT_HANDLER(&Announced::OnNew));
+
+  struct Case {
+    const char* what;
+    std::function<void(WOleObject*)> change;
+    bool modifies;
+  } cases[] = {
+      {"nothing", [](WOleObject*) {}, false},
+      {"insert", [this](WOleObject*) { CreateDocument(container, Rect(150, 80, 30, 30)); }, true},
+      {"destroy", [](WOleObject* o) { o->Destroy(); }, true},
+      {"delete from the site",
+       [this](WOleObject* o) {
+         container->IContainer()->GetContainerSite()->DeleteObject(o->EObject(), false);
+       },
+       true},
+      {"move", [](WOleObject* o) { o->Move(VxPoint(120, 100)); }, true},
+      {"move to where it is",
+       [](WOleObject* o) {
+         WRect r = o->GetRectangle();
+         o->Move(VxPoint(r.x, r.y));
+       },
+       false},
+      {"set rectangle", [](WOleObject* o) { o->SetRectangle(Rect(5, 60, 70, 20)); }, true},
+      {"set size", [](WOleObject* o) { o->SetSize(VxPoint(90, 15)); }, true},
+      {"data change reported",
+       [](WOleObject* o) {
+         IAdviseSink* sink = SinkOf(o);
+         ASSERT_NE(sink, nullptr);
+         FORMATETC format = {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_NULL};
+         STGMEDIUM medium = {};
+         sink->OnDataChange(&format, &medium);
+         sink->Release();
+       },
+       true},
+      {"save reported",
+       [](WOleObject* o) {
+         IAdviseSink* sink = SinkOf(o);
+         ASSERT_NE(sink, nullptr);
+         sink->OnSave();
+         sink->Release();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(container->LoadContainer(name));
+    EXPECT_FALSE(container->GetDirty()) << "a document just opened";
+    WOleObject* first = container->GetFirstObject();
+    ASSERT_NE(first, nullptr);
+    c.change(first);
+    EXPECT_EQ(container->GetDirty(), c.modifies);
+    ASSERT_TRUE(container->SaveContainer());
+    EXPECT_FALSE(container->GetDirty()) << "a document just saved";
+  }
+}
+
+// An untitled document has no file of its own: a save without a path fails
+// with an error and keeps the work marked as not saved.
+TEST_F(EmbedTest, SavingAnUntitledDocumentWithoutAPathFails) {
+  ASSERT_TRUE(container->InitializeContainer());
+  ASSERT_NE(CreateDocument(container, Rect(10, 10, 40, 40)), nullptr);
+  ASSERT_TRUE(container->GetDirty());
+  WString empty("");
+  const WString* paths[] = {nullptr, &empty};
+  for (const WString* p : paths) {
+    SCOPED_TRACE(p ? "empty path" : "no path");
+    ::SetLastError(0);
+    EXPECT_FALSE(container->SaveContainer(p));
+    EXPECT_EQ(WError::GetLastError(), static_cast<WULong>(ERROR_INVALID_NAME));
+    EXPECT_TRUE(container->GetDirty());
+    EXPECT_EQ(std::string(container->GetDocFile().GetAnsiText()), "");
+  }
+  // Given a path, it is saved there and from then on in place.
+  std::string path = DocPath(temp, "titled.vxd");
+  WString name(path.c_str());
+  ASSERT_TRUE(container->SaveContainer(&name));
+  EXPECT_FALSE(container->GetDirty());
+  ASSERT_NE(CreateDocument(container, Rect(60, 10, 40, 40)), nullptr);
+  EXPECT_TRUE(container->SaveContainer(nullptr));
+  EXPECT_TRUE(container->SaveContainer(&empty));
+  EXPECT_FALSE(container->GetDirty());
+  container->UninitializeContainer();
+  EXPECT_EQ(Records(ReadRaw(path)).size(), 2u);
+}
+
+// ---- leaks
+// -------------------------------------------------------------------------------------
+
+namespace {
+
+// The lowest free slot of the process's handle table, as the value of a new
+// handle: leaked handles fill the table and push it up. (Wine's
+// GetProcessHandleCount succeeds with a count of 0.)
+DWORD FreeHandleSlot() {
+  HANDLE probe = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  DWORD slot = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(probe)) / 4;
+  CloseHandle(probe);
+  return slot;
+}
+
+}  // namespace
+
+// Reopening a document again and again leaves no memory, kernel handle or
+// server object behind once the program deleted the objects it was given.
+TEST_F(EmbedTest, ReopeningADocumentLeavesNothingBehind) {
+  std::vector<WOleObject*> given;
+  Announced announced;
+  announced.into = &given;
+  for (int count : {0, 8}) {
+    SCOPED_TRACE(std::to_string(count) + " objects");
+    WForm* f = nullptr;
+    WOleContainer* c = NewContainer(&f);
+    ASSERT_NE(c, nullptr);
+    std::string path = DocPath(temp, ("reopened" + std::to_string(count) + ".vxd").c_str());
+    WString name(path.c_str());
+    ASSERT_TRUE(c->InitializeContainer());
+    for (int i = 0; i < count; ++i)
+      ASSERT_NE(CreateDocument(c, Rect(10 + 40 * (i % 4), 10 + 40 * (i / 4), 30, 30)), nullptr);
+    ASSERT_TRUE(c->SaveContainer(&name));
+    f->SetEventHandler(NewObjectEvent, &announced, W_EVENT_HANDLER(&Announced::OnNew));
+    auto reopen = [&] {
+      std::vector<WOleObject*> former;
+      former.swap(given);
+      bool ok = c->LoadContainer(name) && given.size() == static_cast<size_t>(count);
+      for (WOleObject* o : former) delete o;
+      return ok;
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(reopen());
+    const LONG live = server->State()->live;
+    const size_t blocks = vxtest::BusyHeapBlocks();
+    const DWORD slot = FreeHandleSlot();
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(reopen());
+    const DWORD slotAfter = FreeHandleSlot();
+    const size_t blocksAfter = vxtest::BusyHeapBlocks();
+    EXPECT_EQ(server->State()->live, live) << "server objects left alive";
+    // One block a reopen leaked before: a flat heap stays far below 100.
+    EXPECT_LT(blocksAfter, blocks + 50) << blocks << " busy blocks before, " << blocksAfter;
+    EXPECT_LT(slotAfter, slot + 20) << "handle slot " << slot << " before, " << slotAfter;
+    c->UninitializeContainer();
+    for (WOleObject* o : given) objects.push_back(o);
+    given.clear();
+  }
+}
+
 // ---- crafted and damaged documents
 // ------------------------------------------------------------
 
@@ -375,7 +584,7 @@ class CraftedDocument : public EmbedTest {
   LONG boxesSeen = 0;
 };
 
-TEST_F(CraftedDocument, DamagedListsAreRefusedOrLoadedInPartWithoutLosingSoundObjects) {
+TEST_F(CraftedDocument, DamagedListsAreRefusedOrLoadedWholeWithoutLosingSoundObjects) {
   std::string path = MakeDocument("crafted.vxd");
   ASSERT_EQ(good.size(), 2u);
   WOleObjectRecord zero = {};
@@ -395,28 +604,22 @@ TEST_F(CraftedDocument, DamagedListsAreRefusedOrLoadedInPartWithoutLosingSoundOb
     bool opens;
     std::vector<unsigned> ids;  // objects that must be there
   };
-  // The list is in z-order: the object created last was selected and went to
-  // the top.
-  const unsigned top = static_cast<unsigned>(good[0].id);
   Case cases[] = {
       {"sound list", ListBytes(12, 2, good), true, {1, 2}},
-      {"count far beyond the stream", ListBytes(12, 0x10000000, good), true, {1, 2}},
-      {"count of 32767 over two records", many, true, {1, 2}},
-      {"truncated second record", truncated, true, {top}},
+      {"count far beyond the stream", ListBytes(12, 0x10000000, good), false, {}},
+      {"count of 32767 over two records", many, false, {}},
+      {"truncated second record", truncated, false, {}},
       {"header size 20", ListBytes(20, 2, good), true, {1, 2}},
       {"header size 8", ListBytes(8, 2, good), true, {1, 2}},
       {"header size 4", ListBytes(4, 2, good), false, {}},
       {"header size huge", ListBytes(0x7FFFFFF0, 2, good), false, {}},
-      {"record size 0", ListBytes(12, 2, good, 0), true, {}},
+      {"record size 0", ListBytes(12, 2, good, 0), false, {}},
       {"record size 60", ListBytes(12, 2, good, 60), true, {1, 2}},
       {"zero record first", ListBytes(12, 3, {zero, good[0], good[1]}), true, {1, 2}},
-      {"id out of range", ListBytes(12, 2, {good[0], badId}), true, {top}},
-      {"negative id", ListBytes(12, 2, {negative, good[0]}), true, {top}},
-      {"duplicate id", ListBytes(12, 3, {good[0], good[0], good[1]}), true, {1, 2}},
-      {"record without its sub-storage",
-       ListBytes(12, 3, {orphan, good[0], good[1]}),
-       true,
-       {1, 2}},
+      {"id out of range", ListBytes(12, 2, {good[0], badId}), false, {}},
+      {"negative id", ListBytes(12, 2, {negative, good[0]}), false, {}},
+      {"duplicate id", ListBytes(12, 3, {good[0], good[0], good[1]}), false, {}},
+      {"record without its sub-storage", ListBytes(12, 3, {orphan, good[0], good[1]}), false, {}},
       {"empty stream", {}, false, {}},
   };
   for (const Case& c : cases) {
@@ -485,7 +688,7 @@ bool RegisterMissingServer(bool on) {
 
 }  // namespace
 
-TEST_F(CraftedDocument, ObjectThatCannotLoadIsKeptAndSavedBackUnchanged) {
+TEST_F(CraftedDocument, ObjectThatCannotLoadRefusesTheDocumentAndLeavesItUnchanged) {
   struct Case {
     const char* what;
     std::function<bool(const std::string&)> breakIt;
@@ -524,32 +727,42 @@ TEST_F(CraftedDocument, ObjectThatCannotLoadIsKeptAndSavedBackUnchanged) {
     std::string file = "broken" + std::to_string(n++) + ".vxd";
     std::string path = MakeDocument(file.c_str());
     ASSERT_TRUE(c.breakIt(path));
+    const std::vector<unsigned char> before = FileBytes(path);
     WBool opened = false;
     std::map<unsigned, LONG> colors;
     WOleContainer* doc = Open(path, &opened, &colors);
-    EXPECT_TRUE(opened) << "the sound object is there to work with";
-    EXPECT_EQ(colors[2], static_cast<LONG>(RGB(2, 2, 2)));
-    EXPECT_EQ(colors.count(1), c.openedByWine ? 1u : 0u);
-    if (!c.openedByWine) EXPECT_GE(boxesSeen, 1);
-    // A new object must not take the id the kept object owns.
-    WOleObject* added = CreateDocument(doc, Rect(100, 100, 20, 20));
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->GetObjectID(), 3u);
-    ASSERT_TRUE(doc->SaveContainer());
-    doc->UninitializeContainer();
-    RawDocument raw = ReadRaw(path);
-    EXPECT_TRUE(HasStorage(raw, L"WOle_Doc_Object_1"));
-    std::vector<WOleObjectRecord> records = Records(raw);
-    EXPECT_EQ(records.size(), 3u);
-    bool kept = false;
-    for (const WOleObjectRecord& r : records)
-      if (r.id == 1) kept = true;
-    EXPECT_TRUE(kept) << "the record of the object that did not load was written back";
+    if (!c.openedByWine) {
+      // The object shows its failure and the document is not opened in part.
+      EXPECT_FALSE(opened);
+      EXPECT_TRUE(colors.empty());
+      EXPECT_GE(boxesSeen, 1);
+      EXPECT_FALSE(doc->SaveContainer());
+      doc->UninitializeContainer();
+      EXPECT_TRUE(FileBytes(path) == before) << "the refused document is left unchanged";
+    } else {
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(colors[2], static_cast<LONG>(RGB(2, 2, 2)));
+      EXPECT_EQ(colors.count(1), 1u);
+      WOleObject* added = CreateDocument(doc, Rect(100, 100, 20, 20));
+      ASSERT_NE(added, nullptr);
+      EXPECT_EQ(added->GetObjectID(), 3u);
+      ASSERT_TRUE(doc->SaveContainer());
+      doc->UninitializeContainer();
+      RawDocument raw = ReadRaw(path);
+      EXPECT_TRUE(HasStorage(raw, L"WOle_Doc_Object_1"));
+      std::vector<WOleObjectRecord> records = Records(raw);
+      EXPECT_EQ(records.size(), 3u);
+      bool kept = false;
+      for (const WOleObjectRecord& r : records)
+        if (r.id == 1) kept = true;
+      EXPECT_TRUE(kept) << "the record of the object without its server was written back";
+    }
     // Repaired, the object loads again with its data.
     ASSERT_TRUE(c.restore(path));
     colors.clear();
     Open(path, &opened, &colors);
-    EXPECT_EQ(colors.size(), 3u);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(colors.size(), c.openedByWine ? 3u : 2u);
     EXPECT_EQ(colors[1], static_cast<LONG>(RGB(1, 1, 1)));
   }
 }
@@ -561,18 +774,131 @@ TEST_F(CraftedDocument, IdZeroRecordDoesNotTakeOrDestroyALaterObject) {
   ASSERT_TRUE(WriteList(path, ListBytes(12, 3, {zeroId, good[0], good[1]})));
   WBool opened = false;
   std::map<unsigned, LONG> colors;
+  const std::vector<unsigned char> before = FileBytes(path);
   WOleContainer* doc = Open(path, &opened, &colors);
-  EXPECT_TRUE(opened);
-  EXPECT_EQ(colors.size(), 2u);
-  ASSERT_TRUE(doc->SaveContainer());
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(colors.size(), 0u);
+  EXPECT_FALSE(doc->SaveContainer());
   doc->UninitializeContainer();
+  EXPECT_TRUE(FileBytes(path) == before);
   RawDocument raw = ReadRaw(path);
   EXPECT_TRUE(HasStorage(raw, L"WOle_Doc_Object_1"));
   EXPECT_TRUE(HasStorage(raw, L"WOle_Doc_Object_2"));
+  ASSERT_TRUE(WriteList(path, ListBytes(12, 2, good)));
   colors.clear();
   Open(path, &opened, &colors);
+  EXPECT_TRUE(opened);
   EXPECT_EQ(colors[1], static_cast<LONG>(RGB(1, 1, 1)));
   EXPECT_EQ(colors[2], static_cast<LONG>(RGB(2, 2, 2)));
+}
+
+// Every damaged copy of a three-object document opens whole or not at all; a
+// refused one is left byte for byte as it was, and nothing can be saved over it.
+TEST_F(CraftedDocument, DamagedDocumentOpensWholeOrFailsAndStaysUnchanged) {
+  std::string path = DocPath(temp, "three.vxd");
+  {
+    WString name(path.c_str());
+    ASSERT_TRUE(container->InitializeContainer());
+    for (int i = 0; i < 3; ++i) {
+      WOleObject* o = CreateDocument(container, Rect(10 + 60 * i, 10, 40, 40));
+      ASSERT_NE(o, nullptr);
+      ASSERT_TRUE(o->PropertyPut(0, VXDOC_COLOR, VT_I4, static_cast<long>(RGB(i + 1, 0, 0))));
+    }
+    ASSERT_TRUE(container->SaveContainer(&name));
+    container->UninitializeContainer();
+  }
+  RawDocument sound = ReadRaw(path);
+  const std::vector<WOleObjectRecord> good = Records(sound);
+  ASSERT_EQ(good.size(), 3u);
+  const std::vector<unsigned char> list(sound.list.begin(), sound.list.begin() + 12 + 3 * 56);
+
+  struct Case {
+    std::string what;
+    std::function<bool(const std::string&)> damage;
+    bool namesNoObject;  // refused: the object it names shows its failure
+  };
+  std::vector<Case> cases;
+  auto listCase = [&](const std::string& what, std::vector<unsigned char> bytes,
+                      bool namesNoObject = false) {
+    cases.push_back(
+        {what, [bytes](const std::string& p) { return WriteList(p, bytes); }, namesNoObject});
+  };
+  auto field = [&](int record, size_t offset, LONG value) {
+    std::vector<unsigned char> bytes = list;
+    memcpy(bytes.data() + 12 + record * 56 + offset, &value, 4);
+    return bytes;
+  };
+  const size_t idAt = offsetof(WOleObjectRecord, id);
+  for (int r = 0; r < 3; ++r) {
+    std::string at = "record " + std::to_string(r) + " ";
+    const LONG other = good[(r + 1) % 3].id;
+    const LONG values[] = {0, -1, 99, 0x7FFF, other};
+    const char* names[] = {"id 0", "id -1", "id 99", "id 32767", "id of another record"};
+    for (int v = 0; v < 5; ++v) listCase(at + names[v], field(r, idAt, values[v]), true);
+    for (size_t f = 8; f < 56; f += 4)
+      listCase(at + "field " + std::to_string(f) + " zeroed", field(r, f, 0));
+    std::vector<unsigned char> twice = list;
+    memcpy(twice.data() + 12 + ((r + 1) % 3) * 56, list.data() + 12 + r * 56, 56);
+    listCase(at + "duplicated over the next", twice, true);
+  }
+  const LONG sizes[] = {0, 4, 52, 0x7FFFFFFF};
+  for (LONG s : sizes) listCase("record size " + std::to_string(s), field(0, 0, s));
+  const DWORD headerSizes[] = {0, 8, 20, 0x7FFFFFFF};
+  for (DWORD h : headerSizes) {
+    std::vector<unsigned char> bytes = list;
+    memcpy(bytes.data(), &h, 4);
+    listCase("header size " + std::to_string(h), bytes);
+  }
+  const DWORD counts[] = {4, 0x10000000};
+  for (DWORD c : counts) {
+    std::vector<unsigned char> bytes = list;
+    memcpy(bytes.data() + 4, &c, 4);
+    listCase("count " + std::to_string(c), bytes);
+  }
+  const size_t cuts[] = {0, 4, 8, 12, 12 + 4, 12 + 30, 12 + 56, 12 + 56 + 40, 12 + 3 * 56 - 4};
+  for (size_t c : cuts)
+    listCase("list cut at " + std::to_string(c),
+             std::vector<unsigned char>(list.begin(), list.begin() + c));
+  for (const WOleObjectRecord& r : good) {
+    std::wstring name = L"WOle_Doc_Object_" + std::to_wstring(r.id);
+    const size_t positions[] = {0, 4, name.size() - 1};
+    for (size_t at : positions) {
+      std::wstring flipped = name;
+      flipped[at] = static_cast<wchar_t>(flipped[at] ^ 0x08);
+      cases.push_back(
+          {"sub-storage " + std::to_string(r.id) + " byte " + std::to_string(at) + " flipped",
+           [name, flipped](const std::string& p) {
+             return RenameStorage(p, name.c_str(), flipped.c_str());
+           },
+           true});
+    }
+  }
+
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string copy = DocPath(temp, ("damaged" + std::to_string(n++) + ".vxd").c_str());
+    ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(c.damage(copy));
+    const std::vector<unsigned char> before = FileBytes(copy);
+    WBool opened = false;
+    std::map<unsigned, LONG> colors;
+    WOleContainer* doc = Open(copy, &opened, &colors);
+    if (opened) {
+      EXPECT_EQ(colors.size(), 3u) << "a document that opens opens whole";
+      for (const WOleObjectRecord& r : good)
+        EXPECT_EQ(colors[static_cast<unsigned>(r.id)], static_cast<LONG>(RGB(r.id, 0, 0)))
+            << "object " << r.id;
+    } else {
+      EXPECT_EQ(colors.size(), 0u);
+      if (c.namesNoObject) EXPECT_GE(boxesSeen, 1) << "the failing object shows its message";
+      WString name(copy.c_str());
+      EXPECT_FALSE(doc->SaveContainer(&name));
+      EXPECT_FALSE(doc->SaveContainer(nullptr));
+    }
+    doc->UninitializeContainer();
+    if (!opened) EXPECT_TRUE(FileBytes(copy) == before) << "a refused document is left unchanged";
+  }
 }
 
 TEST_F(CraftedDocument, FileOfAnotherKindIsRefused) {
