@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <list>
+#include <memory>
+#include <vector>
 
 #include "vxshape.hpp"
 
@@ -26,6 +28,7 @@ class ContainerApp : public WExeApplication {
     if (!WOleInitialize()) return true;  // OLE is started per thread
     form.Create(nullptr, WRect(RECT{100, 100, 520, 400}), "vexmol container");
     form.SetEventHandler(DestroyEvent, this, W_EVENT_HANDLER(&ContainerApp::OnDestroy));
+    form.SetEventHandler(NewObjectEvent, this, W_EVENT_HANDLER(&ContainerApp::OnNewObject));
     AddButton(insert, 10, "Insert", &ContainerApp::OnInsert);
     AddButton(save, 100, "Save", &ContainerApp::OnSave);
     AddButton(reopen, 190, "Reopen", &ContainerApp::OnReopen);
@@ -40,6 +43,7 @@ class ContainerApp : public WExeApplication {
       document = nullptr;
     }
     inserted.clear();
+    loaded.clear();
     WOleUnInitialize();
     return true;
   }
@@ -58,9 +62,25 @@ class ContainerApp : public WExeApplication {
     return true;
   }
 
-  // The document's objects are made again from the file.
+  // The container makes a WOleObject for each object it loads from the file; the program
+  // owns it.
+  WBool OnNewObject(WObject*, WEventData* event) {
+    loaded.emplace_back(static_cast<WNewObjectEventData*>(event)->object);
+    return false;
+  }
+
+  // The document's objects are made again from the file. The former ones no longer belong
+  // to the container and are deleted; a document that did not open keeps them.
   WBool OnReopen(WObject*, WEventData*) {
-    Report(document->LoadContainer(file) ? "Reopened" : "Not reopened");
+    std::vector<std::unique_ptr<WOleObject>> former;
+    former.swap(loaded);
+    WBool reopened = document->LoadContainer(file);
+    if (reopened) {
+      inserted.clear();
+    } else {
+      for (auto& object : former) loaded.push_back(std::move(object));
+    }
+    Report(reopened ? "Reopened" : "Not reopened");
     return true;
   }
 
@@ -92,6 +112,7 @@ class ContainerApp : public WExeApplication {
   WLabel status;
   WOleContainer* document = nullptr;
   std::list<WOleObject> inserted;
+  std::vector<std::unique_ptr<WOleObject>> loaded;
 };
 
 int main(int argc, char** argv) {
