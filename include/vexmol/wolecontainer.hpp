@@ -26,6 +26,9 @@ class VXM_API WOleContainer {
 
   WBool InitializeContainer(const WString* path = nullptr);
   void UninitializeContainer();
+  // Opens the document at path whole or not at all. Each object loaded comes as a new
+  // WOleObject named by NewObjectEvent on the form; the program owns and deletes it. The
+  // former document's objects no longer belong to the container and stay with the program.
   WBool LoadContainer(const WString& path);
   WBool SaveContainer(const WString* path = nullptr);
   void DestroyObjects(WBool deleteObjects);

@@ -440,7 +440,7 @@ WBool WOleObject::InvokeList(WDispIndex index, WMemberID id, WDispatchFlag flags
   if (!_object->automation->InvokeVarArgs(index, id, flags, -1, count, types, resultType, &last,
                                           &arguments))
     return false;
-  return result ? last.Assign(result, _object->automation->GetLastResultType(index)) : true;
+  return result ? last.Assign(result, resultType) : true;
 }
 
 WBool WOleObject::Invoke(WDispIndex index, WMemberID id, WDispatchFlag flags, unsigned count,
