@@ -265,30 +265,62 @@ TEST_P(Query, EarlierStatementsLeaveNothingToTheNext) {
   }
 }
 
-TEST_P(Query, ARowTheDriverCannotReadIsAFailureNotANull) {
+TEST_P(Query, AForwardOnlyRowsetReadsEveryColumnOfEveryRow) {
   // A forward-only cursor cannot fetch a row alone: where the driver reads unbound columns
-  // only on one row of a rowset (SQLite's), they answer unreadable (status 4) with the
-  // query's error; PostgreSQL's driver positions on any row.
-  ASSERT_TRUE(q.SetCursorType(0));
-  ASSERT_TRUE(OpenItems(3, 2));
-  ASSERT_TRUE(q.BindColumn(3, 1, nullptr, 0, nullptr));
-  for (int id = 1; id <= 6; ++id) {
-    ASSERT_TRUE(q.Move(0, false, kNext));
-    // Bound: read from the rowset's buffers, SQL NULL with status 0.
-    WDataValue note = q.GetValue(3, 99);
-    EXPECT_EQ(odbctest::Text(note), id % 5 == 0 ? "<null>" : "note") << id;
-    EXPECT_EQ(note.GetStatus(), 0UL) << id;
-    WDataValue name = q.GetValue(2, 99);
-    WString message;
-    if (db->IsPg()) {
-      EXPECT_EQ(odbctest::Text(name), "n" + std::to_string(id));
-      EXPECT_EQ(name.GetStatus(), 0UL);
-      continue;
+  // only on one row of a rowset (SQLite's), such rowsets are fetched row by row; PostgreSQL's
+  // driver positions on any row. Bound and unbound columns read every row, at rowsets that
+  // divide the rows and that do not.
+  for (WULong rowset : {3UL, 5UL, 30UL}) {
+    std::string where = "rowset " + std::to_string(rowset);
+    q.Close();
+    ASSERT_TRUE(q.SetCursorType(0)) << where;
+    ASSERT_TRUE(OpenItems(rowset, 2)) << where;
+    ASSERT_TRUE(q.BindColumn(3, 1, nullptr, 0, nullptr)) << where;
+    int id = 0;
+    while (q.Move(0, false, kNext)) {
+      ++id;
+      // Bound: read from the rowset's buffers, SQL NULL with status 0.
+      WDataValue note = q.GetValue(3, 99);
+      EXPECT_EQ(odbctest::Text(note), id % 5 == 0 ? "<null>" : "note") << where << " " << id;
+      EXPECT_EQ(note.GetStatus(), 0UL) << where << " " << id;
+      WDataValue name = q.GetValue(2, 99);
+      EXPECT_EQ(odbctest::Text(name), "n" + std::to_string(id)) << where << " " << id;
+      EXPECT_EQ(name.GetStatus(), 0UL) << where << " " << id;
+      EXPECT_EQ(Cell(q, 1), std::to_string(id)) << where << " " << id;
+      EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << where;
     }
-    EXPECT_EQ(name.GetType(), 0) << id;
-    EXPECT_EQ(name.GetStatus(), 4UL) << id;
-    EXPECT_TRUE(t.GetLastError(nullptr, &message, nullptr, &q)) << id;
-    EXPECT_FALSE(message.GetEmpty()) << id;
+    EXPECT_EQ(id, kRows) << where;
+    EXPECT_TRUE(q.GetEOF()) << where;
+  }
+}
+
+TEST_P(Query, AColumnReadAgainAsAnotherTypeAnswersItsValue) {
+  // The driver hands an unbound column out once a row: reads after the first, as any type and
+  // in any order, answer the value the row holds.
+  const struct {
+    WULong rowset;
+    WQueryBindPolicy policy;
+  } cases[] = {{1, 1}, {3, 1}, {10, 1}, {1, 2}, {3, 2}};
+  for (const auto& c : cases) {
+    std::string where = "rowset " + std::to_string(c.rowset) + " policy " +
+                        std::to_string(c.policy);
+    q.Close();
+    ASSERT_TRUE(OpenItems(c.rowset, c.policy)) << where;
+    for (int id : {1, 2, 4}) {
+      ASSERT_TRUE(q.Move(id, false, kAbsolute)) << where;
+      std::string at = where + " row " + std::to_string(id);
+      const WNativeDataType types[] = {1, -16, 1, 99, 8, 1, -15};
+      for (WNativeDataType type : types) {
+        WDataValue small = q.GetValue(4, type);
+        EXPECT_EQ(small.GetStatus(), 0UL) << at << " as " << type;
+        SDWORD n = 0;
+        EXPECT_TRUE(small.GetSLONG(n)) << at << " as " << type;
+        EXPECT_EQ(n, -id * 1000) << at << " as " << type;
+        EXPECT_EQ(Cell(q, 2), "n" + std::to_string(id)) << at;
+      }
+      EXPECT_EQ(odbctest::Text(q.GetValue(2, 1)), "n" + std::to_string(id)) << at;
+      EXPECT_EQ(Cell(q, 1), std::to_string(id)) << at;
+    }
   }
 }
 
@@ -344,8 +376,9 @@ TEST_P(Query, ATextNamingNoColumnResolvesToNone) {
   const struct {
     const char* text;
     int index;
-  } cases[] = {{"zz", -1}, {"", -1}, {"2x", -1},  {"6", -1},  {"-1", -1},
-               {"0", 0},   {"2", 2}, {"NAME", 2}, {"0x3", 3}, {"price", 5}};
+  } cases[] = {{"zz", -1}, {"", -1},    {"2x", -1},  {"6", -1},   {"-1", -1},   {" 1", -1},
+               {"-0", -1}, {"+2", -1},  {"2 ", -1},  {"\t3", -1}, {"0", 0},     {"2", 2},
+               {"NAME", 2}, {"0x3", 3}, {"price", 5}};
   for (const auto& c : cases)
     EXPECT_EQ(q.GetColumnIndex(WString(c.text)), c.index) << "\"" << c.text << "\"";
   // A cell target naming no column binds to none and shows the null value.
