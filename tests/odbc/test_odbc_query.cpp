@@ -324,6 +324,43 @@ TEST_P(Query, AColumnReadAgainAsAnotherTypeAnswersItsValue) {
   }
 }
 
+TEST_P(Query, RowsReachedFromTheEndHaveTheirNumbersAndValues) {
+  // Five rows: walked forward past the end, then back to the start, every row has its number
+  // and its values, bound (policy 0) or not (policy 2); a rowset that holds the whole result
+  // numbers its rows from the first move on.
+  for (WULong rowset : {1UL, 3UL, 10UL})
+    for (WQueryBindPolicy policy : {0, 2}) {
+      std::string where = "rowset " + std::to_string(rowset) + " policy " +
+                          std::to_string(policy);
+      q.Close();
+      q.SetRowsetSize(rowset);
+      q.SetBindPolicy(policy);
+      q.SetSQL(WString(Sql(" WHERE id <= 5 ORDER BY id").c_str()));
+      ASSERT_TRUE(q.Open()) << where;
+      if (rowset == 10) {
+        ASSERT_TRUE(q.Move(0, false, kLast)) << where;
+        EXPECT_EQ(q.GetCurrentRow(), 5UL) << where << " last";
+        ASSERT_TRUE(q.Move(0, false, kPrior)) << where;
+        EXPECT_EQ(q.GetCurrentRow(), 4UL) << where << " prior from the last";
+        ASSERT_TRUE(q.Move(0, false, kFirst)) << where;
+      }
+      while (q.Move(0, false, kNext)) {
+      }
+      ASSERT_TRUE(q.GetEOF()) << where;
+      for (int id = 5; id >= 1; --id) {
+        std::string at = where + " row " + std::to_string(id);
+        ASSERT_TRUE(q.Move(0, false, kPrior)) << at;
+        EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << at;
+        WDataValue name = q.GetValue(2, 99);
+        EXPECT_EQ(odbctest::Text(name), "n" + std::to_string(id)) << at;
+        EXPECT_EQ(name.GetStatus(), 0UL) << at;
+        EXPECT_EQ(Cell(q, 1), std::to_string(id)) << at;
+      }
+      EXPECT_FALSE(q.Move(0, false, kPrior)) << where;
+      EXPECT_TRUE(q.GetBOF()) << where;
+    }
+}
+
 TEST_P(Query, EventsAndTargetsAlongTheBoundRoad) {
   odbctest::Recorder target(&q, "name");
   odbctest::EventLog log;

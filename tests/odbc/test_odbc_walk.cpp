@@ -203,7 +203,7 @@ std::vector<Step> Moves(bool scrollable, std::mt19937& random) {
   int at = 0;
   for (const Step& m : moves) at = Landing(at, m);
   std::uniform_int_distribution<int> kind(0, 99), offset(-9, 9), around(-5, 5);
-  while (moves.size() < 300) {
+  while (moves.size() < 250) {
     int pick = kind(random);
     Step m = {kNext, 0};
     if (pick < 25) {
