@@ -26,6 +26,8 @@ const short kApiSetPos = 68;
 // The largest buffer one column may take (all its rows): drivers write rows x
 // element size.
 const unsigned long long kBufferCap = 16UL * 1024 * 1024;
+// The most values the query keeps for the rows of one rowset.
+const unsigned long kMaxCells = 4UL * 1024 * 1024;
 // The first part of an unbound text read; a longer text is read on in parts.
 const long kFirstPart = 65536;
 // The largest part of a text read after the first.
@@ -527,7 +529,9 @@ WBool WODBCQuery::MakeCells() const {
   if (_cells && _cellRows == _rowsetSize) return true;
   FreeCells();
   WULong rows = _rowsetSize ? _rowsetSize : 1;
-  _cells = new (std::nothrow) RowCell[rows * static_cast<WULong>(_columnCount + 1)];
+  WULong columns = static_cast<WULong>(_columnCount + 1);
+  if (rows > kMaxCells / columns) return false;
+  _cells = new (std::nothrow) RowCell[rows * columns];
   _cellsFetch = new (std::nothrow) WULong[rows];
   if (!_cells || !_cellsFetch) {
     FreeCells();
@@ -768,6 +772,7 @@ WBool WODBCQuery::FetchEachRow(WDSMoveType type, WLong offset, unsigned long* fe
     ++*fetched;
     ReadCells(row);
   }
+  for (WULong row = *fetched; row < _rowsetSize; ++row) _rowStatus[row] = 3;  // SQL_ROW_NOROW
   // The bindings stay on the last row: binding again now would make the driver (SQLite's)
   // write over the first row's cells. A fetch of a whole rowset binds the first row first.
   _driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, _rowsetSize);

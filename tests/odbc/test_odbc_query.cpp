@@ -288,6 +288,7 @@ TEST_P(Query, AForwardOnlyRowsetReadsEveryColumnOfEveryRow) {
       EXPECT_EQ(name.GetStatus(), 0UL) << where << " " << id;
       EXPECT_EQ(Cell(q, 1), std::to_string(id)) << where << " " << id;
       EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << where;
+      EXPECT_EQ(q.GetRowsetStatus(1), 0UL) << where;
     }
     EXPECT_EQ(id, kRows) << where;
     EXPECT_TRUE(q.GetEOF()) << where;
