@@ -84,15 +84,18 @@ class VXM_API WODBCQuery : public WBaseQuery {
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString& text) const override;
   // A column of the current row; texts, long text columns (SQL_LONGVARCHAR) too, are read
-  // whole. A row that cannot be read (a driver that reads only some rows of a rowset with
-  // SQLGetData, on a forward-only cursor) or a text that cannot be read whole answers a null
-  // value with status 4 and leaves the error for GetLastError of the transaction; SQL NULL is a
-  // null value with status 0. Long binary columns (SQL_LONGVARBINARY) answer the null value.
+  // whole. The columns a row's buffers do not hold are read from the driver once a row, in
+  // column order; every read of that row, as any type, answers from that read through the
+  // value conversions. A row that cannot be read (its number unknown where the driver reads
+  // only one row of a rowset with SQLGetData) or a text that cannot be read whole answers a
+  // null value with status 4 and leaves the error for GetLastError of the transaction; SQL
+  // NULL is a null value with status 0. Long binary columns (SQL_LONGVARBINARY) answer the
+  // null value.
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
   // The number of the current row from 1, which the DataAvailable records of moves carry; 0
   // when the driver's cursor gives no number (before the first row, after the last, or a row
-  // counted from the end).
+  // counted from the end before the number of rows is known).
   virtual WULong GetCurrentRow() const override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
   virtual WBool GetBOF() const override;
