@@ -303,8 +303,8 @@ TEST_P(Query, AColumnReadAgainAsAnotherTypeAnswersItsValue) {
     WQueryBindPolicy policy;
   } cases[] = {{1, 1}, {3, 1}, {10, 1}, {1, 2}, {3, 2}};
   for (const auto& c : cases) {
-    std::string where = "rowset " + std::to_string(c.rowset) + " policy " +
-                        std::to_string(c.policy);
+    std::string where =
+        "rowset " + std::to_string(c.rowset) + " policy " + std::to_string(c.policy);
     q.Close();
     ASSERT_TRUE(OpenItems(c.rowset, c.policy)) << where;
     for (int id : {1, 2, 4}) {
@@ -331,8 +331,7 @@ TEST_P(Query, RowsReachedFromTheEndHaveTheirNumbersAndValues) {
   // numbers its rows from the first move on.
   for (WULong rowset : {1UL, 3UL, 10UL})
     for (WQueryBindPolicy policy : {0, 2}) {
-      std::string where = "rowset " + std::to_string(rowset) + " policy " +
-                          std::to_string(policy);
+      std::string where = "rowset " + std::to_string(rowset) + " policy " + std::to_string(policy);
       q.Close();
       q.SetRowsetSize(rowset);
       q.SetBindPolicy(policy);
@@ -359,6 +358,47 @@ TEST_P(Query, RowsReachedFromTheEndHaveTheirNumbersAndValues) {
       }
       EXPECT_FALSE(q.Move(0, false, kPrior)) << where;
       EXPECT_TRUE(q.GetBOF()) << where;
+    }
+}
+
+TEST_P(Query, AMoveOntoTheCurrentRowKeepsItsValues) {
+  // Moves that land on the row already current, inside a rowset of several rows: the row's
+  // values, bound or not, long text among them, read as before the move.
+  std::string texts = db->Table("texts");
+  std::vector<std::string> sql = {
+      "DROP TABLE IF EXISTS " + texts,
+      "CREATE TABLE " + texts + " (id INTEGER, memo TEXT, v VARCHAR(8))"};
+  for (int id = 1; id <= 7; ++id)
+    sql.push_back("INSERT INTO " + texts + " VALUES (" + std::to_string(id) + ", 'memo " +
+                  std::to_string(id) + "', 'v" + std::to_string(id) + "')");
+  ASSERT_TRUE(db->Run(sql));
+  const struct {
+    int type;
+    long n;
+    int id;
+  } steps[] = {{kFirst, 0, 1},    {kFirst, 0, 1},     {kAbsolute, 1, 1}, {kNext, 0, 2},
+               {kAbsolute, 2, 2}, {kRelative, 0, 2},  {kLast, 0, 7},     {kLast, 0, 7},
+               {kAbsolute, 7, 7}, {kAbsolute, -1, 7}, {kPrior, 0, 6},    {kAbsolute, 6, 6}};
+  for (WULong rowset : {3UL, 10UL})
+    for (WQueryBindPolicy policy : {0, 2}) {
+      std::string where = "rowset " + std::to_string(rowset) + " policy " + std::to_string(policy);
+      q.Close();
+      q.SetRowsetSize(rowset);
+      q.SetBindPolicy(policy);
+      q.SetSQL(WString(("SELECT id, memo, v FROM " + texts + " ORDER BY id").c_str()));
+      ASSERT_TRUE(q.Open()) << where;
+      int i = 0;
+      for (const auto& s : steps) {
+        std::string at = where + " step " + std::to_string(i++);
+        ASSERT_TRUE(q.Move(s.n, false, s.type)) << at;
+        for (int pass = 0; pass < 2; ++pass) {
+          WDataValue memo = q.GetValue(2, 99);
+          EXPECT_EQ(odbctest::Text(memo), "memo " + std::to_string(s.id)) << at;
+          EXPECT_EQ(memo.GetStatus(), 0UL) << at;
+          EXPECT_EQ(Cell(q, 3), "v" + std::to_string(s.id)) << at;
+          EXPECT_EQ(Cell(q, 1), std::to_string(s.id)) << at;
+        }
+      }
     }
 }
 
@@ -414,9 +454,9 @@ TEST_P(Query, ATextNamingNoColumnResolvesToNone) {
   const struct {
     const char* text;
     int index;
-  } cases[] = {{"zz", -1}, {"", -1},    {"2x", -1},  {"6", -1},   {"-1", -1},   {" 1", -1},
-               {"-0", -1}, {"+2", -1},  {"2 ", -1},  {"\t3", -1}, {"0", 0},     {"2", 2},
-               {"NAME", 2}, {"0x3", 3}, {"price", 5}};
+  } cases[] = {{"zz", -1}, {"", -1},   {"2x", -1},  {"6", -1},  {"-1", -1},
+               {" 1", -1}, {"-0", -1}, {"+2", -1},  {"2 ", -1}, {"\t3", -1},
+               {"0", 0},   {"2", 2},   {"NAME", 2}, {"0x3", 3}, {"price", 5}};
   for (const auto& c : cases)
     EXPECT_EQ(q.GetColumnIndex(WString(c.text)), c.index) << "\"" << c.text << "\"";
   // A cell target naming no column binds to none and shows the null value.
