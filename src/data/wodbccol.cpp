@@ -519,10 +519,16 @@ void WODBCQuery::LeaveAlone(WBool restore) const {
 // the cell's own (read into again while no value handed out shares it).
 struct WODBCQuery::RowCell {
   enum { Unread = 0, Value = 1, Null = 2, Failed = 3 };
-  RowCell() : storage(nullptr), state(Unread) {}
+  RowCell() : storage(nullptr), state(Unread), asked(0), cType(0), data(nullptr), room(0) {}
   WDataValueReference* storage;
   WDataValue value;
   WUShort state;
+  // The type the storage was made for, and what it resolved to: the C type read, the
+  // storage's cell and its room.
+  WNativeDataType asked;
+  short cType;
+  void* data;
+  long room;
 };
 
 WBool WODBCQuery::MakeCells() const {
@@ -637,19 +643,19 @@ WDataValue WODBCQuery::RowValue(WShort column, WNativeDataType type) const {
 WInt WODBCQuery::ReadCell(WShort column, WULong row, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
   RowCell& cell = _cells[row * static_cast<WULong>(_columnCount + 1) + column];
-  WLong size = 0;
-  WNativeDataType resolved = type;
-  // A text column of long data (or a display size too large for a buffer) reads its first
-  // part into a buffer of kFirstPart bytes and the rest in parts.
-  if (!info->GetTypeInfo(resolved, size) && resolved != 1) return 0;
-  if (resolved == 1 && (size == 0 || size > kFirstPart)) size = kFirstPart;
-  if (resolved == 1 && size < 10) size = 10;
-  // The cell's own storage of that kind and room is read into again; values handed out keep
-  // what they were read with.
+  // The cell's own storage of that type is read into again; values handed out keep what they
+  // were read with.
   WDataValueReference* storage = cell.storage;
-  if (storage && storage->GetType() == resolved && (resolved != 1 || storage->GetSize() >= size)) {
+  if (storage && cell.asked == type) {
     if (storage->GetReferenceCount() > 1) storage->DetachReferences(&cell.value);
   } else {
+    WLong size = 0;
+    WNativeDataType resolved = type;
+    // A text column of long data (or a display size too large for a buffer) reads its first
+    // part into a buffer of kFirstPart bytes and the rest in parts.
+    if (!info->GetTypeInfo(resolved, size) && resolved != 1) return 0;
+    if (resolved == 1 && (size == 0 || size > kFirstPart)) size = kFirstPart;
+    if (resolved == 1 && size < 10) size = 10;
     cell.value.Clear();
     cell.storage = nullptr;
     storage = WDVFactory::Allocate(resolved, nullptr, nullptr);
@@ -660,12 +666,16 @@ WInt WODBCQuery::ReadCell(WShort column, WULong row, WNativeDataType type) const
     }
     cell.value.Create(storage, false);
     cell.storage = storage;
+    // Texts of `size` bytes, numbers in 32-bit cells (8 bytes for the double), read as the C
+    // type that fills the cell whole.
+    cell.asked = type;
+    cell.cType = static_cast<short>(BindType(resolved));
+    cell.data = storage->GetData();
+    cell.room = resolved == 1 ? size : resolved == 8 ? 8 : 4;
   }
-  // Texts of `size` bytes, numbers in 32-bit cells (8 bytes for the double), read as the C
-  // type that fills the cell whole.
-  short cType = static_cast<short>(BindType(resolved));
-  void* data = storage->GetData();
-  long room = resolved == 1 ? size : resolved == 8 ? 8 : 4;
+  short cType = cell.cType;
+  void* data = cell.data;
+  long room = cell.room;
   long length = 0;
   short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), cType, data,
                                  room, &length);
