@@ -72,24 +72,6 @@ class VXM_API WODBCQueryColumnInfo : public WDataColumnReference {
   WLong* _ownLengths;
   WDataValueReference* _valueReference;
   WDataValue _value;
-  // The last value read from the driver (SQLGetData answers a column once a
-  // row), for the row of that read and the type asked; SQL NULL when _readNull.
-  // Its storage is read into again while no value handed out shares it.
-  WDataValue _readValue;
-  WULong _readRow;
-  WNativeDataType _readType;
-  WDataValueReference* _readReference;
-  WBool _readNull;
-  // The type asked for that _readReference was made for, with what it resolved to: the C
-  // type, the cell and its room.
-  WNativeDataType _readAsked;
-  WNativeDataType _readCType;
-  void* _readCell;
-  WLong _readRoom;
-
- private:
-  // The storage a read of `type` (resolved, `size` bytes a row) goes into.
-  WDataValueReference* ReadStorage(WNativeDataType type, WLong size);
 };
 
 class VXM_API WODBCQuery : public WBaseQuery {
@@ -102,15 +84,18 @@ class VXM_API WODBCQuery : public WBaseQuery {
   virtual WShort GetColumnCount() const override;
   virtual WShort GetColumnIndex(const WString& text) const override;
   // A column of the current row; texts, long text columns (SQL_LONGVARCHAR) too, are read
-  // whole. A row that cannot be read (a driver that reads only some rows of a rowset with
-  // SQLGetData, on a forward-only cursor) or a text that cannot be read whole answers a null
-  // value with status 4 and leaves the error for GetLastError of the transaction; SQL NULL is a
-  // null value with status 0. Long binary columns (SQL_LONGVARBINARY) answer the null value.
+  // whole. The columns a row's buffers do not hold are read from the driver once a row, in
+  // column order; every read of that row, as any type, answers from that read through the
+  // value conversions. A row that cannot be read (its number unknown where the driver reads
+  // only one row of a rowset with SQLGetData) or a text that cannot be read whole answers a
+  // null value with status 4 and leaves the error for GetLastError of the transaction; SQL
+  // NULL is a null value with status 0. Long binary columns (SQL_LONGVARBINARY) answer the
+  // null value.
   virtual WDataValue GetValue(WShort column, WNativeDataType type) const override;
   virtual WBool SetValue(WShort column, const WDataValue& value) override;
   // The number of the current row from 1, which the DataAvailable records of moves carry; 0
   // when the driver's cursor gives no number (before the first row, after the last, or a row
-  // counted from the end).
+  // counted from the end before the number of rows is known).
   virtual WULong GetCurrentRow() const override;
   virtual WBool Move(WLong offset, WBool notify, WDSMoveType moveType) override;
   virtual WBool GetBOF() const override;
@@ -187,10 +172,28 @@ class VXM_API WODBCQuery : public WBaseQuery {
                        WLong* lengths) const;
   void FreeColumns() const;
   void UseBookmarks() const;
-  WDataValue ReadData(WShort column, WNativeDataType type) const;
-  // Reads into the column's read value: 1 read, 0 SQL NULL or a failed read, -1 a text that
-  // could not be read whole (the query's error set).
-  WInt ReadDriverData(WShort column, WNativeDataType type) const;
+  // The values of the current row that its buffers do not hold, read once; answered as
+  // `type` through the value conversions.
+  WDataValue RowValue(WShort column, WNativeDataType type) const;
+  // Reads the columns of rowset row `row` that its buffers do not hold, in column order, into
+  // that row's cells; false (with the query's error set) where the row cannot be read.
+  WBool ReadRow() const;
+  void ReadCells(WULong row) const;
+  // Reads one column of the driver's current row into its cell: 1 read, 0 SQL NULL or a failed
+  // read, -1 a text that could not be read whole (the query's error set).
+  WInt ReadCell(WShort column, WULong row, WNativeDataType type) const;
+  WBool MakeCells() const;
+  // Whether the row's buffers do not hold the column, and the type it is read as then.
+  WBool NeedsRead(int column, WULong row, WBool bookmarks, WNativeDataType& type) const;
+  void FreeCells() const;
+  // Whether the driver reads unbound columns inside a rowset (SQL_GD_BLOCK).
+  WBool BlockReads() const;
+  // A forward-only rowset fetched row by row at a rowset size of 1 into the rows of the
+  // buffers, each row's unbound columns read right after its fetch: for a driver that reads
+  // them on no other row of a rowset.
+  WBool FetchRowByRow() const;
+  WBool FetchEachRow(WDSMoveType type, WLong offset, unsigned long* fetched) const;
+  void BindRow(WULong row) const;
   WInt CutRead() const;
   // Whether the driver's cursor must follow moves inside a rowset: it reads unbound columns
   // of any row (SQL_GD_BLOCK) or runs positioned statements.
@@ -229,4 +232,15 @@ class VXM_API WODBCQuery : public WBaseQuery {
   mutable WLong _landing;
   // The number of rows of the result once a fetch forward found its end; 0 while not known.
   mutable WULong _rowCount;
+  // Counts the fetches; the rows of the cells belong to one of them.
+  mutable WULong _fetchGeneration;
+  // Per rowset row and column (rowset size x (column count + 1)): the values of the row that
+  // its buffers do not hold; per rowset row the fetch whose row they hold (0 none).
+  struct RowCell;
+  mutable RowCell* _cells;
+  mutable WULong* _cellsFetch;
+  mutable WULong _cellRows;
+  // The rowset row the statement's bindings point at (a rowset fetched row by row leaves
+  // them on its last row).
+  mutable WULong _bindRow;
 };

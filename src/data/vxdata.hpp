@@ -20,8 +20,8 @@ bool ReadSigned(const char* text, long& out);
 bool ReadUnsigned(const char* text, unsigned long& out);
 bool ReadFloating(const char* text, double& out);
 
-// A column named by its number 0..count; -1 unless the whole text is that number, so that a
-// name no column has never resolves to the bookmark column 0.
+// A column named by its number 0..count; -1 unless the whole text is that number (no space or
+// sign before it), so that a name no column has never resolves to the bookmark column 0.
 WShort ColumnNumber(const WString& text, WShort count);
 
 }  // namespace vxdata

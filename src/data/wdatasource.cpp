@@ -185,7 +185,8 @@ WShort vxdata::ColumnNumber(const WString& text, WShort count) {
   if (text.GetEmpty()) return -1;
   WString copy(text);
   const char* start = copy.GetAnsiText();
-  if (!start) return -1;
+  // The whole text is the number: no leading space or sign (strtol would take them).
+  if (!start || *start < '0' || *start > '9') return -1;
   char* end = nullptr;
   errno = 0;
   long number = ::strtol(start, &end, 0);

@@ -26,6 +26,8 @@ const short kApiSetPos = 68;
 // The largest buffer one column may take (all its rows): drivers write rows x
 // element size.
 const unsigned long long kBufferCap = 16UL * 1024 * 1024;
+// The most values the query keeps for the rows of one rowset.
+const unsigned long kMaxCells = 4UL * 1024 * 1024;
 // The first part of an unbound text read; a longer text is read on in parts.
 const long kFirstPart = 65536;
 // The largest part of a text read after the first.
@@ -74,15 +76,7 @@ WODBCQueryColumnInfo::WODBCQueryColumnInfo()
       _lengths(nullptr),
       _ownData(nullptr),
       _ownLengths(nullptr),
-      _valueReference(nullptr),
-      _readRow(0),
-      _readType(0),
-      _readReference(nullptr),
-      _readNull(true),
-      _readAsked(0),
-      _readCType(0),
-      _readCell(nullptr),
-      _readRoom(0) {}
+      _valueReference(nullptr) {}
 
 WODBCQueryColumnInfo::~WODBCQueryColumnInfo() { Unbind(); }
 
@@ -223,25 +217,6 @@ WBool WODBCQueryColumnInfo::Resync(WInt row) {
   void* location = static_cast<char*>(_data) + row * _elementSize;
   if (_valueReference->GetData() != location) _valueReference->SetData(location, false);
   return true;
-}
-
-WDataValueReference* WODBCQueryColumnInfo::ReadStorage(WNativeDataType type, WLong size) {
-  if (_readReference && _readReference->GetType() == type &&
-      (type != 1 || _readReference->GetSize() >= size)) {
-    // Values handed out keep what they were read with.
-    if (_readReference->GetReferenceCount() > 1) _readReference->DetachReferences(&_readValue);
-    return _readReference;
-  }
-  _readValue.Clear();
-  _readReference = WDVFactory::Allocate(type, nullptr, nullptr);
-  if (!_readReference) return nullptr;
-  if (type == 1 && !_readReference->SetSize(static_cast<int>(size))) {
-    _readReference->Unreference(nullptr);
-    _readReference = nullptr;
-    return nullptr;
-  }
-  _readValue.Create(_readReference, false);
-  return _readReference;
 }
 
 // ---- WODBCQuery: columns
@@ -433,48 +408,6 @@ WShort WODBCQuery::GetColumnIndex(const WString& text) const {
   return vxdata::ColumnNumber(text, _columnCount);
 }
 
-namespace {
-
-// Marks a value unreadable (status 4): the answer to a read that could not be made, which a
-// program tells from SQL NULL (status 0).
-struct StatusMark : WDataValueReference {
-  static WDataValue Unreadable() {
-    WDataValue value;
-    SetStatus(&value, 4);
-    return value;
-  }
-};
-
-}  // namespace
-
-// Reads a column of the current row with SQLGetData; text is read whole, in
-// parts when it is longer than the first buffer.
-WDataValue WODBCQuery::ReadData(WShort column, WNativeDataType type) const {
-  WODBCQueryColumnInfo* info = _columnInfo[column];
-  if (column == 0 && (type == 0 || type == 99)) type = -18;  // SQL_C_BOOKMARK
-  // The column's own type is the type it names: a read of either is one read of the row.
-  if (type == 0 || type == 99) type = info->GetNativeType();
-  if (type == 0 || type == 99) type = 1;
-  if (_rowsFetched == 0 || _rowGeneration == 0) return WDataValue::GetNullValue();
-  if (info->_readRow != _rowGeneration || info->_readType != type) {
-    // Returned as made: a copy would not keep the status.
-    // A column read again (as another type) is read after positioning again, which lets
-    // drivers read it once more.
-    if (info->_readRow == _rowGeneration) {
-      _placedGeneration = 0;
-      _positioned = true;
-    }
-    if (_rowsetSize > 1 && !PlaceCursor()) return StatusMark::Unreadable();
-    WInt read = ReadDriverData(column, type);
-    // A text that could not be read whole is not kept: the next read tries again.
-    if (read < 0) return StatusMark::Unreadable();
-    info->_readNull = read == 0;
-    info->_readRow = _rowGeneration;
-    info->_readType = type;
-  }
-  return info->_readNull ? WDataValue::GetNullValue() : info->_readValue;
-}
-
 WInt WODBCQuery::CutRead() const {
   Unreadable("A long text could not be read whole.");
   return -1;
@@ -561,6 +494,7 @@ void WODBCQuery::LeaveAlone(WBool restore) const {
   _aloneRow = -1;
   if (!_statement || !_driver) return;
   _driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, _rowsetSize);
+  _bindRow = 0;
   if (_columnInfo)
     for (int i = 0; i <= _columnCount; ++i) {
       WODBCQueryColumnInfo* info = _columnInfo[i];
@@ -581,40 +515,175 @@ void WODBCQuery::LeaveAlone(WBool restore) const {
   }
 }
 
-WInt WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
+// One cell of the row cache: the value read, and the storage it was read into while that is
+// the cell's own (read into again while no value handed out shares it).
+struct WODBCQuery::RowCell {
+  enum { Unread = 0, Value = 1, Null = 2, Failed = 3 };
+  RowCell() : storage(nullptr), state(Unread), asked(0), cType(0), data(nullptr), room(0) {}
+  WDataValueReference* storage;
+  WDataValue value;
+  WUShort state;
+  // The type the storage was made for, and what it resolved to: the C type read, the
+  // storage's cell and its room.
+  WNativeDataType asked;
+  short cType;
+  void* data;
+  long room;
+};
+
+WBool WODBCQuery::MakeCells() const {
+  if (_cells && _cellRows == _rowsetSize) return true;
+  FreeCells();
+  WULong rows = _rowsetSize ? _rowsetSize : 1;
+  WULong columns = static_cast<WULong>(_columnCount + 1);
+  if (rows > kMaxCells / columns) return false;
+  _cells = new (std::nothrow) RowCell[rows * columns];
+  _cellsFetch = new (std::nothrow) WULong[rows];
+  if (!_cells || !_cellsFetch) {
+    FreeCells();
+    return false;
+  }
+  for (WULong i = 0; i < rows; ++i) _cellsFetch[i] = 0;
+  _cellRows = rows;
+  return true;
+}
+
+void WODBCQuery::FreeCells() const {
+  delete[] _cells;
+  delete[] _cellsFetch;
+  _cells = nullptr;
+  _cellsFetch = nullptr;
+  _cellRows = 0;
+}
+
+// The columns a row's buffers do not hold: unbound ones (long binary data is not read), a
+// text cut to its buffer, the bookmark when bookmarks were asked for.
+WBool WODBCQuery::NeedsRead(int column, WULong row, WBool bookmarks,
+                            WNativeDataType& type) const {
+  const WODBCQueryColumnInfo* info = _columnInfo[column];
+  if (!info->GetBound()) {
+    if (column == 0) {
+      type = -18;  // SQL_C_BOOKMARK
+      return bookmarks;
+    }
+    if (info->_type == kLongVarBinary) return false;
+    type = info->GetNativeType();
+    if (type == 0 || type == 99) type = 1;
+    return true;
+  }
+  if (info->_cType != 1 || !info->_lengths) return false;
+  long length = info->_lengths[row];
+  type = 1;
+  return length != kNullData && (length == kNoTotal || length >= info->_elementSize);
+}
+
+void WODBCQuery::ReadCells(WULong row) const {
+  for (int i = 0; i <= _columnCount; ++i) {
+    RowCell& cell = _cells[row * static_cast<WULong>(_columnCount + 1) + i];
+    cell.state = RowCell::Unread;
+    WNativeDataType type = 0;
+    if (!NeedsRead(i, row, _bookmarks, type)) continue;
+    WInt read = ReadCell(static_cast<WShort>(i), row, type);
+    cell.state = read > 0 ? RowCell::Value : read == 0 ? RowCell::Null : RowCell::Failed;
+  }
+  _cellsFetch[row] = _fetchGeneration;
+}
+
+WBool WODBCQuery::ReadRow() const {
+  if (!MakeCells()) return Unreadable("There is no memory for the values of the row.");
+  if (_cellsFetch[_rowsetIndex] == _fetchGeneration) return true;
+  if (_rowsetSize > 1 && !PlaceCursor()) return false;
+  ReadCells(_rowsetIndex);
+  // The row fetched alone has handed its columns out: another read fetches it again.
+  if (_aloneRow >= 0) _aloneRow = -2;
+  return true;
+}
+
+namespace {
+
+// Marks a value unreadable (status 4): the answer to a read that could not be made, which a
+// program tells from SQL NULL (status 0).
+struct StatusMark : WDataValueReference {
+  static WDataValue Unreadable() {
+    WDataValue value;
+    SetStatus(&value, 4);
+    return value;
+  }
+};
+
+}  // namespace
+
+WDataValue WODBCQuery::RowValue(WShort column, WNativeDataType type) const {
+  if (_rowsFetched == 0 || _fetchGeneration == 0) return WDataValue::GetNullValue();
+  if (!ReadRow()) return StatusMark::Unreadable();
+  RowCell* cell = &_cells[_rowsetIndex * static_cast<WULong>(_columnCount + 1) + column];
+  if (cell->state == RowCell::Unread) {
+    // A column bound or unbound since the row was read (or the bookmark asked for now): read
+    // alone, where the driver still hands it out.
+    WNativeDataType own = 0;
+    if (!NeedsRead(column, _rowsetIndex, true, own))
+      return WDataValue::GetNullValue();
+    if (_rowsetSize > 1 && !PlaceCursor()) return StatusMark::Unreadable();
+    WInt read = ReadCell(column, _rowsetIndex, own);
+    cell->state = read > 0 ? RowCell::Value : read == 0 ? RowCell::Null : RowCell::Failed;
+    if (_aloneRow >= 0) _aloneRow = -2;
+  }
+  if (cell->state == RowCell::Null) return WDataValue::GetNullValue();
+  if (cell->state != RowCell::Value) return StatusMark::Unreadable();
+  if (type == 0 || type == 99) return cell->value;
+  // Another type: the library's conversion of the value read.
+  WLong size = 0;
+  if (!_columnInfo[column]->GetTypeInfo(type, size) && type != 1) return WDataValue::GetNullValue();
+  if (type == cell->value.GetType()) return cell->value;
+  WDataValue converted(cell->value);
+  if (!converted.SetType(type)) return StatusMark::Unreadable();
+  return converted;
+}
+
+WInt WODBCQuery::ReadCell(WShort column, WULong row, WNativeDataType type) const {
   WODBCQueryColumnInfo* info = _columnInfo[column];
-  // The storage of the last read of this type, while no value handed out shares it.
-  if (!info->_readReference || info->_readAsked != type) {
-    info->_readAsked = 0;
+  RowCell& cell = _cells[row * static_cast<WULong>(_columnCount + 1) + column];
+  // The cell's own storage of that type is read into again; values handed out keep what they
+  // were read with.
+  WDataValueReference* storage = cell.storage;
+  if (storage && cell.asked == type) {
+    if (storage->GetReferenceCount() > 1) storage->DetachReferences(&cell.value);
+  } else {
     WLong size = 0;
-    if (column > 0 && info->_type == kLongVarBinary) return 0;
     WNativeDataType resolved = type;
     // A text column of long data (or a display size too large for a buffer) reads its first
     // part into a buffer of kFirstPart bytes and the rest in parts.
     if (!info->GetTypeInfo(resolved, size) && resolved != 1) return 0;
     if (resolved == 1 && (size == 0 || size > kFirstPart)) size = kFirstPart;
     if (resolved == 1 && size < 10) size = 10;
-    if (!info->ReadStorage(resolved, size)) return 0;
-    // The storage's own cell: texts of `size` bytes, numbers in 32-bit cells (8 bytes for
-    // the double), read as the C type that fills the cell whole.
-    info->_readAsked = type;
-    info->_readCType = BindType(resolved);
-    info->_readCell = info->_readReference->GetData();
-    info->_readRoom = resolved == 1 ? size : resolved == 8 ? 8 : 4;
-  } else if (info->_readReference->GetReferenceCount() > 1) {
-    // Values handed out keep what they were read with.
-    info->_readReference->DetachReferences(&info->_readValue);
+    cell.value.Clear();
+    cell.storage = nullptr;
+    storage = WDVFactory::Allocate(resolved, nullptr, nullptr);
+    if (!storage) return 0;
+    if (resolved == 1 && !storage->SetSize(static_cast<int>(size))) {
+      storage->Unreference(nullptr);
+      return 0;
+    }
+    cell.value.Create(storage, false);
+    cell.storage = storage;
+    // Texts of `size` bytes, numbers in 32-bit cells (8 bytes for the double), read as the C
+    // type that fills the cell whole.
+    cell.asked = type;
+    cell.cType = static_cast<short>(BindType(resolved));
+    cell.data = storage->GetData();
+    cell.room = resolved == 1 ? size : resolved == 8 ? 8 : 4;
   }
-  void* cell = info->_readCell;
-  long room = info->_readRoom;
+  short cType = cell.cType;
+  void* data = cell.data;
+  long room = cell.room;
   long length = 0;
-  short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column),
-                                 static_cast<short>(info->_readCType), cell, room, &length);
+  short rc = _driver->SQLGetData(_statement, static_cast<unsigned short>(column), cType, data,
+                                 room, &length);
   if (!Check(rc, kApiGetData) || length == kNullData) return 0;
-  if (info->_readCType != 1 || rc == 0 || (length != kNoTotal && length < room)) return 1;
+  if (cType != 1 || rc == 0 || (length != kNoTotal && length < room)) return 1;
   // A text longer than the buffer: the rest in parts, in one when the driver tells the length.
   // A part that cannot be read fails the read: a text is never handed out cut.
-  WString text(static_cast<const char*>(cell));
+  WString text(static_cast<const char*>(data));
   long partSize = kFirstPart;
   if (length != kNoTotal && length >= room && length - room + 2 > partSize)
     partSize = length - room + 2 > kLargestPart ? kLargestPart : length - room + 2;
@@ -640,16 +709,13 @@ WInt WODBCQuery::ReadDriverData(WShort column, WNativeDataType type) const {
     }
   }
   delete[] part;
+  // The grown storage has another cell: the next read makes its own.
+  cell.storage = nullptr;
   if (!whole) return CutRead();
   if (text.GetNull()) text = "";
   // The storage takes the whole text, or the read fails.
-  if (!info->_readReference->SetSize(static_cast<int>(text.GetAnsiSize() + 1)) ||
-      !info->_readValue.SetCHAR(text)) {
-    info->_readReference = nullptr;
+  if (!storage->SetSize(static_cast<int>(text.GetAnsiSize() + 1)) || !cell.value.SetCHAR(text))
     return CutRead();
-  }
-  // The grown storage has another cell: the next read makes its own.
-  info->_readReference = nullptr;
   return 1;
 }
 
@@ -664,8 +730,61 @@ WDataValue WODBCQuery::GetValue(WShort column, WNativeDataType type) const {
     // A text cut to its buffer is read whole from the driver, never handed out
     // cut.
     if (info->_cType == 1 && (length == kNoTotal || length >= info->_elementSize))
-      return ReadData(column, 1);
+      return RowValue(column, 1);
     return info->_value;
   }
-  return ReadData(column, type);
+  return RowValue(column, type);
+}
+
+// ---- WODBCQuery: rowsets fetched row by row
+// ---------------------------------------------------------------------
+
+WBool WODBCQuery::BlockReads() const {
+  DriverPositions();
+  return _getDataBlock != 0;
+}
+
+WBool WODBCQuery::FetchRowByRow() const {
+  if (_rowsetSize <= 1 || GetCursorType() != 0 || BlockReads()) return false;
+  WNativeDataType type = 0;
+  for (int i = 1; i <= _columnCount; ++i)
+    if (!_columnInfo[i]->GetBound() && NeedsRead(i, 0, false, type)) return true;
+  return false;
+}
+
+void WODBCQuery::BindRow(WULong row) const {
+  _bindRow = row;
+  if (!_columnInfo) return;
+  for (int i = 0; i <= _columnCount; ++i) {
+    WODBCQueryColumnInfo* info = _columnInfo[i];
+    if (info && info->GetBound())
+      _driver->SQLBindCol(_statement, static_cast<unsigned short>(i),
+                          static_cast<short>(info->_cType),
+                          static_cast<char*>(info->_data) + row * info->_elementSize,
+                          info->_elementSize, info->_lengths + row);
+  }
+}
+
+WBool WODBCQuery::FetchEachRow(WDSMoveType type, WLong offset, unsigned long* fetched) const {
+  *fetched = 0;
+  if (!MakeCells()) return Unreadable("There is no memory for the values of the rowset.");
+  _driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, 1);
+  short first = 0;
+  for (WULong row = 0; row < _rowsetSize; ++row) {
+    BindRow(row);
+    unsigned long one = 0;
+    WUShort status[2] = {0, 0};
+    short rc = _driver->SQLExtendedFetch(_statement, static_cast<unsigned short>(row ? 1 : type),
+                                         row ? 0 : offset, &one, status);
+    if (row == 0) first = rc;
+    if ((rc != 0 && rc != 1) || one == 0) break;
+    _rowStatus[row] = status[0];
+    ++*fetched;
+    ReadCells(row);
+  }
+  for (WULong row = *fetched; row < _rowsetSize; ++row) _rowStatus[row] = 3;  // SQL_ROW_NOROW
+  // The bindings stay on the last row: binding again now would make the driver (SQLite's)
+  // write over the first row's cells. A fetch of a whole rowset binds the first row first.
+  _driver->SQLSetStmtOption(_statement, 9 /* SQL_ROWSET_SIZE */, _rowsetSize);
+  return Check(first, 59 /* SQL_API_SQLEXTENDEDFETCH */);
 }

@@ -153,7 +153,12 @@ WODBCQuery::WODBCQuery(WQuery* owner)
       _fromEnd(0),
       _aloneRow(-1),
       _landing(-1),
-      _rowCount(0) {}
+      _rowCount(0),
+      _fetchGeneration(0),
+      _cells(nullptr),
+      _cellsFetch(nullptr),
+      _cellRows(0),
+      _bindRow(0) {}
 
 WODBCQuery::~WODBCQuery() {
   Destroy();
@@ -504,6 +509,7 @@ void WODBCQuery::FreeColumns() const {
         _columnInfo[i]->Unreference();
       }
   }
+  FreeCells();
   delete[] _columns;
   delete[] _columnInfo;
   _columns = nullptr;
@@ -605,12 +611,25 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
   }
   _positioned = false;
   unsigned long fetched = 0;
-  WBool ok = Check(_driver->SQLExtendedFetch(_statement, static_cast<unsigned short>(kind), n,
-                                             &fetched, _rowStatus),
-                   kApiExtendedFetch);
+  ++_fetchGeneration;
+  WBool ok = false;
+  if (FetchRowByRow()) {
+    ok = FetchEachRow(kind, n, &fetched);
+  } else {
+    if (_bindRow != 0) BindRow(0);
+    ok = Check(_driver->SQLExtendedFetch(_statement, static_cast<unsigned short>(kind), n,
+                                         &fetched, _rowStatus),
+               kApiExtendedFetch);
+  }
   _rowsFetched = ok ? fetched : 0;
   if (_rowsFetched > _rowsetSize) _rowsFetched = _rowsetSize;
   ++_rowGeneration;
+  // A short rowset fetched as the last one or backwards holds the whole result.
+  if (_rowsFetched > 0 && _rowsFetched < _rowsetSize && start == 0 &&
+      (moveType == kLast || moveType == kPrior)) {
+    start = 1;
+    _rowCount = _rowsFetched;
+  }
   _rowNumber = _rowsFetched > 0 ? start : 0;
   if (_rowsFetched > 0 && start == 0) {
     // Where the fetch kind does not tell, the driver's number of the first row, when it
@@ -621,7 +640,6 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
         number > 1 && number < 0x80000000UL)
       _rowNumber = number;
   }
-  _nextRow = _rowNumber > 0 ? _rowNumber + _rowsFetched : 0;
   // A rowset that ends at the last row: the last one, or a short one fetched forward.
   _fromEnd = 0;
   if (_rowsFetched > 0) {
@@ -632,10 +650,14 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
     } else {
       _fromEnd = fromEnd;
     }
+    // Counted from the end, the rowset has its number once the number of rows is known.
+    if (_rowNumber == 0 && _fromEnd > 0 && _fromEnd <= _rowCount)
+      _rowNumber = _rowCount - _fromEnd + 1;
   } else if (ok || _lastReturnCode == kNoData) {
     // A next rowset that would start at a known row is not there: the rows end before it.
     if (moveType == kNext && start > 1) _rowCount = start - 1;
   }
+  _nextRow = _rowNumber > 0 ? _rowNumber + _rowsFetched : 0;
   if (_rowsFetched > 0 && landing != -1) {
     _rowsetIndex = landing == -2 || static_cast<WULong>(landing) >= _rowsFetched
                        ? _rowsFetched - 1
@@ -654,7 +676,8 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
         _bof = true;
         break;
       case kAbsolute:
-        if (offset == 0) {
+        // Counted from the end, a row before the first lies before the start.
+        if (offset <= 0) {
           _bof = true;
         } else {
           _eof = true;
@@ -684,6 +707,8 @@ WBool WODBCQuery::Fetch(WLong offset, WBool notify, WDSMoveType moveType) {
 WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
   if (moveType == kRelative && offset == 1) moveType = kNext;
   if (moveType == kRelative && offset == -1) moveType = kPrior;
+  // Past the end the row before is the last row.
+  if (moveType == kPrior && _eof && !_bof && _rowsFetched == 0) moveType = kLast;
   WBool fetch = true;
   WBool answer = false;
   WDSMoveType fetchType = moveType;
@@ -787,6 +812,17 @@ WBool WODBCQuery::Move(WLong offset, WBool notify, WDSMoveType moveType) {
   // and the row before the rowset left.
   if (fetch && _rowsetSize > 1 && landing == -1 && (fetchType == kLast || fetchType == kPrior))
     landing = -2;
+  // A move to a row before the first lands before the start (drivers differ: some fetch the
+  // first row instead).
+  if (fetch && fetchOffset < 0) {
+    WULong row = CurrentRowNumber();
+    if ((fetchType == kRelative && row > 0 && static_cast<WLong>(row) + fetchOffset < 1) ||
+        (fetchType == kAbsolute && _rowCount > 0 && static_cast<WULong>(-fetchOffset) > _rowCount)) {
+      fetchType = kAbsolute;
+      fetchOffset = 0;
+      landing = -1;
+    }
+  }
   if (fetch) {
     _landing = landing;
     answer = Fetch(fetchOffset, notify, fetchType);

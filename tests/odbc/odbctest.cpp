@@ -172,6 +172,41 @@ std::string Database::Scalar(const std::string& sql) const {
   return result;
 }
 
+std::vector<std::vector<std::string>> Database::Rows(const std::string& sql,
+                                                     const std::vector<short>& types) const {
+  std::vector<std::vector<std::string>> rows;
+  RawODBC raw;
+  if (!raw.Connect(ConnectString())) return rows;
+  void* stmt = nullptr;
+  if (raw.allocStmt(raw.dbc, &stmt) != 0) return rows;
+  if (raw.execDirect(stmt, sql.c_str(), -3) == 0) {
+    while (raw.fetch(stmt) == 0) {
+      std::vector<std::string> row;
+      for (size_t i = 0; i < types.size(); ++i) {
+        std::vector<char> text(1 << 20, '\0');
+        long number = 0;
+        double real = 0;
+        long length = 0;
+        char buffer[64] = "";
+        unsigned short column = static_cast<unsigned short>(i + 1);
+        if (types[i] == 1) {
+          raw.getData(stmt, column, 1, text.data(), static_cast<long>(text.size()), &length);
+        } else if (types[i] == 8) {
+          raw.getData(stmt, column, 8, &real, sizeof(real), &length);
+          snprintf(buffer, sizeof(buffer), "%.17g", real);
+        } else {
+          raw.getData(stmt, column, -16, &number, sizeof(number), &length);
+          snprintf(buffer, sizeof(buffer), "%ld", number);
+        }
+        row.push_back(length < 0 ? "<null>" : types[i] == 1 ? text.data() : buffer);
+      }
+      rows.push_back(row);
+    }
+  }
+  raw.freeStmt(stmt, 1);
+  return rows;
+}
+
 bool Connect(WTransaction& transaction, const Database& db) {
   db.Configure(transaction);
   if (transaction.Connect()) return true;

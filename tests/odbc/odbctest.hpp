@@ -49,6 +49,11 @@ class Database {
   // The first column of the first row of a query on a raw connection, as text
   // ("" for none).
   std::string Scalar(const std::string& sql) const;
+  // Every row of a query on a raw connection, each column read once with SQLGetData as its C
+  // type of `types` (1 text, -16 long, 8 double) and written as text ("%ld", "%.17g";
+  // "<null>" for SQL NULL); empty when the query cannot run.
+  std::vector<std::vector<std::string>> Rows(const std::string& sql,
+                                             const std::vector<short>& types) const;
 
  private:
   std::string _kind;

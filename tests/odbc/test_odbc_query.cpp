@@ -265,31 +265,141 @@ TEST_P(Query, EarlierStatementsLeaveNothingToTheNext) {
   }
 }
 
-TEST_P(Query, ARowTheDriverCannotReadIsAFailureNotANull) {
+TEST_P(Query, AForwardOnlyRowsetReadsEveryColumnOfEveryRow) {
   // A forward-only cursor cannot fetch a row alone: where the driver reads unbound columns
-  // only on one row of a rowset (SQLite's), they answer unreadable (status 4) with the
-  // query's error; PostgreSQL's driver positions on any row.
-  ASSERT_TRUE(q.SetCursorType(0));
-  ASSERT_TRUE(OpenItems(3, 2));
-  ASSERT_TRUE(q.BindColumn(3, 1, nullptr, 0, nullptr));
-  for (int id = 1; id <= 6; ++id) {
-    ASSERT_TRUE(q.Move(0, false, kNext));
-    // Bound: read from the rowset's buffers, SQL NULL with status 0.
-    WDataValue note = q.GetValue(3, 99);
-    EXPECT_EQ(odbctest::Text(note), id % 5 == 0 ? "<null>" : "note") << id;
-    EXPECT_EQ(note.GetStatus(), 0UL) << id;
-    WDataValue name = q.GetValue(2, 99);
-    WString message;
-    if (db->IsPg()) {
-      EXPECT_EQ(odbctest::Text(name), "n" + std::to_string(id));
-      EXPECT_EQ(name.GetStatus(), 0UL);
-      continue;
+  // only on one row of a rowset (SQLite's), such rowsets are fetched row by row; PostgreSQL's
+  // driver positions on any row. Bound and unbound columns read every row, at rowsets that
+  // divide the rows and that do not.
+  for (WULong rowset : {3UL, 5UL, 30UL}) {
+    std::string where = "rowset " + std::to_string(rowset);
+    q.Close();
+    ASSERT_TRUE(q.SetCursorType(0)) << where;
+    ASSERT_TRUE(OpenItems(rowset, 2)) << where;
+    ASSERT_TRUE(q.BindColumn(3, 1, nullptr, 0, nullptr)) << where;
+    int id = 0;
+    while (q.Move(0, false, kNext)) {
+      ++id;
+      // Bound: read from the rowset's buffers, SQL NULL with status 0.
+      WDataValue note = q.GetValue(3, 99);
+      EXPECT_EQ(odbctest::Text(note), id % 5 == 0 ? "<null>" : "note") << where << " " << id;
+      EXPECT_EQ(note.GetStatus(), 0UL) << where << " " << id;
+      WDataValue name = q.GetValue(2, 99);
+      EXPECT_EQ(odbctest::Text(name), "n" + std::to_string(id)) << where << " " << id;
+      EXPECT_EQ(name.GetStatus(), 0UL) << where << " " << id;
+      EXPECT_EQ(Cell(q, 1), std::to_string(id)) << where << " " << id;
+      EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << where;
+      EXPECT_EQ(q.GetRowsetStatus(1), 0UL) << where;
     }
-    EXPECT_EQ(name.GetType(), 0) << id;
-    EXPECT_EQ(name.GetStatus(), 4UL) << id;
-    EXPECT_TRUE(t.GetLastError(nullptr, &message, nullptr, &q)) << id;
-    EXPECT_FALSE(message.GetEmpty()) << id;
+    EXPECT_EQ(id, kRows) << where;
+    EXPECT_TRUE(q.GetEOF()) << where;
   }
+}
+
+TEST_P(Query, AColumnReadAgainAsAnotherTypeAnswersItsValue) {
+  // The driver hands an unbound column out once a row: reads after the first, as any type and
+  // in any order, answer the value the row holds.
+  const struct {
+    WULong rowset;
+    WQueryBindPolicy policy;
+  } cases[] = {{1, 1}, {3, 1}, {10, 1}, {1, 2}, {3, 2}};
+  for (const auto& c : cases) {
+    std::string where =
+        "rowset " + std::to_string(c.rowset) + " policy " + std::to_string(c.policy);
+    q.Close();
+    ASSERT_TRUE(OpenItems(c.rowset, c.policy)) << where;
+    for (int id : {1, 2, 4}) {
+      ASSERT_TRUE(q.Move(id, false, kAbsolute)) << where;
+      std::string at = where + " row " + std::to_string(id);
+      const WNativeDataType types[] = {1, -16, 1, 99, 8, 1, -15};
+      for (WNativeDataType type : types) {
+        WDataValue small = q.GetValue(4, type);
+        EXPECT_EQ(small.GetStatus(), 0UL) << at << " as " << type;
+        SDWORD n = 0;
+        EXPECT_TRUE(small.GetSLONG(n)) << at << " as " << type;
+        EXPECT_EQ(n, -id * 1000) << at << " as " << type;
+        EXPECT_EQ(Cell(q, 2), "n" + std::to_string(id)) << at;
+      }
+      EXPECT_EQ(odbctest::Text(q.GetValue(2, 1)), "n" + std::to_string(id)) << at;
+      EXPECT_EQ(Cell(q, 1), std::to_string(id)) << at;
+    }
+  }
+}
+
+TEST_P(Query, RowsReachedFromTheEndHaveTheirNumbersAndValues) {
+  // Five rows: walked forward past the end, then back to the start, every row has its number
+  // and its values, bound (policy 0) or not (policy 2); a rowset that holds the whole result
+  // numbers its rows from the first move on.
+  for (WULong rowset : {1UL, 3UL, 10UL})
+    for (WQueryBindPolicy policy : {0, 2}) {
+      std::string where = "rowset " + std::to_string(rowset) + " policy " + std::to_string(policy);
+      q.Close();
+      q.SetRowsetSize(rowset);
+      q.SetBindPolicy(policy);
+      q.SetSQL(WString(Sql(" WHERE id <= 5 ORDER BY id").c_str()));
+      ASSERT_TRUE(q.Open()) << where;
+      if (rowset == 10) {
+        ASSERT_TRUE(q.Move(0, false, kLast)) << where;
+        EXPECT_EQ(q.GetCurrentRow(), 5UL) << where << " last";
+        ASSERT_TRUE(q.Move(0, false, kPrior)) << where;
+        EXPECT_EQ(q.GetCurrentRow(), 4UL) << where << " prior from the last";
+        ASSERT_TRUE(q.Move(0, false, kFirst)) << where;
+      }
+      while (q.Move(0, false, kNext)) {
+      }
+      ASSERT_TRUE(q.GetEOF()) << where;
+      for (int id = 5; id >= 1; --id) {
+        std::string at = where + " row " + std::to_string(id);
+        ASSERT_TRUE(q.Move(0, false, kPrior)) << at;
+        EXPECT_EQ(q.GetCurrentRow(), static_cast<WULong>(id)) << at;
+        WDataValue name = q.GetValue(2, 99);
+        EXPECT_EQ(odbctest::Text(name), "n" + std::to_string(id)) << at;
+        EXPECT_EQ(name.GetStatus(), 0UL) << at;
+        EXPECT_EQ(Cell(q, 1), std::to_string(id)) << at;
+      }
+      EXPECT_FALSE(q.Move(0, false, kPrior)) << where;
+      EXPECT_TRUE(q.GetBOF()) << where;
+    }
+}
+
+TEST_P(Query, AMoveOntoTheCurrentRowKeepsItsValues) {
+  // Moves that land on the row already current, inside a rowset of several rows: the row's
+  // values, bound or not, long text among them, read as before the move.
+  std::string texts = db->Table("texts");
+  std::vector<std::string> sql = {
+      "DROP TABLE IF EXISTS " + texts,
+      "CREATE TABLE " + texts + " (id INTEGER, memo TEXT, v VARCHAR(8))"};
+  for (int id = 1; id <= 7; ++id)
+    sql.push_back("INSERT INTO " + texts + " VALUES (" + std::to_string(id) + ", 'memo " +
+                  std::to_string(id) + "', 'v" + std::to_string(id) + "')");
+  ASSERT_TRUE(db->Run(sql));
+  const struct {
+    int type;
+    long n;
+    int id;
+  } steps[] = {{kFirst, 0, 1},    {kFirst, 0, 1},     {kAbsolute, 1, 1}, {kNext, 0, 2},
+               {kAbsolute, 2, 2}, {kRelative, 0, 2},  {kLast, 0, 7},     {kLast, 0, 7},
+               {kAbsolute, 7, 7}, {kAbsolute, -1, 7}, {kPrior, 0, 6},    {kAbsolute, 6, 6}};
+  for (WULong rowset : {3UL, 10UL})
+    for (WQueryBindPolicy policy : {0, 2}) {
+      std::string where = "rowset " + std::to_string(rowset) + " policy " + std::to_string(policy);
+      q.Close();
+      q.SetRowsetSize(rowset);
+      q.SetBindPolicy(policy);
+      q.SetSQL(WString(("SELECT id, memo, v FROM " + texts + " ORDER BY id").c_str()));
+      ASSERT_TRUE(q.Open()) << where;
+      int i = 0;
+      for (const auto& s : steps) {
+        std::string at = where + " step " + std::to_string(i++);
+        ASSERT_TRUE(q.Move(s.n, false, s.type)) << at;
+        for (int pass = 0; pass < 2; ++pass) {
+          WDataValue memo = q.GetValue(2, 99);
+          EXPECT_EQ(odbctest::Text(memo), "memo " + std::to_string(s.id)) << at;
+          EXPECT_EQ(memo.GetStatus(), 0UL) << at;
+          EXPECT_EQ(Cell(q, 3), "v" + std::to_string(s.id)) << at;
+          EXPECT_EQ(Cell(q, 1), std::to_string(s.id)) << at;
+        }
+      }
+    }
 }
 
 TEST_P(Query, EventsAndTargetsAlongTheBoundRoad) {
@@ -344,8 +454,9 @@ TEST_P(Query, ATextNamingNoColumnResolvesToNone) {
   const struct {
     const char* text;
     int index;
-  } cases[] = {{"zz", -1}, {"", -1}, {"2x", -1},  {"6", -1},  {"-1", -1},
-               {"0", 0},   {"2", 2}, {"NAME", 2}, {"0x3", 3}, {"price", 5}};
+  } cases[] = {{"zz", -1}, {"", -1},   {"2x", -1},  {"6", -1},  {"-1", -1},
+               {" 1", -1}, {"-0", -1}, {"+2", -1},  {"2 ", -1}, {"\t3", -1},
+               {"0", 0},   {"2", 2},   {"NAME", 2}, {"0x3", 3}, {"price", 5}};
   for (const auto& c : cases)
     EXPECT_EQ(q.GetColumnIndex(WString(c.text)), c.index) << "\"" << c.text << "\"";
   // A cell target naming no column binds to none and shows the null value.
