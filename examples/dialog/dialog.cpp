@@ -1,5 +1,6 @@
 // A modal dialog from a resource: its text boxes are bound to the program's strings when the
-// dialog loads (LoadWindow), and OK is refused until the values are valid.
+// dialog loads (LoadWindow), and OK is refused until the values are valid. OK and Cancel end the
+// dialog only through the program's handlers, which call Dismiss.
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wbutton.hpp>
 #include <vexmol/wdialog.hpp>
@@ -25,6 +26,7 @@ class PersonDialog : public WDialog {
     nameBox.SetDDxDataSource(&name);
     ageBox.SetDDxDataSource(&age);
     SetEventHandler(OKEvent, this, W_EVENT_HANDLER(&PersonDialog::OnOK));
+    SetEventHandler(CancelEvent, this, W_EVENT_HANDLER(&PersonDialog::OnCancel));
   }
 
   // OK takes the values out of the controls and ends the dialog only when they are valid.
@@ -37,6 +39,12 @@ class PersonDialog : public WDialog {
       problem.SetText("Give an age from 1 to 150.");
     else
       Dismiss(IDOK);
+    return true;
+  }
+
+  // Cancel, by its button or the Esc key, ends the dialog and leaves the values as they were.
+  WBool OnCancel(WObject*, WEventData*) {
+    Dismiss(IDCANCEL);
     return true;
   }
 

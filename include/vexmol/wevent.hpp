@@ -1,6 +1,7 @@
 // Event generators, event ids and event records.
 #pragma once
 #include <type_traits>
+#include <utility>
 
 #include "wllist.hpp"
 #include "wobject.hpp"
@@ -10,10 +11,6 @@ class WEventData;
 typedef WBool (WObject::*WEventHandler)(WObject* source, WEventData* data);
 
 namespace vexmol_detail {
-template <class T>
-struct WNotAHandler {
-  static constexpr bool value = false;
-};
 template <class T, class = void>
 struct WIsComplete {
   static constexpr bool value = false;
@@ -34,7 +31,7 @@ constexpr bool WDerivesOrUnknown() {
 // WObject or a class derived from it) and the event record (WEventData or a record derived
 // from it).
 template <class C, class S, class D>
-constexpr void WCheckHandler() {
+constexpr bool WCheckHandler() {
   static_assert(std::is_base_of<WObject, C>::value,
                 "W_EVENT_HANDLER: the handler must be a member of a class derived from WObject");
   static_assert(WDerivesOrUnknown<WObject, S>(),
@@ -42,29 +39,62 @@ constexpr void WCheckHandler() {
   static_assert(WDerivesOrUnknown<WEventData, D>(),
                 "W_EVENT_HANDLER: the handler's second parameter must be WEventData* or a pointer "
                 "to a record derived from it");
-}
-template <class C, class S, class D>
-constexpr WBool (C::*WCheckedHandler(WBool (C::*fn)(S*, D*)))(S*, D*) {
-  WCheckHandler<C, S, D>();
-  return fn;
-}
-template <class C, class S, class D>
-constexpr WBool (C::*WCheckedHandler(WBool (C::*fn)(S*, D*) noexcept))(S*, D*) noexcept {
-  WCheckHandler<C, S, D>();
-  return fn;
+  return std::is_base_of<WObject, C>::value;
 }
 template <class F>
-constexpr F WCheckedHandler(F fn) {
-  static_assert(WNotAHandler<F>::value,
+struct WHandlerShape {
+  static constexpr bool value = false;
+};
+template <class C, class S, class D>
+struct WHandlerShape<WBool (C::*)(S*, D*)> {
+  static constexpr bool value = true;
+  typedef C Class;
+  typedef S Source;
+  typedef D Record;
+};
+template <class C, class S, class D>
+struct WHandlerShape<WBool (C::*)(S*, D*) const> : WHandlerShape<WBool (C::*)(S*, D*)> {};
+template <class C, class S, class D>
+struct WHandlerShape<WBool (C::*)(S*, D*) noexcept> : WHandlerShape<WBool (C::*)(S*, D*)> {};
+template <class C, class S, class D>
+struct WHandlerShape<WBool (C::*)(S*, D*) const noexcept> : WHandlerShape<WBool (C::*)(S*, D*)> {};
+// Whether a member function pointer of a class converts to one of WObject: only where WObject
+// is a public, non-virtual base that the class has once.
+template <class M, class = void>
+struct WConvertsToHandler {
+  static constexpr bool value = false;
+};
+template <class M>
+struct WConvertsToHandler<M, decltype(void(static_cast<WEventHandler>(std::declval<M>())))> {
+  static constexpr bool value = true;
+};
+// The handler's parameter types are taken as the library passes them; its class is converted,
+// so that the library's call on the WObject part reaches the handler's own object.
+template <class F>
+WEventHandler WCheckedHandler(F fn) {
+  static_assert(WHandlerShape<F>::value,
                 "W_EVENT_HANDLER: the handler must be a member function "
                 "WBool (WObject* source, WEventData* data)");
-  return fn;
+  if constexpr (WHandlerShape<F>::value) {
+    typedef WHandlerShape<F> Shape;
+    typedef WBool (Shape::Class::*Own)(WObject*, WEventData*);
+    if constexpr (WCheckHandler<typename Shape::Class, typename Shape::Source,
+                                typename Shape::Record>()) {
+      static_assert(WConvertsToHandler<Own>::value,
+                    "W_EVENT_HANDLER: WObject must be a public, non-virtual base that the "
+                    "handler's class has only once: a member function of a class reaching "
+                    "WObject through a virtual base cannot become a WObject member function");
+      if constexpr (WConvertsToHandler<Own>::value)
+        return static_cast<WEventHandler>(reinterpret_cast<Own>(fn));
+    }
+  }
+  return nullptr;
 }
 }  // namespace vexmol_detail
 
-// Casts a member function of a derived class to a WEventHandler; a member function whose
-// signature is not a handler's does not compile.
-#define W_EVENT_HANDLER(fn) reinterpret_cast<WEventHandler>(::vexmol_detail::WCheckedHandler(fn))
+// Gives a member function of a class derived from WObject as a WEventHandler; a member function
+// whose signature is not a handler's, or whose class cannot convert it, does not compile.
+#define W_EVENT_HANDLER(fn) ::vexmol_detail::WCheckedHandler(fn)
 
 enum WFixedEventID : WEventID {
   MouseMoveEvent, GetCursorEvent, GotFocusEvent, LostFocusEvent, ValidateEvent,

@@ -40,12 +40,40 @@ inline bool OnlySent(UINT message) {
   }
 }
 
-// These are only ever sent, with a record in the sender's memory. From the queue they were
-// posted, by another program as likely as not, and their lParam is no record: no window of the
-// library sees them, whichever loop took them. (A window procedure cannot tell them apart from a
-// send of its own thread: InSendMessage answers false for both.)
+// Whether size bytes from address lie in committed memory of this process that may be read.
+bool Readable(const void* address, SIZE_T size) {
+  const char* at = static_cast<const char*>(address);
+  const char* end = at + size;
+  if (!at || end < at) return false;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION region;
+    if (!::VirtualQuery(at, &region, sizeof(region)) || region.State != MEM_COMMIT) return false;
+    const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (!(region.Protect & readable) || (region.Protect & PAGE_GUARD)) return false;
+    at = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+  }
+  return true;
+}
+
+// A notification the program posted to its own window: the header is readable here and names
+// a window of this process as its sender.
+bool OwnNotification(LPARAM lParam) {
+  const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (!Readable(header, sizeof(NMHDR))) return false;
+  DWORD process = 0;
+  return header->hwndFrom && ::GetWindowThreadProcessId(header->hwndFrom, &process) &&
+         process == ::GetCurrentProcessId();
+}
+
+// These are sent, with a record in the sender's memory. From the queue they were posted, by
+// another program as likely as not, and their lParam is no record: no window of the library sees
+// them, whichever loop took them, except a notification that is the program's own. (A window
+// procedure cannot tell them apart from a send of its own thread: InSendMessage answers false for
+// both.)
 inline void DropRecordMessage(MSG& msg) {
-  if (OnlySent(msg.message) && VxOwnWindow(msg.hwnd)) {
+  if (OnlySent(msg.message) && VxOwnWindow(msg.hwnd) &&
+      !(msg.message == WM_NOTIFY && OwnNotification(msg.lParam))) {
     msg.message = WM_NULL;
     msg.wParam = 0;
     msg.lParam = 0;

@@ -101,13 +101,31 @@ UINT VxFindReplaceMessageID() {
 
 // ---- default processing ------------------------------------------------------------------
 
+namespace {
+
+volatile WULong g_noBytes = 0;
+
+// Calls a window procedure whatever its calling convention: one declared without CALLBACK
+// leaves its arguments on the stack, as the system allows. The allocation of a size unknown
+// here makes the compiler keep a frame pointer and restore the stack pointer from it on
+// return, as the system's own call does.
+__attribute__((noinline)) LRESULT CallAnyProcedure(WNDPROC procedure, HWND window, UINT message,
+                                                   WPARAM wParam, LPARAM lParam) {
+  volatile char* frame = static_cast<volatile char*>(__builtin_alloca(g_noBytes + 1));
+  frame[0] = 0;
+  return procedure(window, message, wParam, lParam);
+}
+
+}  // namespace
+
 WBool WWindow::DefaultProcess(const WMessage& message, WLong& result) {
   if (_previousProcedure) {
     // The message is already being delivered to this window (its DPI and activation context
     // in effect), so a plain ANSI procedure is called as CallWindowProcA would call it,
     // without the round trip through the system that CallWindowProcA costs.
     if (_flags & VxWindowDirectPrevious)
-      result = _previousProcedure(_handle, message.message, message.wParam, message.lParam);
+      result = CallAnyProcedure(_previousProcedure, _handle, message.message, message.wParam,
+                                message.lParam);
     else
       result = ::CallWindowProcA(_previousProcedure, _handle, message.message, message.wParam,
                                  message.lParam);

@@ -120,6 +120,47 @@ TEST(DialogExample, OKIsRefusedUntilTheValuesAreValid) {
   EXPECT_EQ(program.Close(form), 0u);
 }
 
+// Cancel, by its button or by the Esc key in a text box, ends the dialog and leaves the values.
+TEST(DialogExample, CancelAndEscEndTheDialogWithoutTakingTheValues) {
+  Program program("dialog");
+  ASSERT_TRUE(program.Started());
+  HWND form = program.Window("vexmol dialog");
+  ASSERT_NE(form, nullptr);
+  HWND added = Child(form, "Static", "Nobody added yet");
+  ASSERT_NE(added, nullptr);
+  struct Case {
+    const char* name;
+    void (*cancel)(HWND dialog);
+  } cases[] = {
+      {"the Cancel button", [](HWND dialog) { Press(GetDlgItem(dialog, IDCANCEL)); }},
+      {"the Esc key",
+       [](HWND dialog) {
+         HWND box = GetDlgItem(dialog, 101);
+         PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+         PostMessageA(box, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Press(Child(form, "Button", "Add person..."));
+    HWND dialog = program.Window("Add a person");
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextA(dialog, 101, "Grace");
+    SetDlgItemTextA(dialog, 102, "40");
+    c.cancel(dialog);
+    EXPECT_TRUE(vxtest::WaitUntil([&] { return !IsWindow(dialog); }));
+    if (IsWindow(dialog)) SendMessageA(dialog, WM_CLOSE, 0, 0);
+  }
+  // The form answers again (its handler returned) and took nothing from the cancelled dialogs.
+  Press(Child(form, "Button", "Add person..."));
+  HWND dialog = program.Window("Add a person");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Text(added), "Nobody added yet");
+  SendMessageA(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(vxtest::WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_EQ(program.Close(form), 0u);
+}
+
 TEST(OptionsExample, FontAndColourChosenOnTheSheetsPagesAreApplied) {
   Program program("options");
   ASSERT_TRUE(program.Started());

@@ -227,6 +227,78 @@ TEST(EventChain, HandlerTableInstallsInReverse) {
   EXPECT_TRUE(p.SetEventHandlerList(nullptr));
 }
 
+namespace {
+
+// A first base ahead of WObject, with a virtual table of its own, so that the WObject part of
+// the classes below does not start where the object starts.
+struct Ahead {
+  virtual ~Ahead() {}
+  int words[3] = {1, 2, 3};
+};
+
+class Record : public WEventData {};
+
+class Listener : public Ahead, public WEventGenerator {
+ public:
+  virtual WBool OnClick(WObject*, WEventData*) { return Ran("Listener::OnClick"); }
+  WBool OnRecord(WObject*, Record*) { return Ran("Listener::OnRecord"); }
+  WBool Look(WObject*, WEventData*) const { return Ran("Listener::Look"); }
+  WBool Ran(const char* what) const {
+    self = this;
+    ran = what;
+    sum = words[0] + words[1] + words[2];
+    return true;
+  }
+  mutable const Listener* self = nullptr;
+  mutable std::string ran;
+  mutable int sum = 0;
+};
+
+class Overrider : public Listener {
+ public:
+  WBool OnClick(WObject*, WEventData*) override { return Ran("Overrider::OnClick"); }
+};
+
+}  // namespace
+
+// A handler of a class whose WObject base is not its first base runs on its own object, a
+// virtual one as overridden by the object's class, whether the object raises the event itself or
+// listens to another generator.
+TEST(EventHandlers, RunOnTheirOwnObjectWhereWObjectIsNotTheFirstBase) {
+  Listener listener;
+  Overrider overrider;
+  struct Case {
+    const char* name;
+    Listener* target;
+    WEventHandler handler;
+    const char* ran;
+  } cases[] = {
+      {"member function", &listener, W_EVENT_HANDLER(&Listener::OnClick), "Listener::OnClick"},
+      {"derived record", &listener, W_EVENT_HANDLER(&Listener::OnRecord), "Listener::OnRecord"},
+      {"const member function", &listener, W_EVENT_HANDLER(&Listener::Look), "Listener::Look"},
+      {"override through the base's member", &overrider, W_EVENT_HANDLER(&Listener::OnClick),
+       "Overrider::OnClick"},
+      {"override by its own class", &overrider, W_EVENT_HANDLER(&Overrider::OnClick),
+       "Overrider::OnClick"},
+  };
+  for (const Case& c : cases) {
+    for (bool itself : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (itself ? ", raised by itself" : ", listening"));
+      WEventGenerator other;
+      WEventGenerator& source = itself ? *c.target : other;
+      c.target->self = nullptr;
+      c.target->ran.clear();
+      c.target->sum = 0;
+      ASSERT_TRUE(source.SetEventHandler(ClickEvent, c.target, c.handler));
+      EXPECT_TRUE(source.CallEventHandler(ClickEvent, &source));
+      EXPECT_EQ(c.target->self, c.target);
+      EXPECT_EQ(c.target->ran, c.ran);
+      EXPECT_EQ(c.target->sum, 6);
+      EXPECT_TRUE(source.RemoveEventHandler(ClickEvent, c.target, c.handler));
+    }
+  }
+}
+
 TEST(EventIds, FixedTableAndAtoms) {
   struct Case {
     const char* name;

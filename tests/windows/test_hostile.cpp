@@ -4,6 +4,7 @@
 // (ERROR_MESSAGE_SYNC_ONLY), so of those only what it lets through arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -512,6 +513,157 @@ TEST(HostileMessages, PostedRecordsReachNoControlKindFromTheLibraryOrARawLoop) {
 
 TEST(HostileMessagesSerial, PostedRecordsReachNoControlKindFromInsideSystemModalLoops) {
   RunPlaces(2, sizeof(kPlaces) / sizeof(kPlaces[0]));
+}
+
+// ---- notifications the program posts to its own windows -----------------------------------
+
+namespace {
+
+const UINT kOwnCode = 0x1234;
+
+// Where the program takes its own posted notifications.
+enum OwnLoop { kOwnLibraryLoop, kOwnRawLoop, kOwnMessageBox };
+
+// A library window with a child that names itself in the records, and the lParams of the
+// notifications that reached the window's handlers, in order.
+class OwnNotifications : public WObject {
+ public:
+  OwnNotifications() {
+    window.Create(nullptr, Rect(30, 30, 200, 120), "notified", WS_OVERLAPPEDWINDOW, 0);
+    child.Create(&window, Rect(5, 5, 40, 20), "from", WS_CHILD | WS_VISIBLE, 0);
+    window.SetEventHandler(NotifyEvent, this, W_EVENT_HANDLER(&OwnNotifications::Seen));
+  }
+  WBool Seen(WObject*, WEventData* data) {
+    seen.push_back(static_cast<WMessageEventData*>(data)->message.lParam);
+    return true;
+  }
+
+  // Posts each record to the window and a marker after them, and lets the loop take them until
+  // the marker arrives.
+  void PostAndRun(OwnLoop loop, const std::vector<LPARAM>& records) {
+    vxtest::ExpectDialogs expect(60000);
+    apptest::RawWindow marker;
+    bool marked = false;
+    DWORD deadline = GetTickCount() + 20000;
+    auto post = [&] {
+      for (LPARAM record : records)
+        EXPECT_TRUE(PostMessageA(window.GetHandle(), WM_NOTIFY, 7, record));
+      PostMessageA(marker.Handle(), WM_APP + 7, 0, 0);
+    };
+    auto leave = [&] {
+      if (loop != kOwnMessageBox) {
+        PostQuitMessage(0);
+        return;
+      }
+      HWND box = FindWindowA("#32770", "Own notifications");
+      if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+    };
+    marker.react = [&](UINT message, WPARAM wParam, LPARAM, LRESULT*) {
+      if (message == WM_APP + 7 && !marked) {
+        marked = true;
+        leave();
+      }
+      if (message == WM_TIMER && wParam == 1 && static_cast<LONG>(GetTickCount() - deadline) > 0)
+        leave();  // the watchdog
+      if (message == WM_APP + 1) {
+        post();
+        MessageBoxA(window.GetHandle(), "Sitting here", "Own notifications", MB_OK);
+        PostQuitMessage(0);
+      }
+      return false;
+    };
+    SetTimer(marker.Handle(), 1, 50, nullptr);
+    if (loop == kOwnMessageBox)
+      PostMessageA(marker.Handle(), WM_APP + 1, 0, 0);
+    else
+      post();
+    if (loop == kOwnRawLoop) {
+      MSG m;
+      while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+    } else {
+      EXPECT_TRUE(WCurrentThread::ProcessMessages());
+    }
+    KillTimer(marker.Handle(), 1);
+    EXPECT_TRUE(marked);
+  }
+
+  // Every kind of record, and the ones of them that must arrive.
+  void CheckRecords(OwnLoop loop) {
+    static NMHDR fixedRecord;
+    fixedRecord = {child.GetHandle(), 7, kOwnCode};
+    std::unique_ptr<NMHDR> heapRecord(new NMHDR{child.GetHandle(), 7, kOwnCode});
+    std::unique_ptr<NMHDR> foreign(new NMHDR{GetDesktopWindow(), 7, kOwnCode});
+    DWORD desktopProcess = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &desktopProcess);
+    ASSERT_NE(desktopProcess, GetCurrentProcessId());  // Wine's desktop window is explorer's
+    HWND gone = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    DestroyWindow(gone);
+    std::unique_ptr<NMHDR> goneWindow(new NMHDR{gone, 7, kOwnCode});
+    // A header that runs off the end of committed memory: its first 8 bytes are readable.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    char* pages = static_cast<char*>(
+        VirtualAlloc(nullptr, 2 * system.dwPageSize, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_TRUE(pages);
+    ASSERT_TRUE(VirtualAlloc(pages, system.dwPageSize, MEM_COMMIT, PAGE_READWRITE));
+    NMHDR* cut = reinterpret_cast<NMHDR*>(pages + system.dwPageSize - 8);
+    cut->hwndFrom = child.GetHandle();
+    cut->idFrom = 7;
+
+    struct Case {
+      const char* name;
+      LPARAM lParam;
+      bool arrives;
+    } cases[] = {
+        {"a record in static storage", reinterpret_cast<LPARAM>(&fixedRecord), true},
+        {"a record on the heap", reinterpret_cast<LPARAM>(heapRecord.get()), true},
+        {"no record", 0x12345678, false},
+        {"a null pointer", 0, false},
+        {"a record from another process's window", reinterpret_cast<LPARAM>(foreign.get()), false},
+        {"a record from a window that is gone", reinterpret_cast<LPARAM>(goneWindow.get()), false},
+        {"a header cut off by uncommitted memory", reinterpret_cast<LPARAM>(cut), false},
+    };
+    std::vector<LPARAM> records, arriving;
+    for (const Case& c : cases) {
+      records.push_back(c.lParam);
+      if (c.arrives) arriving.push_back(c.lParam);
+    }
+    seen.clear();
+    PostAndRun(loop, records);
+    EXPECT_EQ(seen, arriving);
+    for (const Case& c : cases) {
+      bool arrived = std::find(seen.begin(), seen.end(), c.lParam) != seen.end();
+      EXPECT_EQ(arrived, c.arrives) << c.name;
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+  }
+
+  WWindow window;
+  WWindow child;
+  std::vector<LPARAM> seen;
+};
+
+}  // namespace
+
+// A notification record the program posts to its own window arrives; one that cannot be the
+// program's own (not readable, or not naming a window of this process) is dropped.
+TEST(OwnPostedNotifications, ArriveInTheLibrarysLoopAndARawLoop) {
+  for (OwnLoop loop : {kOwnLibraryLoop, kOwnRawLoop}) {
+    SCOPED_TRACE(loop == kOwnLibraryLoop ? "the library's loop" : "a raw loop");
+    OwnNotifications test;
+    ASSERT_TRUE(IsWindow(test.child.GetHandle()));
+    test.CheckRecords(loop);
+  }
+}
+
+TEST(OwnPostedNotificationsSerial, ArriveInsideAMessageBoxInsideTheLibrarysLoop) {
+  OwnNotifications test;
+  ASSERT_TRUE(IsWindow(test.child.GetHandle()));
+  test.CheckRecords(kOwnMessageBox);
 }
 
 // ---- messages another program sends that the thread cannot receive --------------------------

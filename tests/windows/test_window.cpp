@@ -195,6 +195,60 @@ TEST(WindowBinding, SubclassedWindowsGetTheirMessagesInTheirOwnCharacterForm) {
   }
 }
 
+namespace {
+
+const UINT kAddMessage = WM_USER + 7;
+
+// Class procedures that answer kAddMessage with wParam + lParam; the first is declared as old
+// code declares it, without CALLBACK, so the caller removes its arguments.
+LRESULT CdeclAddProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kAddMessage) return static_cast<LRESULT>(w + l);
+  return DefWindowProcA(h, m, w, l);
+}
+
+LRESULT CALLBACK StdcallAddProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kAddMessage) return static_cast<LRESULT>(w + l);
+  return DefWindowProcA(h, m, w, l);
+}
+
+}  // namespace
+
+// The system calls a window procedure of either calling convention and puts the stack pointer
+// back after it; the default processing of a subclassed window must do so too.
+TEST(WindowBinding, SubclassedWindowsRunAPreviousProcedureOfEitherCallingConvention) {
+  struct Case {
+    const char* className;
+    WNDPROC procedure;
+  } cases[] = {
+      {"TestCdeclAddClass", reinterpret_cast<WNDPROC>(&CdeclAddProc)},
+      {"TestStdcallAddClass", &StdcallAddProc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = c.procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = c.className;
+    RegisterClassA(&windowClass);
+    HWND handle = CreateWindowExA(0, c.className, "", WS_OVERLAPPED, 0, 0, 100, 50, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(IsWindow(handle));
+    // Answered by the class procedure before the library is in the way.
+    ASSERT_EQ(SendMessageA(handle, kAddMessage, 2, 3), 5);
+    WWindow window;
+    ASSERT_TRUE(window.AttachToWindow(handle, true, true));
+    ASSERT_EQ(ProcOf(handle), wintest::LibraryProc());
+    for (WPARAM i = 0; i < 20; ++i)
+      EXPECT_EQ(SendMessageA(handle, kAddMessage, i, 1000), static_cast<LRESULT>(i + 1000));
+    EXPECT_TRUE(SetWindowTextA(handle, "passed on"));
+    char text[32] = {};
+    GetWindowTextA(handle, text, sizeof(text));
+    EXPECT_STREQ(text, "passed on");
+    EXPECT_TRUE(window.Destroy());
+    EXPECT_FALSE(IsWindow(handle));
+  }
+}
+
 TEST(WindowBinding, AfterDestroyTheProcedureDetachesAndAReplacedProcedureComesBack) {
   RawWindow raw(nullptr, WS_OVERLAPPEDWINDOW, 60, 60, 200, 150);
   HWND handle = raw.Handle();

@@ -20,6 +20,7 @@ class Target : public WEventGenerator {
   WBool DerivedSource(Source*, WEventData*) { return true; }
   WBool DeclaredRecord(WObject*, WPaintEventData*) { return true; }
   WBool NoThrow(WObject*, WEventData*) noexcept { return true; }
+  WBool Const(WObject*, WEventData*) const { return true; }
 
   void ReturnsNothing(WObject*, WEventData*) {}
   int ReturnsInt(WObject*, WEventData*) { return 1; }
@@ -30,8 +31,14 @@ class Target : public WEventGenerator {
   WBool IntegerParameters(int, int) { return true; }
   WBool ByReference(WObject&, WEventData&) { return true; }
   WBool RecordNotARecord(WObject*, NotARecord*) { return true; }
-  WBool Const(WObject*, WEventData*) const { return true; }
   static WBool Static(WObject*, WEventData*) { return true; }
+};
+
+// A class reaching WObject through a virtual base: its member functions cannot be converted to
+// WObject's.
+class VirtualTarget : public virtual WObject {
+ public:
+  WBool Handle(WObject*, WEventData*) { return true; }
 };
 
 WBool Free(WObject*, WEventData*) { return true; }
@@ -47,12 +54,14 @@ int main() {
               Same(&Target::DerivedRecord, W_EVENT_HANDLER(&Target::DerivedRecord)) &&
               Same(&Target::DerivedSource, W_EVENT_HANDLER(&Target::DerivedSource)) &&
               Same(&Target::DeclaredRecord, W_EVENT_HANDLER(&Target::DeclaredRecord)) &&
+              Same(&Target::Const, W_EVENT_HANDLER(&Target::Const)) &&
               W_EVENT_HANDLER(&Target::NoThrow) != nullptr;
-  // The handler runs as a handler.
+  // The handlers run as handlers.
   Target target;
   WEventData data;
-  WEventHandler handler = W_EVENT_HANDLER(&Target::Plain);
-  return same && (target.*handler)(&target, &data) ? 0 : 1;
+  WEventHandler plain = W_EVENT_HANDLER(&Target::Plain);
+  WEventHandler constant = W_EVENT_HANDLER(&Target::Const);
+  return same && (target.*plain)(&target, &data) && (target.*constant)(&target, &data) ? 0 : 1;
 }
 #else
 WEventHandler wrong[] = {
@@ -75,13 +84,13 @@ WEventHandler wrong[] = {
 #elif HANDLER_CASE == 9
     W_EVENT_HANDLER(&Target::RecordNotARecord)
 #elif HANDLER_CASE == 10
-    W_EVENT_HANDLER(&Target::Const)
-#elif HANDLER_CASE == 11
     W_EVENT_HANDLER(&Target::Static)
-#elif HANDLER_CASE == 12
+#elif HANDLER_CASE == 11
     W_EVENT_HANDLER(&Free)
-#elif HANDLER_CASE == 13
+#elif HANDLER_CASE == 12
     W_EVENT_HANDLER(&NotAnObject::Handle)
+#elif HANDLER_CASE == 13
+    W_EVENT_HANDLER(&VirtualTarget::Handle)
 #endif
 };
 int main() { return 0; }
