@@ -19,6 +19,10 @@ namespace {
 // The drag-start answer that refuses a drag.
 const WLong kRefuseDrag = 0x00040101;
 
+// Marks a window whose re-creation carries its text itself: its text is not given to the new
+// window's creation, whose window name Wine keeps with a 16-bit byte size.
+const char kTextCarriedProperty[] = "VexmolTextCarried";
+
 // A line longer than EM_GETLINE's 16-bit count can say: cut from the whole text. Edit positions
 // count characters, so the cut is made in UTF-16.
 WString LongLine(HWND window, WULong first, WULong length) {
@@ -65,7 +69,10 @@ WStyle WTextBox::GetDefaultExtendedStyle() const {
   return WApplication::OSType() == WOSWindows95 ? WS_EX_CLIENTEDGE : 0;
 }
 
-WString WTextBox::GetText() const { return WWindow::GetText(); }
+WString WTextBox::GetText() const {
+  if (_handle && ::GetPropA(_handle, kTextCarriedProperty)) return WString::GetEmptyString();
+  return WWindow::GetText();
+}
 
 WUInt WTextBox::GetTextLength() const { return WWindow::GetTextLength(); }
 
@@ -309,7 +316,18 @@ WBool WTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   WULong limit = GetTextLimit();
   WBool softLineBreaks = GetSoftLineBreaks();
   WBool modified = ::SendMessageA(_handle, EM_GETMODIFY, 0, 0) != 0;
+  WBool dataChanged = _dataTarget && _dataTarget->GetDataChanged();
+  // The text goes by WM_SETTEXT, after the limit, not through the creation.
+  WString text = WWindow::GetText();
+  WWindowHandle old = _handle;
+  ::SetPropA(old, kTextCarriedProperty, reinterpret_cast<HANDLE>(1));
   WBool made = WWindow::CloneWindow(style, extendedStyle, createParameter);
+  if (made) {
+    SetTextLimit(limit);
+    if (!text.GetEmpty()) SetText(text);
+  } else {
+    ::RemovePropA(old, kTextCarriedProperty);
+  }
   SetReadOnly(readOnly);
   SetEditSelection(selection);
   SetPasswordCharacter(password);
@@ -317,6 +335,8 @@ WBool WTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   SetTextLimit(limit);
   SetSoftLineBreaks(softLineBreaks);
   ::SendMessageA(_handle, EM_SETMODIFY, modified ? TRUE : FALSE, 0);
+  // Re-creation is no edit.
+  if (_dataTarget) _dataTarget->SetDataChanged(dataChanged);
   return made;
 }
 

@@ -143,6 +143,21 @@ TEST_F(BindingTest, EditedValuesAreWrittenBackAtARequest) {
   EXPECT_EQ(sizeWrites, 1);
 }
 
+TEST_F(BindingTest, ReCreationIsNoEdit) {
+  ASSERT_TRUE(source.DataOpen());
+  Show(0);
+  source.writes.clear();
+  ASSERT_TRUE(text.CloneWindow(text.GetStyle() | ES_RIGHT, text.GetExtendedStyle(), nullptr));
+  EXPECT_STREQ(text.GetText().GetAnsiText(), "Alder");
+  source.DataRequest(0, 0);
+  EXPECT_TRUE(source.writes.empty());
+  // An edit after the re-creation is still written back.
+  SendMessageA(text.GetHandle(), EM_SETSEL, 5, 5);
+  SendMessageA(text.GetHandle(), WM_CHAR, '?', 0);
+  source.DataRequest(0, 0);
+  EXPECT_EQ(Text(source.Cell(0, 1)), "Alder?");
+}
+
 TEST_F(BindingTest, LabelsAndTextBoxesWriteAtEveryRequestTheyGet) {
   ASSERT_TRUE(source.DataOpen());
   Show(1);
