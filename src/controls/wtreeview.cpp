@@ -5,6 +5,8 @@
 #include <vexmol/wtreeview.hpp>
 #include <vexmol/wwinevent.hpp>
 
+#include <vector>
+
 #include "controls/vxcontrols.hpp"
 
 W_CLASS_IMPLEMENT(WTreeView, WControl)
@@ -649,8 +651,12 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
 
 // ---- re-creation ------------------------------------------------------------------------
 
-WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* anchorRecord) {
-  WTreeViewLevel* anchor = static_cast<WTreeViewLevel*>(anchorRecord);
+namespace {
+
+// Saves the item in the anchor's record to fill next, with its depth and path (the record takes
+// the path), and chains a new empty record after it.
+void StoreItem(HWND tree, WULong textLimit, WTreeViewLevel* anchor, WTreeViewItemHandle item,
+               WInt depth, WInt* path) {
   WTreeViewLevel* filled = anchor->current;
   filled->filled = 1;
   TVITEMA& saved = filled->item;
@@ -659,18 +665,41 @@ WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* ancho
                TVIF_CHILDREN;
   saved.hItem = Item(item);
   saved.stateMask = 0xFF7F;
-  saved.pszText = filled->text.Lock(_textLengthLimit + 1, WStringTypeAnsi);
-  saved.cchTextMax = static_cast<int>(_textLengthLimit + 1);
+  saved.pszText = filled->text.Lock(textLimit + 1, WStringTypeAnsi);
+  saved.cchTextMax = static_cast<int>(textLimit + 1);
   if (saved.pszText)
     saved.pszText[0] = 0;
   else
     saved.mask &= ~static_cast<UINT>(TVIF_TEXT);
+  filled->depth = depth;
+  filled->path = path;
+  WTreeViewLevel* empty = new WTreeViewLevel;
+  GetItem(tree, saved);
+  if (saved.pszText) {
+    saved.pszText[textLimit] = 0;
+    filled->text.Unlock();
+    saved.pszText = const_cast<char*>(filled->text.GetAnsiText());
+  }
+  filled->next = empty;
+  empty->previous = filled;
+  anchor->current = empty;
+}
+
+WInt* CopyPath(const std::vector<WInt>& places, WInt depth) {
+  if (!depth) return nullptr;
+  WInt* path = new WInt[depth];
+  for (WInt level = 0; level < depth; ++level) path[level] = places[level];
+  return path;
+}
+
+}  // namespace
+
+WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* anchorRecord) {
   WInt depth = 0;
   for (WTreeViewItemHandle up = Next(_handle, item, TVGN_PARENT); up;
        up = Next(_handle, up, TVGN_PARENT))
     ++depth;
-  filled->depth = depth;
-  filled->path = depth ? new WInt[depth] : nullptr;
+  WInt* path = depth ? new WInt[depth] : nullptr;
   WInt level = depth - 1;
   for (WTreeViewItemHandle up = Next(_handle, item, TVGN_PARENT); up && level >= 0;
        up = Next(_handle, up, TVGN_PARENT), --level) {
@@ -678,32 +707,21 @@ WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* ancho
     for (WTreeViewItemHandle before = Next(_handle, up, TVGN_PREVIOUS); before;
          before = Next(_handle, before, TVGN_PREVIOUS))
       ++position;
-    filled->path[level] = position;
+    path[level] = position;
   }
-  WTreeViewLevel* empty = new WTreeViewLevel;
-  GetItem(_handle, saved);
-  if (saved.pszText) {
-    saved.pszText[_textLengthLimit] = 0;
-    filled->text.Unlock();
-    saved.pszText = const_cast<char*>(filled->text.GetAnsiText());
-  }
-  filled->next = empty;
-  empty->previous = filled;
-  anchor->current = empty;
+  StoreItem(_handle, _textLengthLimit, static_cast<WTreeViewLevel*>(anchorRecord), item, depth,
+            path);
   return true;
 }
 
 WBool WTreeView::RestoreChildren(WTreeView*, WTreeViewItemHandle, void* anchorRecord) {
   WTreeViewLevel* anchor = static_cast<WTreeViewLevel*>(anchorRecord);
+  // The records come in pre-order: an item's parent is the latest item restored one level up.
+  std::vector<WTreeViewItemHandle> latest;
   for (WTreeViewLevel* saved = anchor->current; saved && saved->filled; saved = saved->next) {
+    size_t depth = saved->depth > 0 ? static_cast<size_t>(saved->depth) : 0;
     WTreeViewItemHandle parent = WTVRoot;
-    for (WInt level = 0; level < saved->depth; ++level) {
-      WTreeViewItemHandle at =
-          level == 0 ? Next(_handle, 0, TVGN_ROOT) : Next(_handle, parent, TVGN_CHILD);
-      for (WInt step = 0; at && step < saved->path[level]; ++step)
-        at = Next(_handle, at, TVGN_NEXT);
-      parent = at ? at : WTVRoot;
-    }
+    if (depth && depth <= latest.size() && latest[depth - 1]) parent = latest[depth - 1];
     TVINSERTSTRUCTA insert = {};
     insert.hParent = Item(parent);
     insert.hInsertAfter = TVI_LAST;
@@ -713,6 +731,8 @@ WBool WTreeView::RestoreChildren(WTreeView*, WTreeViewItemHandle, void* anchorRe
     insert.item.pszText = const_cast<char*>(saved->text.GetAnsiText());
     saved->restored =
         Handle(::SendMessageA(_handle, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    latest.resize(depth + 1);
+    latest[depth] = saved->restored;
     anchor->current = saved->next;
   }
   return true;
@@ -725,8 +745,29 @@ WBool WTreeView::CloneWindow(WStyle style, WStyle extendedStyle, void* createPar
   WImageList* normal = _normalImages;
   WImageList* state = _stateImages;
   WTreeViewLevel anchor;
-  WTreeViewCallback store = AsCallback(&WTreeView::StoreChildren);
-  if (count) Enumerate(this, store, &anchor);
+  // One pre-order walk that numbers the items as it goes: places[d] is the place of the walk's
+  // item at depth d among its siblings.
+  std::vector<WInt> places;
+  WTreeViewItemHandle item = count ? Next(_handle, 0, TVGN_ROOT) : 0;
+  if (item) places.push_back(0);
+  while (item) {
+    WInt depth = static_cast<WInt>(places.size()) - 1;
+    StoreItem(_handle, _textLengthLimit, &anchor, item, depth, CopyPath(places, depth));
+    if (WTreeViewItemHandle child = Next(_handle, item, TVGN_CHILD)) {
+      places.push_back(0);
+      item = child;
+      continue;
+    }
+    while (item) {
+      if (WTreeViewItemHandle sibling = Next(_handle, item, TVGN_NEXT)) {
+        ++places.back();
+        item = sibling;
+        break;
+      }
+      places.pop_back();
+      item = places.empty() ? 0 : Next(_handle, item, TVGN_PARENT);
+    }
+  }
   WBool cloned = WControl::CloneWindow(style, extendedStyle, createParameter);
   // A failed clone keeps the old window with its items.
   if (cloned) {

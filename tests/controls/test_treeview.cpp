@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,49 @@ TEST_F(TreeViewTest, CloneWindowRebuildsTheHierarchyWithItsData) {
   // The follow flag travels with the record.
   tree.SetImageIndex(restored, 5);
   EXPECT_EQ(tree.GetSelectedImageIndex(restored), 5);
+}
+
+// Each name is its path ("2.1" is the first child of the second top-level item), in pre-order.
+TEST_F(TreeViewTest, CloneWindowRebuildsEveryShapeOfHierarchy) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {"1"},
+      {"1", "2", "3"},
+      {"1", "1.1", "1.1.1", "1.1.1.1", "1.1.1.1.1", "2"},
+      {"1", "1.1", "1.1.1", "1.1.2", "1.2", "1.2.1", "2", "3", "3.1", "3.1.1", "3.2", "4"},
+      {"1", "1.1", "1.2", "1.3", "1.3.1", "1.3.1.1", "1.3.2", "1.4", "2", "2.1"}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.back() + " last of " + std::to_string(shape.size()));
+    ASSERT_TRUE(tree.Delete(0));
+    std::map<std::string, WTreeViewItemHandle> made;
+    for (const std::string& name : shape) {
+      size_t dot = name.rfind('.');
+      WTreeViewItemHandle parent = dot == std::string::npos ? 0 : made[name.substr(0, dot)];
+      made[name] = tree.Add(name.c_str(), parent);
+      ASSERT_NE(made[name], 0u);
+    }
+    ASSERT_TRUE(tree.CloneWindow(tree.GetStyle() | TVS_SHOWSELALWAYS, 0, nullptr));
+    // Each item is its parent's next child, in order.
+    std::map<std::string, WTreeViewItemHandle> found;
+    Walker after;
+    tree.Enumerate(&after, VisitCallback(), nullptr);
+    EXPECT_EQ(after.names, shape);
+    struct Place : public WObject {
+      WBool Visit(WTreeView* view, WTreeViewItemHandle item, void* context) {
+        auto& found = *static_cast<std::map<std::string, WTreeViewItemHandle>*>(context);
+        std::string name = view->GetText(item).GetAnsiText();
+        found[name] = item;
+        WTreeViewItemHandle up = view->Retrieve(item, TVGN_PARENT);
+        size_t dot = name.rfind('.');
+        EXPECT_EQ(up, dot == std::string::npos ? 0 : found[name.substr(0, dot)]) << name;
+        WTreeViewItemHandle before = view->Retrieve(item, TVGN_PREVIOUS);
+        int place = std::stoi(name.substr(dot == std::string::npos ? 0 : dot + 1));
+        EXPECT_EQ(before == 0, place == 1) << name;
+        return true;
+      }
+    } check;
+    tree.Enumerate(&check, static_cast<WTreeViewCallback>(&Place::Visit), &found);
+    EXPECT_EQ(found.size(), shape.size());
+  }
 }
 
 TEST_F(TreeViewTest, NotificationsAreReadInTheirOwnLayout) {
