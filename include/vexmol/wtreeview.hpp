@@ -147,6 +147,12 @@ class VXM_API WTreeView : public WControl {
   WImageList* _normalImages;
   WImageList* _stateImages;
   WULong _textLengthLimit;
+  // TVM_EXPAND with the action; raises the event the control did not notify.
+  WBool ExpandByCode(WTreeViewItemHandle item, WUInt action);
+
   WByte _raisingContextMenu;
+  // While Expand, Collapse or Toggle runs: 1 until the control notifies the change, 2 then; 3
+  // when the event was raised before the change.
+  WByte _expandingByCode;
   void* _records;  // the item records this view made
 };

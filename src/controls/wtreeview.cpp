@@ -63,6 +63,7 @@ WTreeView::WTreeView()
       _stateImages(nullptr),
       _textLengthLimit(100),
       _raisingContextMenu(0),
+      _expandingByCode(0),
       _records(nullptr) {
   W_TRACE_SCOPE("WTreeView::WTreeView()");
   WWindow::SetBackColor(WColor(WColorWindow));
@@ -181,18 +182,44 @@ WULong WTreeView::GetCount() const {
   return static_cast<WULong>(::SendMessageA(_handle, TVM_GETCOUNT, 0, 0));
 }
 
+// The control notifies an expansion from code only the first time an item expands, and a
+// collapse from code never: for those the event is raised here, before the change, as the
+// notification would raise it. A notification that comes all the same raises nothing more.
+WBool WTreeView::ExpandByCode(WTreeViewItemHandle item, WUInt action) {
+  TVITEMA state = {};
+  state.mask = TVIF_STATE | TVIF_CHILDREN | TVIF_HANDLE;
+  state.hItem = Item(item);
+  state.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+  GetItem(_handle, state);
+  WBool before = (state.state & TVIS_EXPANDED) != 0;
+  WUInt kind = action & (TVE_COLLAPSE | TVE_EXPAND);
+  WBool expand = kind == TVE_TOGGLE ? !before : kind == TVE_EXPAND;
+  WBool changes = expand ? !before && state.cChildren != 0 : before;
+  WBool notifies = expand && !(state.state & TVIS_EXPANDEDONCE);
+  WByte outer = _expandingByCode;
+  WTreeViewEventData record;
+  record.item = item;
+  _expandingByCode = 1;
+  if (changes && !notifies) {
+    _expandingByCode = 3;
+    CallEventHandler(expand ? ExpandEvent : CollapseEvent, this, &record);
+  }
+  WBool done = ::SendMessageA(_handle, TVM_EXPAND, action, static_cast<LPARAM>(item)) != 0;
+  WByte seen = _expandingByCode;
+  _expandingByCode = outer;
+  WBool after = GetExpanded(item);
+  if (seen == 1 && after != before)
+    CallEventHandler(after ? ExpandEvent : CollapseEvent, this, &record);
+  return done;
+}
+
 WBool WTreeView::Collapse(WTreeViewItemHandle item, WBool reset) {
-  return ::SendMessageA(_handle, TVM_EXPAND, TVE_COLLAPSE | (reset ? TVE_COLLAPSERESET : 0),
-                        static_cast<LPARAM>(item)) != 0;
+  return ExpandByCode(item, TVE_COLLAPSE | (reset ? TVE_COLLAPSERESET : 0));
 }
 
-WBool WTreeView::Expand(WTreeViewItemHandle item) {
-  return ::SendMessageA(_handle, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(item)) != 0;
-}
+WBool WTreeView::Expand(WTreeViewItemHandle item) { return ExpandByCode(item, TVE_EXPAND); }
 
-WBool WTreeView::Toggle(WTreeViewItemHandle item) {
-  return ::SendMessageA(_handle, TVM_EXPAND, TVE_TOGGLE, static_cast<LPARAM>(item)) != 0;
-}
+WBool WTreeView::Toggle(WTreeViewItemHandle item) { return ExpandByCode(item, TVE_TOGGLE); }
 
 WBool WTreeView::Expand(WTreeView*, WTreeViewItemHandle item, void*) {
   Expand(item);
@@ -595,6 +622,12 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       CallEventHandler(SelectEvent, this);
       break;
     case TVN_ITEMEXPANDINGA:
+      // Every change by the user comes this way, by the keys too; see ExpandByCode.
+      if (_expandingByCode == 3) {
+        result = 0;
+        return true;
+      }
+      if (_expandingByCode == 1) _expandingByCode = 2;
       if (tree) {
         if (tree->action & TVE_COLLAPSE)
           CallEventHandler(CollapseEvent, this, &record);
@@ -629,18 +662,9 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       if (raise(EndLabelEditEvent, nullptr)) return true;
       break;
     case TVN_KEYDOWN: {
+      // Right and Left expand and collapse through TVN_ITEMEXPANDINGA, which raises the event.
       WORD key = info ? reinterpret_cast<const NMTVKEYDOWN*>(info)->wVKey : 0;
-      if (record.item && key == VK_RIGHT && !GetExpanded(record.item)) {
-        TVITEMA children = {};
-        children.mask = TVIF_CHILDREN | TVIF_HANDLE;
-        children.hItem = Item(record.item);
-        if (GetItem(_handle, children) && children.cChildren)
-          CallEventHandler(ExpandEvent, this, &record);
-      } else if (record.item && key == VK_LEFT && GetExpanded(record.item)) {
-        CallEventHandler(CollapseEvent, this, &record);
-      } else if (key == VK_RETURN) {
-        CallEventHandler(DoubleClickEvent, this, &record);
-      }
+      if (key == VK_RETURN) CallEventHandler(DoubleClickEvent, this, &record);
       break;
     }
     default:

@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 #include "ctltest.hpp"
@@ -196,6 +197,110 @@ TEST(TreeViewSerial, ClickNamesTheItemAndARightClickIsOneContextMenu) {
                MAKELPARAM(screen.x, screen.y));
   vxtest::PumpUntil([] { return false; }, 200);
   EXPECT_EQ(recorder.Count(ContextMenuEvent), 1);
+}
+
+// One expansion or collapse is one event, raised before the change, whatever road it came by:
+// a program that adds four children whenever an item expands adds them once each time.
+TEST(TreeViewSerial, EachExpansionAndCollapseRaisesOneEvent) {
+  WWindow parent;
+  ASSERT_TRUE(MakeShown(parent));
+  WTreeView tree;
+  tree.SetWindowID(2611);
+  ASSERT_TRUE(tree.Create(&parent, Rect(10, 10, 250, 250), nullptr));
+  HWND handle = tree.GetHandle();
+  auto children = [&](WTreeViewItemHandle item) {
+    int n = 0;
+    for (WTreeViewItemHandle c = tree.Retrieve(item, TVGN_CHILD); c;
+         c = tree.Retrieve(c, TVGN_NEXT))
+      ++n;
+    return n;
+  };
+  // An item that shows its button before it has children.
+  auto addLazy = [&](const char* text) {
+    WTreeViewItemHandle item = tree.Add(text);
+    TVITEMA button = {};
+    button.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    button.hItem = reinterpret_cast<HTREEITEM>(item);
+    button.cChildren = 1;
+    SendMessageA(handle, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&button));
+    return item;
+  };
+  Recorder recorder;
+  recorder.Listen(tree, ExpandEvent, [&](WEventData* data) {
+    WTreeViewItemHandle item = static_cast<WTreeViewEventData*>(data)->item;
+    if (!tree.GetExpanded(item))
+      for (const char* text : {"one", "two", "three", "four"}) tree.Add(text, item);
+    return true;
+  });
+  recorder.Listen(tree, CollapseEvent);
+  auto button = [&](WTreeViewItemHandle item) {
+    RECT label = {};
+    LabelRect(tree, item, label);
+    TVHITTESTINFO hit = {};
+    hit.pt.y = (label.top + label.bottom) / 2;
+    for (hit.pt.x = 0; hit.pt.x < label.left; ++hit.pt.x) {
+      SendMessageA(handle, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.flags & TVHT_ONITEMBUTTON) break;
+    }
+    return hit.pt;
+  };
+  auto doubleClick = [&](WTreeViewItemHandle item) {
+    RECT label = {};
+    LabelRect(tree, item, label);
+    POINT on = Middle(label);
+    ClientToScreen(handle, &on);
+    if (!inputtest::MoveTo(on)) return false;
+    for (int i = 0; i < 2; ++i) {
+      Mouse(MOUSEEVENTF_LEFTDOWN);
+      Mouse(MOUSEEVENTF_LEFTUP);
+    }
+    return true;
+  };
+  struct Road {
+    const char* name;
+    std::function<bool(WTreeViewItemHandle)> expand, collapse;
+  } roads[] = {
+      {"keys",
+       [&](WTreeViewItemHandle item) {
+         tree.SetSelectedItem(item);
+         SetFocus(handle);
+         Press(VK_RIGHT);
+         return true;
+       },
+       [&](WTreeViewItemHandle item) {
+         tree.SetSelectedItem(item);
+         Press(VK_LEFT);
+         return true;
+       }},
+      {"button clicks", [&](WTreeViewItemHandle item) { return ClickAt(handle, button(item)); },
+       [&](WTreeViewItemHandle item) { return ClickAt(handle, button(item)); }},
+      {"double clicks", doubleClick, doubleClick},
+      {"code", [&](WTreeViewItemHandle item) { return tree.Expand(item); },
+       [&](WTreeViewItemHandle item) { return tree.Collapse(item, false); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    WTreeViewItemHandle item = addLazy(road.name);
+    // Twice: the control notifies the first expansion of an item, not the second.
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      // Clear of the last click, so that the next one starts no double click.
+      vxtest::PumpUntil([] { return false; }, GetDoubleClickTime() + 50);
+      recorder.ids.clear();
+      ASSERT_TRUE(road.expand(item));
+      ASSERT_TRUE(vxtest::PumpUntil([&] { return tree.GetExpanded(item); }, 5000));
+      vxtest::PumpUntil([] { return false; }, 100);
+      EXPECT_EQ(recorder.Count(ExpandEvent), 1);
+      EXPECT_EQ(children(item), 4 * round);
+      vxtest::PumpUntil([] { return false; }, GetDoubleClickTime() + 50);
+      recorder.ids.clear();
+      ASSERT_TRUE(road.collapse(item));
+      ASSERT_TRUE(vxtest::PumpUntil([&] { return !tree.GetExpanded(item); }, 5000));
+      vxtest::PumpUntil([] { return false; }, 100);
+      EXPECT_EQ(recorder.Count(CollapseEvent), 1);
+      EXPECT_EQ(recorder.Count(ExpandEvent), 0);
+    }
+  }
 }
 
 // A label edit by real input: Wine's tree view starts none on F2, but a click on the label of

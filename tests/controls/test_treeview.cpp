@@ -292,8 +292,9 @@ TEST_F(TreeViewTest, NotificationsAreReadInTheirOwnLayout) {
     WORD key;
     bool expanded;
     WEventID event;
-  } keys[] = {{VK_RIGHT, false, ExpandEvent},
-              {VK_LEFT, true, CollapseEvent},
+  } keys[] = {// Right and Left raise their events from the expanding notification that follows.
+              {VK_RIGHT, false, NullEvent},
+              {VK_LEFT, true, NullEvent},
               {VK_RETURN, false, DoubleClickEvent},
               {VK_SPACE, false, NullEvent}};
   for (const KeyCase& c : keys) {
