@@ -1,6 +1,7 @@
 // The tree view: items and their records, notifications, enumeration, drags, the context
 // menu and re-creation of the hierarchy.
 #include <vexmol/wdrag.hpp>
+#include <vexmol/wlistview.hpp>
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wtreeview.hpp>
 #include <vexmol/wwinevent.hpp>
@@ -603,6 +604,22 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       record.item = hit;
   }
 
+  // The label-edit record, as the list view's: the item field holds the item's handle.
+  WListViewDispEventData edit;
+  auto labelEditRecord = [&](WNotifyInfo notify, WListViewDispEventData& data) {
+    const TVITEMA& item = reinterpret_cast<const NMTVDISPINFOA*>(notify)->item;
+    data.mask = item.mask;
+    data.item = static_cast<WLong>(reinterpret_cast<WTreeViewItemHandle>(item.hItem));
+    data.subItem = 0;
+    data.state = item.state;
+    data.stateMask = item.stateMask;
+    data.text = item.pszText;
+    data.textMax = item.cchTextMax;
+    data.image = item.iImage;
+    data.userData = GetUserData(record.item);
+    data.result = 0;
+    return &data;
+  };
   auto raise = [&](WEventID event, WEventData* data) {
     if (!CallEventHandler(event, this, data)) return false;
     result = 0;
@@ -656,11 +673,20 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       result = 0;
       return true;
     case TVN_BEGINLABELEDITA:
-      if (raise(BeginLabelEditEvent, nullptr)) return true;
+      if (!info) break;
+      if (CallEventHandler(BeginLabelEditEvent, this, labelEditRecord(info, edit))) {
+        result = edit.result;  // non-zero forbids the edit
+        return true;
+      }
       break;
     case TVN_ENDLABELEDITA:
-      if (raise(EndLabelEditEvent, nullptr)) return true;
-      break;
+      if (!info) break;
+      // A handler that takes the edit refuses it; untaken, a typed label is kept.
+      if (!CallEventHandler(EndLabelEditEvent, this, labelEditRecord(info, edit)) && edit.text &&
+          record.item)
+        SetText(record.item, WString(edit.text));
+      result = 0;
+      return true;
     case TVN_KEYDOWN: {
       // Right and Left expand and collapse through TVN_ITEMEXPANDINGA, which raises the event.
       WORD key = info ? reinterpret_cast<const NMTVKEYDOWN*>(info)->wVKey : 0;

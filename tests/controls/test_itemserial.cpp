@@ -304,9 +304,8 @@ TEST(TreeViewSerial, EachExpansionAndCollapseRaisesOneEvent) {
 }
 
 // A label edit by real input: Wine's tree view starts none on F2, but a click on the label of
-// the selected item does once the double-click time has passed. EndLabelEditEvent carries no
-// record of the tree view's own, and the notification answers 0: the control keeps the typed
-// label only when a handler stores it.
+// the selected item does once the double-click time has passed. EndLabelEditEvent carries the
+// typed text; the label is kept unless a handler takes the event.
 TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
   WWindow parent;
   ASSERT_TRUE(MakeShown(parent));
@@ -321,20 +320,22 @@ TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
   SetFocus(handle);
   struct Case {
     WORD finish;
-    bool store;  // the end handler stores the edit control's text
+    bool refuse;  // the end handler takes the event
+    const char* typed;  // the record's text
     const char* label;
-  } cases[] = {{VK_RETURN, false, "old"}, {VK_ESCAPE, false, "old"}, {VK_RETURN, true, "new"}};
+  } cases[] = {{VK_RETURN, true, "new", "old"},
+               {VK_ESCAPE, false, "<null>", "old"},
+               {VK_RETURN, false, "new", "new"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.finish == VK_RETURN ? "Enter" : "Esc") +
-                 (c.store ? ", stored" : ""));
+                 (c.refuse ? ", refused" : ""));
     Recorder recorder;
     std::string typed;
     recorder.Listen(tree, BeginLabelEditEvent);
-    recorder.Listen(tree, EndLabelEditEvent, [&](WEventData*) {
-      HWND edit = reinterpret_cast<HWND>(SendMessageA(handle, TVM_GETEDITCONTROL, 0, 0));
-      typed = edit ? ctltest::WindowText(edit) : "";
-      if (c.store) tree.SetText(item, typed.c_str());
-      return c.store;
+    recorder.Listen(tree, EndLabelEditEvent, [&](WEventData* data) {
+      const char* text = static_cast<WListViewDispEventData*>(data)->text;
+      typed = text ? text : "<null>";
+      return c.refuse;
     });
     HWND edit = nullptr;
     // Clear of the last click, so that this one is no double click.
@@ -354,7 +355,7 @@ TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return ctltest::WindowText(edit) == "new"; }, 5000));
     Press(c.finish);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(EndLabelEditEvent) == 1; }, 5000));
-    EXPECT_EQ(typed, "new");
+    EXPECT_EQ(typed, c.typed);
     EXPECT_EQ(std::string(tree.GetText(item).GetAnsiText()), c.label);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return !IsWindow(edit); }, 5000));
     tree.RemoveEventHandler(BeginLabelEditEvent);

@@ -1,6 +1,7 @@
 // Tree views: items and their records, images, enumeration, notifications and re-creation
 // of the hierarchy.
 #include <gtest/gtest.h>
+#include <vexmol/wlistview.hpp>
 #include <vexmol/wtreeview.hpp>
 #include <vexmol/wwinevent.hpp>
 
@@ -270,6 +271,65 @@ TEST_F(TreeViewTest, CloneWindowRebuildsEveryShapeOfHierarchy) {
     tree.Enumerate(&check, static_cast<WTreeViewCallback>(&Place::Visit), &found);
     EXPECT_EQ(found.size(), shape.size());
   }
+}
+
+// As the list view's: an end of a label edit that no handler takes keeps the typed label; a
+// handler sees the item, its user data and the text, and refuses the label by taking the event.
+TEST_F(TreeViewTest, ATypedLabelIsKeptUnlessAHandlerRefusesIt) {
+  int data = 0;
+  const std::string longLabel(300, 'w');
+  struct Case {
+    const char* typed;  // null: the edit was cancelled
+    bool refuse;
+    const char* label;
+  } cases[] = {{"typed", false, "typed"},
+               {longLabel.c_str(), false, longLabel.c_str()},
+               {"typed", true, "old"},
+               {nullptr, false, "old"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed ? c.typed : "cancelled").substr(0, 10) +
+                 (c.refuse ? ", refused" : ""));
+    ASSERT_TRUE(tree.Delete(0));
+    WTreeViewItemHandle item = tree.Add("old", 0, 3, -1, 0, 0, &data);
+    WListViewDispEventData seen;
+    std::string seenText;
+    ctltest::Recorder recorder;
+    recorder.Listen(tree, EndLabelEditEvent, [&](WEventData* event) {
+      seen = *static_cast<WListViewDispEventData*>(event);
+      seenText = seen.text ? seen.text : "<null>";
+      return c.refuse;
+    });
+    std::string buffer = c.typed ? c.typed : "";
+    NMTVDISPINFOA end = {};
+    end.hdr.code = TVN_ENDLABELEDITA;
+    end.item.mask = TVIF_TEXT | TVIF_HANDLE;
+    end.item.hItem = reinterpret_cast<HTREEITEM>(item);
+    end.item.pszText = c.typed ? &buffer[0] : nullptr;
+    end.item.cchTextMax = static_cast<int>(buffer.size() + 1);
+    end.item.iImage = 3;
+    EXPECT_EQ(ctltest::SendNotify(parent.GetHandle(), handle, &end.hdr), 0);
+    ASSERT_EQ(recorder.Count(EndLabelEditEvent), 1);
+    EXPECT_EQ(static_cast<WTreeViewItemHandle>(seen.item), item);
+    EXPECT_EQ(seen.userData, &data);
+    EXPECT_EQ(seen.image, 3);
+    EXPECT_EQ(seenText, c.typed ? c.typed : "<null>");
+    EXPECT_EQ(std::string(tree.GetText(item).GetAnsiText()), c.label);
+    tree.RemoveEventHandler(EndLabelEditEvent);
+  }
+  // The begin of an edit names the item too; a handler's result forbids the edit.
+  WTreeViewItemHandle item = tree.Add("begin");
+  ctltest::Recorder recorder;
+  WTreeViewItemHandle begun = 0;
+  recorder.Listen(tree, BeginLabelEditEvent, [&](WEventData* event) {
+    begun = static_cast<WTreeViewItemHandle>(static_cast<WListViewDispEventData*>(event)->item);
+    event->result = 1;
+    return true;
+  });
+  NMTVDISPINFOA begin = {};
+  begin.hdr.code = TVN_BEGINLABELEDITA;
+  begin.item.hItem = reinterpret_cast<HTREEITEM>(item);
+  EXPECT_EQ(ctltest::SendNotify(parent.GetHandle(), handle, &begin.hdr), 1);
+  EXPECT_EQ(begun, item);
 }
 
 TEST_F(TreeViewTest, NotificationsAreReadInTheirOwnLayout) {
