@@ -454,6 +454,35 @@ TEST(UpDownSerial, AnArrowClickStepsByTheIncrement) {
   EXPECT_EQ(spin.GetValue(), 30);
 }
 
+// Positions below 0 are reported as the signed values they are.
+TEST(UpDownSerial, AStepBelowZeroReportsTheSignedPosition) {
+  WWindow parent;
+  ASSERT_TRUE(MakeShown(parent));
+  WUpDown spin(true);
+  spin.SetWindowID(2612);
+  ASSERT_TRUE(spin.Create(&parent, Rect(20, 20, 80, 30), nullptr));
+  WRange range;
+  range.start = 10;
+  range.end = -10;
+  spin.SetRange(range);
+  spin.SetValue(-3);
+  Recorder recorder;
+  WDeltaPositionEventData seen;
+  recorder.Listen(spin, DeltaPositionEvent, [&](WEventData* data) {
+    seen = *static_cast<WDeltaPositionEventData*>(data);
+    return false;
+  });
+  RECT arrows = {};
+  GetClientRect(spin.GetHandle(), &arrows);
+  POINT lower = {arrows.right / 2, arrows.bottom * 3 / 4};
+  ASSERT_TRUE(ClickAt(spin.GetHandle(), lower));
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return spin.GetValue() != -3; }, 5000));
+  EXPECT_EQ(recorder.Count(DeltaPositionEvent), 1);
+  EXPECT_EQ(seen.position, -3);
+  EXPECT_EQ(seen.delta, -1);
+  EXPECT_EQ(spin.GetValue(), -4);
+}
+
 TEST(ComboBoxSerial, TypingInTheEditFieldRaisesChange) {
   WWindow parent;
   ASSERT_TRUE(MakeShown(parent));
