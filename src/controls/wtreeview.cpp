@@ -200,11 +200,9 @@ WBool WTreeView::ExpandByCode(WTreeViewItemHandle item, WUInt action) {
   WByte outer = _expandingByCode;
   WTreeViewEventData record;
   record.item = item;
-  _expandingByCode = 1;
-  if (changes && !notifies) {
-    _expandingByCode = 3;
-    CallEventHandler(expand ? ExpandEvent : CollapseEvent, this, &record);
-  }
+  WBool raised = changes && !notifies;
+  if (raised) CallEventHandler(expand ? ExpandEvent : CollapseEvent, this, &record);
+  _expandingByCode = raised ? 3 : 1;
   WBool done = ::SendMessageA(_handle, TVM_EXPAND, action, static_cast<LPARAM>(item)) != 0;
   WByte seen = _expandingByCode;
   _expandingByCode = outer;
