@@ -20,8 +20,10 @@ namespace {
 const WLong kRefuseDrag = 0x00040101;
 
 // Marks a window whose re-creation carries its text itself: its text is not given to the new
-// window's creation, whose window name Wine keeps with a 16-bit byte size.
+// window's creation. Wine keeps a creation's window name with a 16-bit byte size in UTF-16, and
+// cuts or refuses a longer one.
 const char kTextCarriedProperty[] = "VexmolTextCarried";
+const WULong kLongestCreationText = 32766;
 
 // A line longer than EM_GETLINE's 16-bit count can say: cut from the whole text. Edit positions
 // count characters, so the cut is made in UTF-16.
@@ -317,15 +319,16 @@ WBool WTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   WBool softLineBreaks = GetSoftLineBreaks();
   WBool modified = ::SendMessageA(_handle, EM_GETMODIFY, 0, 0) != 0;
   WBool dataChanged = _dataTarget && _dataTarget->GetDataChanged();
-  // The text goes by WM_SETTEXT, after the limit, not through the creation.
+  // A text too long for the creation goes by WM_SETTEXT, after the limit.
   WString text = WWindow::GetText();
+  WBool carried = text.GetAnsiLength() > kLongestCreationText;
   WWindowHandle old = _handle;
-  ::SetPropA(old, kTextCarriedProperty, reinterpret_cast<HANDLE>(1));
+  if (carried) ::SetPropA(old, kTextCarriedProperty, reinterpret_cast<HANDLE>(1));
   WBool made = WWindow::CloneWindow(style, extendedStyle, createParameter);
-  if (made) {
+  if (carried && made) {
     SetTextLimit(limit);
-    if (!text.GetEmpty()) SetText(text);
-  } else {
+    SetText(text);
+  } else if (carried) {
     ::RemovePropA(old, kTextCarriedProperty);
   }
   SetReadOnly(readOnly);
