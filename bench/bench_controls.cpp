@@ -1,6 +1,7 @@
 // Filling item controls through the library against the raw messages in one run: 10,000 items
-// into a list box, a list view and a tree view; and a list-view sort of 10,000 items through a
-// program callback against the raw sort message with a raw callback.
+// into a list box, a list view and a tree view; a list-view sort of 10,000 items through a
+// program callback against the raw sort message with a raw callback; and the re-creation of a
+// tree view of 50,000 items against adding them with the raw message.
 #include <vexmol/wlistbox.hpp>
 #include <vexmol/wlistview.hpp>
 #include <vexmol/wtreeview.hpp>
@@ -8,6 +9,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "vxbench.hpp"
@@ -23,7 +25,7 @@ const double Goal = 1.10;
 // to go first; check() after each round confirms that both sides did the whole work.
 void Compare(const char* what, const std::function<void()>& reset,
              const std::function<void()>& library, const std::function<void()>& raw,
-             const std::function<bool()>& check) {
+             const std::function<bool()>& check, double goal = Goal) {
   double bestLibrary = 1e30, bestRaw = 1e30;
   for (int round = 0; round < Rounds; ++round) {
     reset();
@@ -45,7 +47,7 @@ void Compare(const char* what, const std::function<void()>& reset,
   }
   double ratio = bestLibrary / bestRaw;
   std::printf("%-30s library %8.2f ms  raw %8.2f ms  ratio %.2f  (goal <= %.2f) %s\n", what,
-              bestLibrary * 1e3, bestRaw * 1e3, ratio, Goal, vxbench::Verdict(ratio <= Goal));
+              bestLibrary * 1e3, bestRaw * 1e3, ratio, goal, vxbench::Verdict(ratio <= goal));
 }
 
 const char* Text(int i) {
@@ -55,6 +57,14 @@ const char* Text(int i) {
 }
 
 int g_values[Items];
+
+const int Parents = 500;
+const int Children = 99;
+const int TreeNodes = Parents * (Children + 1);
+// A re-creation reads every item back and inserts it again: at most twice adding the items.
+const double RecreateGoal = 2.0;
+char g_name[32];
+HTREEITEM g_lastParent = nullptr;
 
 int LibraryCompare(void* first, void* second, WListView*) {
   return *static_cast<int*>(first) - *static_cast<int*>(second);
@@ -196,6 +206,57 @@ int main() {
         return tree.GetCount() == static_cast<WULong>(Items) &&
                ::SendMessageA(rawTree, TVM_GETCOUNT, 0, 0) == Items;
       });
+
+  // ---- tree-view re-creation against adding its items ----
+  // 500 parents of 99 children: the re-creation saves and rebuilds every item, with its place.
+  auto fillTree = [&](const std::function<void(HTREEITEM parent, const char* text)>& add) {
+    for (int p = 0; p < Parents; ++p) {
+      wsprintfA(g_name, "parent %03d", p);
+      add(nullptr, g_name);
+      for (int c = 0; c < Children; ++c) {
+        wsprintfA(g_name, "child %03d.%02d", p, c);
+        add(g_lastParent, g_name);
+      }
+    }
+  };
+  auto rawAdd = [&](HTREEITEM parent, const char* text) {
+    TVINSERTSTRUCTA insert = {};
+    insert.hParent = parent ? parent : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<char*>(text);
+    HTREEITEM made = reinterpret_cast<HTREEITEM>(
+        ::SendMessageA(rawTree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (!parent) g_lastParent = made;
+  };
+  // The hierarchy came back: the count, the last parent's place and its last child's text.
+  auto rebuilt = [&] {
+    if (tree.GetCount() != static_cast<WULong>(TreeNodes)) return false;
+    WTreeViewItemHandle last = tree.Retrieve(0, TVGN_ROOT);
+    int parents = 1;
+    for (WTreeViewItemHandle next; (next = tree.Retrieve(last, TVGN_NEXT)) != 0; last = next)
+      ++parents;
+    WTreeViewItemHandle child = tree.Retrieve(last, TVGN_CHILD);
+    if (parents != Parents || !child) return false;
+    for (WTreeViewItemHandle next; (next = tree.Retrieve(child, TVGN_NEXT)) != 0; child = next) {
+    }
+    wsprintfA(g_name, "child %03d.%02d", Parents - 1, Children - 1);
+    return std::strcmp(tree.GetText(child).GetAnsiText(), g_name) == 0;
+  };
+  Compare(
+      "tree view: re-create 50,000",
+      [&] {
+        tree.Delete(0);
+        ::SendMessageA(rawTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+        fillTree([&](HTREEITEM parent, const char* text) {
+          WTreeViewItemHandle made = tree.Add(text, reinterpret_cast<WTreeViewItemHandle>(parent));
+          if (!parent) g_lastParent = reinterpret_cast<HTREEITEM>(made);
+        });
+      },
+      [&] { tree.CloneWindow(tree.GetStyle(), tree.GetExtendedStyle(), nullptr); },
+      [&] { fillTree(rawAdd); },
+      [&] { return rebuilt() && ::SendMessageA(rawTree, TVM_GETCOUNT, 0, 0) == TreeNodes; },
+      RecreateGoal);
 
   ::DestroyWindow(rawParent);
   return vxbench::Exit();

@@ -93,6 +93,8 @@ class VXM_API WModelessPropertySheet : public WControl {
   virtual WBool SetText(const WString& text) override;
   // "VEXMOL_PROPERTYSHEET", never registered: MakeWindow builds the sheet.
   virtual const char* InitializeClass() override;
+  // Destroys a modeless sheet that OK or Cancel ended, after its apply or cancel events.
+  virtual WBool ProcessMessage(const WMessage& message, WLong& result) override;
   virtual WBool ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& result) override;
   virtual WBool CloneWindow(WStyle style, WStyle extendedStyle, void* createParameter) override;
   // Runs PropertySheetA with the pages; only the parent is used.
@@ -127,6 +129,8 @@ class VXM_API WModelessPropertySheet : public WControl {
   void FillPage(PROPSHEETPAGEA& page, WPropertySheetInfo& info, WBool byID);
   void FreeBuilt();
   WBool EnableWizardButton(WWizardButton button, WBool enable);
+  // Has the window look, once the notification is done, whether the sheet ended.
+  void PostEndCheck();
 
   friend class WWizard;
 

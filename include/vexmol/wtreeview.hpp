@@ -72,6 +72,8 @@ class VXM_API WTreeView : public WControl {
   // Detaches the image lists and deletes every item (freeing their records) first.
   virtual WBool Destroy() override;
   virtual const char* InitializeClass() override;
+  // BeginLabelEditEvent and EndLabelEditEvent carry a WListViewDispEventData whose item is the
+  // item's handle; a handler that takes the end refuses the typed label, which is kept otherwise.
   virtual WBool ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& result) override;
   // Rebuilds every item in its place, with texts, images, states and user data.
   virtual WBool CloneWindow(WStyle style, WStyle extendedStyle, void* createParameter) override;
@@ -147,6 +149,12 @@ class VXM_API WTreeView : public WControl {
   WImageList* _normalImages;
   WImageList* _stateImages;
   WULong _textLengthLimit;
+  // TVM_EXPAND with the action; raises the event the control did not notify.
+  WBool ExpandByCode(WTreeViewItemHandle item, WUInt action);
+
   WByte _raisingContextMenu;
+  // While Expand, Collapse or Toggle runs: 1 until the control notifies the change, 2 then; 3
+  // when the event was raised before the change.
+  WByte _expandingByCode;
   void* _records;  // the item records this view made
 };

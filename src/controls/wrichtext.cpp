@@ -345,6 +345,8 @@ WBool WRichTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* create
   WParagraphFormat paragraph = GetParagraphFormat();
   WCharacterFormat formats[3] = {GetCharacterFormat(WCFTDefault), GetCharacterFormat(WCFTSelection),
                                  GetCharacterFormat(WCFTWord)};
+  // Setting the formats marks the text as modified.
+  LRESULT modified = ::SendMessageA(_handle, EM_GETMODIFY, 0, 0);
 
   WBool made = WTextBox::CloneWindow(style, extendedStyle, createParameter);
 
@@ -362,5 +364,6 @@ WBool WRichTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* create
   SetCharacterFormat(formats[1], WCFTSelection);
   SetCharacterFormat(formats[2], WCFTWord);
   SetParagraphFormat(paragraph);
+  ::SendMessageA(_handle, EM_SETMODIFY, modified ? TRUE : FALSE, 0);
   return made;
 }

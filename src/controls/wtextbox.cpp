@@ -19,6 +19,12 @@ namespace {
 // The drag-start answer that refuses a drag.
 const WLong kRefuseDrag = 0x00040101;
 
+// Marks a window whose re-creation carries its text itself: its text is not given to the new
+// window's creation. Wine keeps a creation's window name with a 16-bit byte size in UTF-16, and
+// cuts or refuses a longer one.
+const char kTextCarriedProperty[] = "VexmolTextCarried";
+const WULong kLongestCreationText = 32766;
+
 // A line longer than EM_GETLINE's 16-bit count can say: cut from the whole text. Edit positions
 // count characters, so the cut is made in UTF-16.
 WString LongLine(HWND window, WULong first, WULong length) {
@@ -65,7 +71,10 @@ WStyle WTextBox::GetDefaultExtendedStyle() const {
   return WApplication::OSType() == WOSWindows95 ? WS_EX_CLIENTEDGE : 0;
 }
 
-WString WTextBox::GetText() const { return WWindow::GetText(); }
+WString WTextBox::GetText() const {
+  if (_handle && ::GetPropA(_handle, kTextCarriedProperty)) return WString::GetEmptyString();
+  return WWindow::GetText();
+}
 
 WUInt WTextBox::GetTextLength() const { return WWindow::GetTextLength(); }
 
@@ -309,7 +318,19 @@ WBool WTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   WULong limit = GetTextLimit();
   WBool softLineBreaks = GetSoftLineBreaks();
   WBool modified = ::SendMessageA(_handle, EM_GETMODIFY, 0, 0) != 0;
+  WBool dataChanged = _dataTarget && _dataTarget->GetDataChanged();
+  // A text too long for the creation goes by WM_SETTEXT, after the limit.
+  WString text = WWindow::GetText();
+  WBool carried = text.GetAnsiLength() > kLongestCreationText;
+  WWindowHandle old = _handle;
+  if (carried) ::SetPropA(old, kTextCarriedProperty, reinterpret_cast<HANDLE>(1));
   WBool made = WWindow::CloneWindow(style, extendedStyle, createParameter);
+  if (carried && made) {
+    SetTextLimit(limit);
+    SetText(text);
+  } else if (carried) {
+    ::RemovePropA(old, kTextCarriedProperty);
+  }
   SetReadOnly(readOnly);
   SetEditSelection(selection);
   SetPasswordCharacter(password);
@@ -317,6 +338,8 @@ WBool WTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   SetTextLimit(limit);
   SetSoftLineBreaks(softLineBreaks);
   ::SendMessageA(_handle, EM_SETMODIFY, modified ? TRUE : FALSE, 0);
+  // Re-creation is no edit.
+  if (_dataTarget) _dataTarget->SetDataChanged(dataChanged);
   return made;
 }
 

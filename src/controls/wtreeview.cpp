@@ -1,9 +1,12 @@
 // The tree view: items and their records, notifications, enumeration, drags, the context
 // menu and re-creation of the hierarchy.
 #include <vexmol/wdrag.hpp>
+#include <vexmol/wlistview.hpp>
 #include <vexmol/wtrace.hpp>
 #include <vexmol/wtreeview.hpp>
 #include <vexmol/wwinevent.hpp>
+
+#include <vector>
 
 #include "controls/vxcontrols.hpp"
 
@@ -61,6 +64,7 @@ WTreeView::WTreeView()
       _stateImages(nullptr),
       _textLengthLimit(100),
       _raisingContextMenu(0),
+      _expandingByCode(0),
       _records(nullptr) {
   W_TRACE_SCOPE("WTreeView::WTreeView()");
   WWindow::SetBackColor(WColor(WColorWindow));
@@ -179,18 +183,42 @@ WULong WTreeView::GetCount() const {
   return static_cast<WULong>(::SendMessageA(_handle, TVM_GETCOUNT, 0, 0));
 }
 
+// The control notifies an expansion from code only the first time an item expands, and a
+// collapse from code never: for those the event is raised here, before the change, as the
+// notification would raise it. A notification that comes all the same raises nothing more.
+WBool WTreeView::ExpandByCode(WTreeViewItemHandle item, WUInt action) {
+  TVITEMA state = {};
+  state.mask = TVIF_STATE | TVIF_CHILDREN | TVIF_HANDLE;
+  state.hItem = Item(item);
+  state.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+  GetItem(_handle, state);
+  WBool before = (state.state & TVIS_EXPANDED) != 0;
+  WUInt kind = action & (TVE_COLLAPSE | TVE_EXPAND);
+  WBool expand = kind == TVE_TOGGLE ? !before : kind == TVE_EXPAND;
+  WBool changes = expand ? !before && state.cChildren != 0 : before;
+  WBool notifies = expand && !(state.state & TVIS_EXPANDEDONCE);
+  WByte outer = _expandingByCode;
+  WTreeViewEventData record;
+  record.item = item;
+  WBool raised = changes && !notifies;
+  if (raised) CallEventHandler(expand ? ExpandEvent : CollapseEvent, this, &record);
+  _expandingByCode = raised ? 3 : 1;
+  WBool done = ::SendMessageA(_handle, TVM_EXPAND, action, static_cast<LPARAM>(item)) != 0;
+  WByte seen = _expandingByCode;
+  _expandingByCode = outer;
+  WBool after = GetExpanded(item);
+  if (seen == 1 && after != before)
+    CallEventHandler(after ? ExpandEvent : CollapseEvent, this, &record);
+  return done;
+}
+
 WBool WTreeView::Collapse(WTreeViewItemHandle item, WBool reset) {
-  return ::SendMessageA(_handle, TVM_EXPAND, TVE_COLLAPSE | (reset ? TVE_COLLAPSERESET : 0),
-                        static_cast<LPARAM>(item)) != 0;
+  return ExpandByCode(item, TVE_COLLAPSE | (reset ? TVE_COLLAPSERESET : 0));
 }
 
-WBool WTreeView::Expand(WTreeViewItemHandle item) {
-  return ::SendMessageA(_handle, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(item)) != 0;
-}
+WBool WTreeView::Expand(WTreeViewItemHandle item) { return ExpandByCode(item, TVE_EXPAND); }
 
-WBool WTreeView::Toggle(WTreeViewItemHandle item) {
-  return ::SendMessageA(_handle, TVM_EXPAND, TVE_TOGGLE, static_cast<LPARAM>(item)) != 0;
-}
+WBool WTreeView::Toggle(WTreeViewItemHandle item) { return ExpandByCode(item, TVE_TOGGLE); }
 
 WBool WTreeView::Expand(WTreeView*, WTreeViewItemHandle item, void*) {
   Expand(item);
@@ -574,6 +602,22 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       record.item = hit;
   }
 
+  // The label-edit record, as the list view's: the item field holds the item's handle.
+  WListViewDispEventData edit;
+  auto labelEditRecord = [&](WNotifyInfo notify, WListViewDispEventData& data) {
+    const TVITEMA& item = reinterpret_cast<const NMTVDISPINFOA*>(notify)->item;
+    data.mask = item.mask;
+    data.item = static_cast<WLong>(reinterpret_cast<WTreeViewItemHandle>(item.hItem));
+    data.subItem = 0;
+    data.state = item.state;
+    data.stateMask = item.stateMask;
+    data.text = item.pszText;
+    data.textMax = item.cchTextMax;
+    data.image = item.iImage;
+    data.userData = GetUserData(record.item);
+    data.result = 0;
+    return &data;
+  };
   auto raise = [&](WEventID event, WEventData* data) {
     if (!CallEventHandler(event, this, data)) return false;
     result = 0;
@@ -593,6 +637,12 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       CallEventHandler(SelectEvent, this);
       break;
     case TVN_ITEMEXPANDINGA:
+      // Every change by the user comes this way, by the keys too; see ExpandByCode.
+      if (_expandingByCode == 3) {
+        result = 0;
+        return true;
+      }
+      if (_expandingByCode == 1) _expandingByCode = 2;
       if (tree) {
         if (tree->action & TVE_COLLAPSE)
           CallEventHandler(CollapseEvent, this, &record);
@@ -621,24 +671,24 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
       result = 0;
       return true;
     case TVN_BEGINLABELEDITA:
-      if (raise(BeginLabelEditEvent, nullptr)) return true;
+      if (!info) break;
+      if (CallEventHandler(BeginLabelEditEvent, this, labelEditRecord(info, edit))) {
+        result = edit.result;  // non-zero forbids the edit
+        return true;
+      }
       break;
     case TVN_ENDLABELEDITA:
-      if (raise(EndLabelEditEvent, nullptr)) return true;
-      break;
+      if (!info) break;
+      // A handler that takes the edit refuses it; untaken, a typed label is kept.
+      if (!CallEventHandler(EndLabelEditEvent, this, labelEditRecord(info, edit)) && edit.text &&
+          record.item)
+        SetText(record.item, WString(edit.text));
+      result = 0;
+      return true;
     case TVN_KEYDOWN: {
+      // Right and Left expand and collapse through TVN_ITEMEXPANDINGA, which raises the event.
       WORD key = info ? reinterpret_cast<const NMTVKEYDOWN*>(info)->wVKey : 0;
-      if (record.item && key == VK_RIGHT && !GetExpanded(record.item)) {
-        TVITEMA children = {};
-        children.mask = TVIF_CHILDREN | TVIF_HANDLE;
-        children.hItem = Item(record.item);
-        if (GetItem(_handle, children) && children.cChildren)
-          CallEventHandler(ExpandEvent, this, &record);
-      } else if (record.item && key == VK_LEFT && GetExpanded(record.item)) {
-        CallEventHandler(CollapseEvent, this, &record);
-      } else if (key == VK_RETURN) {
-        CallEventHandler(DoubleClickEvent, this, &record);
-      }
+      if (key == VK_RETURN) CallEventHandler(DoubleClickEvent, this, &record);
       break;
     }
     default:
@@ -649,8 +699,12 @@ WBool WTreeView::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong&
 
 // ---- re-creation ------------------------------------------------------------------------
 
-WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* anchorRecord) {
-  WTreeViewLevel* anchor = static_cast<WTreeViewLevel*>(anchorRecord);
+namespace {
+
+// Saves the item in the anchor's record to fill next, with its depth and path (the record takes
+// the path), and chains a new empty record after it.
+void StoreItem(HWND tree, WULong textLimit, WTreeViewLevel* anchor, WTreeViewItemHandle item,
+               WInt depth, WInt* path) {
   WTreeViewLevel* filled = anchor->current;
   filled->filled = 1;
   TVITEMA& saved = filled->item;
@@ -659,18 +713,41 @@ WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* ancho
                TVIF_CHILDREN;
   saved.hItem = Item(item);
   saved.stateMask = 0xFF7F;
-  saved.pszText = filled->text.Lock(_textLengthLimit + 1, WStringTypeAnsi);
-  saved.cchTextMax = static_cast<int>(_textLengthLimit + 1);
+  saved.pszText = filled->text.Lock(textLimit + 1, WStringTypeAnsi);
+  saved.cchTextMax = static_cast<int>(textLimit + 1);
   if (saved.pszText)
     saved.pszText[0] = 0;
   else
     saved.mask &= ~static_cast<UINT>(TVIF_TEXT);
+  filled->depth = depth;
+  filled->path = path;
+  WTreeViewLevel* empty = new WTreeViewLevel;
+  GetItem(tree, saved);
+  if (saved.pszText) {
+    saved.pszText[textLimit] = 0;
+    filled->text.Unlock();
+    saved.pszText = const_cast<char*>(filled->text.GetAnsiText());
+  }
+  filled->next = empty;
+  empty->previous = filled;
+  anchor->current = empty;
+}
+
+WInt* CopyPath(const std::vector<WInt>& places, WInt depth) {
+  if (!depth) return nullptr;
+  WInt* path = new WInt[depth];
+  for (WInt level = 0; level < depth; ++level) path[level] = places[level];
+  return path;
+}
+
+}  // namespace
+
+WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* anchorRecord) {
   WInt depth = 0;
   for (WTreeViewItemHandle up = Next(_handle, item, TVGN_PARENT); up;
        up = Next(_handle, up, TVGN_PARENT))
     ++depth;
-  filled->depth = depth;
-  filled->path = depth ? new WInt[depth] : nullptr;
+  WInt* path = depth ? new WInt[depth] : nullptr;
   WInt level = depth - 1;
   for (WTreeViewItemHandle up = Next(_handle, item, TVGN_PARENT); up && level >= 0;
        up = Next(_handle, up, TVGN_PARENT), --level) {
@@ -678,32 +755,21 @@ WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* ancho
     for (WTreeViewItemHandle before = Next(_handle, up, TVGN_PREVIOUS); before;
          before = Next(_handle, before, TVGN_PREVIOUS))
       ++position;
-    filled->path[level] = position;
+    path[level] = position;
   }
-  WTreeViewLevel* empty = new WTreeViewLevel;
-  GetItem(_handle, saved);
-  if (saved.pszText) {
-    saved.pszText[_textLengthLimit] = 0;
-    filled->text.Unlock();
-    saved.pszText = const_cast<char*>(filled->text.GetAnsiText());
-  }
-  filled->next = empty;
-  empty->previous = filled;
-  anchor->current = empty;
+  StoreItem(_handle, _textLengthLimit, static_cast<WTreeViewLevel*>(anchorRecord), item, depth,
+            path);
   return true;
 }
 
 WBool WTreeView::RestoreChildren(WTreeView*, WTreeViewItemHandle, void* anchorRecord) {
   WTreeViewLevel* anchor = static_cast<WTreeViewLevel*>(anchorRecord);
+  // The records come in pre-order: an item's parent is the latest item restored one level up.
+  std::vector<WTreeViewItemHandle> latest;
   for (WTreeViewLevel* saved = anchor->current; saved && saved->filled; saved = saved->next) {
+    size_t depth = saved->depth > 0 ? static_cast<size_t>(saved->depth) : 0;
     WTreeViewItemHandle parent = WTVRoot;
-    for (WInt level = 0; level < saved->depth; ++level) {
-      WTreeViewItemHandle at =
-          level == 0 ? Next(_handle, 0, TVGN_ROOT) : Next(_handle, parent, TVGN_CHILD);
-      for (WInt step = 0; at && step < saved->path[level]; ++step)
-        at = Next(_handle, at, TVGN_NEXT);
-      parent = at ? at : WTVRoot;
-    }
+    if (depth && depth <= latest.size() && latest[depth - 1]) parent = latest[depth - 1];
     TVINSERTSTRUCTA insert = {};
     insert.hParent = Item(parent);
     insert.hInsertAfter = TVI_LAST;
@@ -713,6 +779,8 @@ WBool WTreeView::RestoreChildren(WTreeView*, WTreeViewItemHandle, void* anchorRe
     insert.item.pszText = const_cast<char*>(saved->text.GetAnsiText());
     saved->restored =
         Handle(::SendMessageA(_handle, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    latest.resize(depth + 1);
+    latest[depth] = saved->restored;
     anchor->current = saved->next;
   }
   return true;
@@ -725,8 +793,29 @@ WBool WTreeView::CloneWindow(WStyle style, WStyle extendedStyle, void* createPar
   WImageList* normal = _normalImages;
   WImageList* state = _stateImages;
   WTreeViewLevel anchor;
-  WTreeViewCallback store = AsCallback(&WTreeView::StoreChildren);
-  if (count) Enumerate(this, store, &anchor);
+  // One pre-order walk that numbers the items as it goes: places[d] is the place of the walk's
+  // item at depth d among its siblings.
+  std::vector<WInt> places;
+  WTreeViewItemHandle item = count ? Next(_handle, 0, TVGN_ROOT) : 0;
+  if (item) places.push_back(0);
+  while (item) {
+    WInt depth = static_cast<WInt>(places.size()) - 1;
+    StoreItem(_handle, _textLengthLimit, &anchor, item, depth, CopyPath(places, depth));
+    if (WTreeViewItemHandle child = Next(_handle, item, TVGN_CHILD)) {
+      places.push_back(0);
+      item = child;
+      continue;
+    }
+    while (item) {
+      if (WTreeViewItemHandle sibling = Next(_handle, item, TVGN_NEXT)) {
+        ++places.back();
+        item = sibling;
+        break;
+      }
+      places.pop_back();
+      item = places.empty() ? 0 : Next(_handle, item, TVGN_PARENT);
+    }
+  }
   WBool cloned = WControl::CloneWindow(style, extendedStyle, createParameter);
   // A failed clone keeps the old window with its items.
   if (cloned) {

@@ -155,7 +155,8 @@ WBool WUpDown::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info, WLong& r
   if (code == static_cast<WNotify>(UDN_DELTAPOS) && info) {
     NMUPDOWN* step = reinterpret_cast<NMUPDOWN*>(info);
     WDeltaPositionEventData record;
-    record.position = LOWORD(::SendMessageA(_handle, UDM_GETPOS, 0, 0));
+    // The position is a signed 16-bit value in the answer's low word.
+    record.position = static_cast<WShort>(LOWORD(::SendMessageA(_handle, UDM_GETPOS, 0, 0)));
     record.delta = step->iDelta;
     record.result = 0;
     WBool handled = CallEventHandler(DeltaPositionEvent, this, &record);

@@ -37,6 +37,13 @@ const UINT g_headerSize = 40;
 // PSN_HASHELP, which the headers here leave out.
 const WNotify VxHasHelpNotification = PSN_FIRST - 4;
 
+// Posted to a modeless sheet at its apply and reset notifications: once OK or Cancel is done
+// the sheet has no current page, and its window goes.
+UINT SheetEndCheckMessage() {
+  static const UINT message = ::RegisterWindowMessageA("VexmolPropertySheetEndCheck");
+  return message;
+}
+
 // Per thread: the page a WM_NOTIFY is being delivered to. The sheet's notifications name the
 // sheet, not the page, and a plain sheet sends some to every page (apply, reset).
 DWORD g_receivingPageSlot = TLS_OUT_OF_INDEXES;
@@ -489,6 +496,21 @@ WBool WModelessPropertySheet::EnableWizardButton(WWizardButton button, WBool ena
   return true;
 }
 
+void WModelessPropertySheet::PostEndCheck() {
+  // A modal sheet ends with PropertySheetA.
+  if (_handle && !IsDerivedFrom(WPropertySheet::ClassID()))
+    ::PostMessageA(_handle, SheetEndCheckMessage(), 0, 0);
+}
+
+WBool WModelessPropertySheet::ProcessMessage(const WMessage& message, WLong& result) {
+  if (message.message == SheetEndCheckMessage() && SheetEndCheckMessage()) {
+    if (_handle && !::SendMessageA(_handle, PSM_GETCURRENTPAGEHWND, 0, 0)) Destroy();
+    result = 0;
+    return true;
+  }
+  return WControl::ProcessMessage(message, result);
+}
+
 WBool WModelessPropertySheet::ProcessCommand(WUInt id, WNotify code, WNotifyInfo info,
                                              WLong& result) {
   const WNotify notification = code;
@@ -524,6 +546,7 @@ WBool WModelessPropertySheet::ProcessCommand(WUInt id, WNotify code, WNotifyInfo
       answered = taken;
       break;
     case PSN_APPLY:
+      PostEndCheck();
       _applying = true;
       taken = CallEventHandler(ApplyNowOrOKEvent, this, &data, &answer);
       _applying = false;
@@ -531,6 +554,7 @@ WBool WModelessPropertySheet::ProcessCommand(WUInt id, WNotify code, WNotifyInfo
       answered = taken;
       break;
     case PSN_RESET:
+      PostEndCheck();
       CallEventHandler(CancelEvent, this, &data);
       break;
     case VxHasHelpNotification:

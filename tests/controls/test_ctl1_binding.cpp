@@ -195,6 +195,30 @@ TEST_F(BindingTest, OnlyChangesMadeAfterARowIsShownMarkTheRowChanged) {
   }
 }
 
+// Also for a text too long to pass through the new window's creation, which the re-creation
+// sets afterwards (a single-line box notifies a change then).
+TEST_F(BindingTest, ReCreationIsNoEdit) {
+  const std::string longName(40000, 'e');
+  source.AddRow({longName.c_str(), "no", "S", "none.bmp"});
+  ASSERT_TRUE(source.DataOpen());
+  text.SetTextLimit(50000);  // room to type into the long text
+  for (WULong row : {0UL, 2UL}) {
+    SCOPED_TRACE(row);
+    const std::string name = row == 0 ? "Alder" : longName;
+    Show(row);
+    source.writes.clear();
+    ASSERT_TRUE(text.CloneWindow(text.GetStyle() ^ ES_RIGHT, text.GetExtendedStyle(), nullptr));
+    EXPECT_EQ(std::string(text.GetText().GetAnsiText()) == name, true);
+    source.DataRequest(row, 0);
+    EXPECT_TRUE(source.writes.empty());
+    // An edit after the re-creation is still written back.
+    SendMessageA(text.GetHandle(), EM_SETSEL, 0, 0);
+    SendMessageA(text.GetHandle(), WM_CHAR, '?', 0);
+    source.DataRequest(row, 0);
+    EXPECT_EQ(Text(source.Cell(row, 1)) == "?" + name, true);
+  }
+}
+
 TEST_F(BindingTest, LabelsAndTextBoxesWriteAtEveryRequestTheyGet) {
   ASSERT_TRUE(source.DataOpen());
   Show(1);

@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 #include "ctltest.hpp"
@@ -198,10 +199,113 @@ TEST(TreeViewSerial, ClickNamesTheItemAndARightClickIsOneContextMenu) {
   EXPECT_EQ(recorder.Count(ContextMenuEvent), 1);
 }
 
+// One expansion or collapse is one event, raised before the change, whatever road it came by:
+// a program that adds four children whenever an item expands adds them once each time.
+TEST(TreeViewSerial, EachExpansionAndCollapseRaisesOneEvent) {
+  WWindow parent;
+  ASSERT_TRUE(MakeShown(parent));
+  WTreeView tree;
+  tree.SetWindowID(2611);
+  ASSERT_TRUE(tree.Create(&parent, Rect(10, 10, 250, 250), nullptr));
+  HWND handle = tree.GetHandle();
+  auto children = [&](WTreeViewItemHandle item) {
+    int n = 0;
+    for (WTreeViewItemHandle c = tree.Retrieve(item, TVGN_CHILD); c;
+         c = tree.Retrieve(c, TVGN_NEXT))
+      ++n;
+    return n;
+  };
+  // An item that shows its button before it has children.
+  auto addLazy = [&](const char* text) {
+    WTreeViewItemHandle item = tree.Add(text);
+    TVITEMA button = {};
+    button.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    button.hItem = reinterpret_cast<HTREEITEM>(item);
+    button.cChildren = 1;
+    SendMessageA(handle, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&button));
+    return item;
+  };
+  Recorder recorder;
+  recorder.Listen(tree, ExpandEvent, [&](WEventData* data) {
+    WTreeViewItemHandle item = static_cast<WTreeViewEventData*>(data)->item;
+    if (!tree.GetExpanded(item))
+      for (const char* text : {"one", "two", "three", "four"}) tree.Add(text, item);
+    return true;
+  });
+  recorder.Listen(tree, CollapseEvent);
+  auto button = [&](WTreeViewItemHandle item) {
+    RECT label = {};
+    LabelRect(tree, item, label);
+    TVHITTESTINFO hit = {};
+    hit.pt.y = (label.top + label.bottom) / 2;
+    for (hit.pt.x = 0; hit.pt.x < label.left; ++hit.pt.x) {
+      SendMessageA(handle, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.flags & TVHT_ONITEMBUTTON) break;
+    }
+    return hit.pt;
+  };
+  auto doubleClick = [&](WTreeViewItemHandle item) {
+    RECT label = {};
+    LabelRect(tree, item, label);
+    POINT on = Middle(label);
+    ClientToScreen(handle, &on);
+    if (!inputtest::MoveTo(on)) return false;
+    for (int i = 0; i < 2; ++i) {
+      Mouse(MOUSEEVENTF_LEFTDOWN);
+      Mouse(MOUSEEVENTF_LEFTUP);
+    }
+    return true;
+  };
+  struct Road {
+    const char* name;
+    std::function<bool(WTreeViewItemHandle)> expand, collapse;
+  } roads[] = {
+      {"keys",
+       [&](WTreeViewItemHandle item) {
+         tree.SetSelectedItem(item);
+         SetFocus(handle);
+         Press(VK_RIGHT);
+         return true;
+       },
+       [&](WTreeViewItemHandle item) {
+         tree.SetSelectedItem(item);
+         Press(VK_LEFT);
+         return true;
+       }},
+      {"button clicks", [&](WTreeViewItemHandle item) { return ClickAt(handle, button(item)); },
+       [&](WTreeViewItemHandle item) { return ClickAt(handle, button(item)); }},
+      {"double clicks", doubleClick, doubleClick},
+      {"code", [&](WTreeViewItemHandle item) { return tree.Expand(item); },
+       [&](WTreeViewItemHandle item) { return tree.Collapse(item, false); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    WTreeViewItemHandle item = addLazy(road.name);
+    // Twice: the control notifies the first expansion of an item, not the second.
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      // Clear of the last click, so that the next one starts no double click.
+      vxtest::PumpUntil([] { return false; }, GetDoubleClickTime() + 50);
+      recorder.ids.clear();
+      ASSERT_TRUE(road.expand(item));
+      ASSERT_TRUE(vxtest::PumpUntil([&] { return tree.GetExpanded(item); }, 5000));
+      vxtest::PumpUntil([] { return false; }, 100);
+      EXPECT_EQ(recorder.Count(ExpandEvent), 1);
+      EXPECT_EQ(children(item), 4 * round);
+      vxtest::PumpUntil([] { return false; }, GetDoubleClickTime() + 50);
+      recorder.ids.clear();
+      ASSERT_TRUE(road.collapse(item));
+      ASSERT_TRUE(vxtest::PumpUntil([&] { return !tree.GetExpanded(item); }, 5000));
+      vxtest::PumpUntil([] { return false; }, 100);
+      EXPECT_EQ(recorder.Count(CollapseEvent), 1);
+      EXPECT_EQ(recorder.Count(ExpandEvent), 0);
+    }
+  }
+}
+
 // A label edit by real input: Wine's tree view starts none on F2, but a click on the label of
-// the selected item does once the double-click time has passed. EndLabelEditEvent carries no
-// record of the tree view's own, and the notification answers 0: the control keeps the typed
-// label only when a handler stores it.
+// the selected item does once the double-click time has passed. EndLabelEditEvent carries the
+// typed text; the label is kept unless a handler takes the event.
 TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
   WWindow parent;
   ASSERT_TRUE(MakeShown(parent));
@@ -216,20 +320,22 @@ TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
   SetFocus(handle);
   struct Case {
     WORD finish;
-    bool store;  // the end handler stores the edit control's text
+    bool refuse;  // the end handler takes the event
+    const char* typed;  // the record's text
     const char* label;
-  } cases[] = {{VK_RETURN, false, "old"}, {VK_ESCAPE, false, "old"}, {VK_RETURN, true, "new"}};
+  } cases[] = {{VK_RETURN, true, "new", "old"},
+               {VK_ESCAPE, false, "<null>", "old"},
+               {VK_RETURN, false, "new", "new"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.finish == VK_RETURN ? "Enter" : "Esc") +
-                 (c.store ? ", stored" : ""));
+                 (c.refuse ? ", refused" : ""));
     Recorder recorder;
     std::string typed;
     recorder.Listen(tree, BeginLabelEditEvent);
-    recorder.Listen(tree, EndLabelEditEvent, [&](WEventData*) {
-      HWND edit = reinterpret_cast<HWND>(SendMessageA(handle, TVM_GETEDITCONTROL, 0, 0));
-      typed = edit ? ctltest::WindowText(edit) : "";
-      if (c.store) tree.SetText(item, typed.c_str());
-      return c.store;
+    recorder.Listen(tree, EndLabelEditEvent, [&](WEventData* data) {
+      const char* text = static_cast<WListViewDispEventData*>(data)->text;
+      typed = text ? text : "<null>";
+      return c.refuse;
     });
     HWND edit = nullptr;
     // Clear of the last click, so that this one is no double click.
@@ -249,7 +355,7 @@ TEST(TreeViewSerial, ALabelEditByRealInputRaisesBeginAndEnd) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return ctltest::WindowText(edit) == "new"; }, 5000));
     Press(c.finish);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return recorder.Count(EndLabelEditEvent) == 1; }, 5000));
-    EXPECT_EQ(typed, "new");
+    EXPECT_EQ(typed, c.typed);
     EXPECT_EQ(std::string(tree.GetText(item).GetAnsiText()), c.label);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return !IsWindow(edit); }, 5000));
     tree.RemoveEventHandler(BeginLabelEditEvent);
@@ -346,6 +452,35 @@ TEST(UpDownSerial, AnArrowClickStepsByTheIncrement) {
   EXPECT_EQ(recorder.Count(DeltaPositionEvent), 1);
   EXPECT_EQ(delta, 10);
   EXPECT_EQ(spin.GetValue(), 30);
+}
+
+// Positions below 0 are reported as the signed values they are.
+TEST(UpDownSerial, AStepBelowZeroReportsTheSignedPosition) {
+  WWindow parent;
+  ASSERT_TRUE(MakeShown(parent));
+  WUpDown spin(true);
+  spin.SetWindowID(2612);
+  ASSERT_TRUE(spin.Create(&parent, Rect(20, 20, 80, 30), nullptr));
+  WRange range;
+  range.start = 10;
+  range.end = -10;
+  spin.SetRange(range);
+  spin.SetValue(-3);
+  Recorder recorder;
+  WDeltaPositionEventData seen;
+  recorder.Listen(spin, DeltaPositionEvent, [&](WEventData* data) {
+    seen = *static_cast<WDeltaPositionEventData*>(data);
+    return false;
+  });
+  RECT arrows = {};
+  GetClientRect(spin.GetHandle(), &arrows);
+  POINT lower = {arrows.right / 2, arrows.bottom * 3 / 4};
+  ASSERT_TRUE(ClickAt(spin.GetHandle(), lower));
+  ASSERT_TRUE(vxtest::PumpUntil([&] { return spin.GetValue() != -3; }, 5000));
+  EXPECT_EQ(recorder.Count(DeltaPositionEvent), 1);
+  EXPECT_EQ(seen.position, -3);
+  EXPECT_EQ(seen.delta, -1);
+  EXPECT_EQ(spin.GetValue(), -4);
 }
 
 TEST(ComboBoxSerial, TypingInTheEditFieldRaisesChange) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <vexmol/wapplication.hpp>
 #include <vexmol/wdrag.hpp>
+#include <vexmol/wrichtext.hpp>
 #include <vexmol/wtextbox.hpp>
 
+#include <memory>
 #include <string>
 
 #include "ctl1test.hpp"
@@ -264,6 +266,45 @@ TEST_F(TextBoxTest, ReCreationKeepsTheEditSettings) {
   EXPECT_EQ(box.GetEditSelection().start, 1);
   EXPECT_EQ(box.GetEditSelection().end, 4);
   EXPECT_TRUE(box.GetModified());
+}
+
+// Wine keeps the byte size of a window name given at creation in 16 bits: a longer name comes
+// cut to the rest modulo 65,536 (1,000,000 characters as 16,960), or the creation is refused
+// (40,000 characters). A rich edit control of a million characters takes Wine half a minute.
+TEST_F(TextBoxTest, ReCreationKeepsAWholeLongText) {
+  struct Case {
+    const char* kind;
+    bool rich;
+    WULong length;
+  };
+  const Case cases[] = {{"text box", false, 300},     {"rich text box", true, 300},
+                        {"text box", false, 40000},   {"rich text box", true, 40000},
+                        {"text box", false, 1000000}, {"rich text box", true, 100000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " of " + std::to_string(c.length));
+    std::unique_ptr<WTextBox> box(c.rich ? new WRichTextBox : new WTextBox);
+    ASSERT_TRUE(box->Create(&parent, Rect(10, 10, 300, 200), "", kMultiLine, 0));
+    std::string text;
+    while (text.size() < c.length) {
+      std::string line = std::to_string(text.size()) + " words on a line of its own\r\n";
+      text += line.substr(0, c.length - text.size());
+    }
+    ASSERT_TRUE(box->SetTextLimit(c.length + 10));
+    ASSERT_TRUE(box->SetText(text.c_str()));
+    ASSERT_EQ(box->GetTextLength(), c.length);
+    WRange selection;
+    selection.start = static_cast<WLong>(c.length - 5);
+    selection.end = static_cast<WLong>(c.length);
+    box->SetEditSelection(selection);
+    box->SetModified(false);
+    ASSERT_TRUE(box->CloneWindow(box->GetStyle() | WS_HSCROLL, box->GetExtendedStyle(), nullptr));
+    EXPECT_EQ(box->GetTextLength(), c.length);
+    EXPECT_TRUE(box->GetText().GetAnsiText() == text);  // not printed: a million characters
+    EXPECT_EQ(box->GetTextLimit(), c.length + 10);
+    EXPECT_EQ(box->GetEditSelection().start, selection.start);
+    EXPECT_EQ(box->GetEditSelection().end, selection.end);
+    EXPECT_FALSE(box->GetModified());
+  }
 }
 
 TEST_F(TextBoxTest, DataExchangeComparesWithRegardToCase) {

@@ -1,12 +1,14 @@
 // Tree views: items and their records, images, enumeration, notifications and re-creation
 // of the hierarchy.
 #include <gtest/gtest.h>
+#include <vexmol/wlistview.hpp>
 #include <vexmol/wtreeview.hpp>
 #include <vexmol/wwinevent.hpp>
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,108 @@ TEST_F(TreeViewTest, CloneWindowRebuildsTheHierarchyWithItsData) {
   EXPECT_EQ(tree.GetSelectedImageIndex(restored), 5);
 }
 
+// Each name is its path ("2.1" is the first child of the second top-level item), in pre-order.
+TEST_F(TreeViewTest, CloneWindowRebuildsEveryShapeOfHierarchy) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {"1"},
+      {"1", "2", "3"},
+      {"1", "1.1", "1.1.1", "1.1.1.1", "1.1.1.1.1", "2"},
+      {"1", "1.1", "1.1.1", "1.1.2", "1.2", "1.2.1", "2", "3", "3.1", "3.1.1", "3.2", "4"},
+      {"1", "1.1", "1.2", "1.3", "1.3.1", "1.3.1.1", "1.3.2", "1.4", "2", "2.1"}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.back() + " last of " + std::to_string(shape.size()));
+    ASSERT_TRUE(tree.Delete(0));
+    std::map<std::string, WTreeViewItemHandle> made;
+    for (const std::string& name : shape) {
+      size_t dot = name.rfind('.');
+      WTreeViewItemHandle parent = dot == std::string::npos ? 0 : made[name.substr(0, dot)];
+      made[name] = tree.Add(name.c_str(), parent);
+      ASSERT_NE(made[name], 0u);
+    }
+    ASSERT_TRUE(tree.CloneWindow(tree.GetStyle() | TVS_SHOWSELALWAYS, 0, nullptr));
+    // Each item is its parent's next child, in order.
+    std::map<std::string, WTreeViewItemHandle> found;
+    Walker after;
+    tree.Enumerate(&after, VisitCallback(), nullptr);
+    EXPECT_EQ(after.names, shape);
+    struct Place : public WObject {
+      WBool Visit(WTreeView* view, WTreeViewItemHandle item, void* context) {
+        auto& found = *static_cast<std::map<std::string, WTreeViewItemHandle>*>(context);
+        std::string name = view->GetText(item).GetAnsiText();
+        found[name] = item;
+        WTreeViewItemHandle up = view->Retrieve(item, TVGN_PARENT);
+        size_t dot = name.rfind('.');
+        EXPECT_EQ(up, dot == std::string::npos ? 0 : found[name.substr(0, dot)]) << name;
+        WTreeViewItemHandle before = view->Retrieve(item, TVGN_PREVIOUS);
+        int place = std::stoi(name.substr(dot == std::string::npos ? 0 : dot + 1));
+        EXPECT_EQ(before == 0, place == 1) << name;
+        return true;
+      }
+    } check;
+    tree.Enumerate(&check, static_cast<WTreeViewCallback>(&Place::Visit), &found);
+    EXPECT_EQ(found.size(), shape.size());
+  }
+}
+
+// As the list view's: an end of a label edit that no handler takes keeps the typed label; a
+// handler sees the item, its user data and the text, and refuses the label by taking the event.
+TEST_F(TreeViewTest, ATypedLabelIsKeptUnlessAHandlerRefusesIt) {
+  int data = 0;
+  const std::string longLabel(300, 'w');
+  struct Case {
+    const char* typed;  // null: the edit was cancelled
+    bool refuse;
+    const char* label;
+  } cases[] = {{"typed", false, "typed"},
+               {longLabel.c_str(), false, longLabel.c_str()},
+               {"typed", true, "old"},
+               {nullptr, false, "old"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed ? c.typed : "cancelled").substr(0, 10) +
+                 (c.refuse ? ", refused" : ""));
+    ASSERT_TRUE(tree.Delete(0));
+    WTreeViewItemHandle item = tree.Add("old", 0, 3, -1, 0, 0, &data);
+    WListViewDispEventData seen;
+    std::string seenText;
+    ctltest::Recorder recorder;
+    recorder.Listen(tree, EndLabelEditEvent, [&](WEventData* event) {
+      seen = *static_cast<WListViewDispEventData*>(event);
+      seenText = seen.text ? seen.text : "<null>";
+      return c.refuse;
+    });
+    std::string buffer = c.typed ? c.typed : "";
+    NMTVDISPINFOA end = {};
+    end.hdr.code = TVN_ENDLABELEDITA;
+    end.item.mask = TVIF_TEXT | TVIF_HANDLE;
+    end.item.hItem = reinterpret_cast<HTREEITEM>(item);
+    end.item.pszText = c.typed ? &buffer[0] : nullptr;
+    end.item.cchTextMax = static_cast<int>(buffer.size() + 1);
+    end.item.iImage = 3;
+    EXPECT_EQ(ctltest::SendNotify(parent.GetHandle(), handle, &end.hdr), 0);
+    ASSERT_EQ(recorder.Count(EndLabelEditEvent), 1);
+    EXPECT_EQ(static_cast<WTreeViewItemHandle>(seen.item), item);
+    EXPECT_EQ(seen.userData, &data);
+    EXPECT_EQ(seen.image, 3);
+    EXPECT_EQ(seenText, c.typed ? c.typed : "<null>");
+    EXPECT_EQ(std::string(tree.GetText(item).GetAnsiText()), c.label);
+    tree.RemoveEventHandler(EndLabelEditEvent);
+  }
+  // The begin of an edit names the item too; a handler's result forbids the edit.
+  WTreeViewItemHandle item = tree.Add("begin");
+  ctltest::Recorder recorder;
+  WTreeViewItemHandle begun = 0;
+  recorder.Listen(tree, BeginLabelEditEvent, [&](WEventData* event) {
+    begun = static_cast<WTreeViewItemHandle>(static_cast<WListViewDispEventData*>(event)->item);
+    event->result = 1;
+    return true;
+  });
+  NMTVDISPINFOA begin = {};
+  begin.hdr.code = TVN_BEGINLABELEDITA;
+  begin.item.hItem = reinterpret_cast<HTREEITEM>(item);
+  EXPECT_EQ(ctltest::SendNotify(parent.GetHandle(), handle, &begin.hdr), 1);
+  EXPECT_EQ(begun, item);
+}
+
 TEST_F(TreeViewTest, NotificationsAreReadInTheirOwnLayout) {
   WTreeViewItemHandle top = tree.Add("top");
   tree.Add("child", top);
@@ -248,8 +352,9 @@ TEST_F(TreeViewTest, NotificationsAreReadInTheirOwnLayout) {
     WORD key;
     bool expanded;
     WEventID event;
-  } keys[] = {{VK_RIGHT, false, ExpandEvent},
-              {VK_LEFT, true, CollapseEvent},
+  } keys[] = {// Right and Left raise their events from the expanding notification that follows.
+              {VK_RIGHT, false, NullEvent},
+              {VK_LEFT, true, NullEvent},
               {VK_RETURN, false, DoubleClickEvent},
               {VK_SPACE, false, NullEvent}};
   for (const KeyCase& c : keys) {

@@ -117,6 +117,24 @@ TEST_F(UpDownTest, DeltaPositionHandlersChangeOrStopTheStep) {
   EXPECT_EQ(Step(1), 1);
 }
 
+TEST_F(UpDownTest, DeltaPositionCarriesTheSignedPosition) {
+  WRange range;
+  range.start = 10;
+  range.end = -10;
+  spin.SetRange(range);
+  ctltest::Recorder recorder;
+  WLong position = 99;
+  recorder.Listen(spin, DeltaPositionEvent, [&](WEventData* data) {
+    position = static_cast<WDeltaPositionEventData*>(data)->position;
+    return true;
+  });
+  for (WShort value : {-3, -10, -1, 0, 7, 10}) {
+    spin.SetValue(value);
+    Step(1);
+    EXPECT_EQ(position, value);
+  }
+}
+
 TEST_F(UpDownTest, CloneWindowKeepsValueRangeBaseIncrementAndBuddy) {
   WRange range;
   range.start = -10;

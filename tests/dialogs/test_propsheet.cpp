@@ -188,6 +188,50 @@ TEST(PropertySheets, ModelessSheetBuildsItsPagesLaterAndAddsAndDeletesPages) {
   delete kept;
 }
 
+// A modeless sheet that OK or Cancel ended goes as a modal one does: its window is destroyed,
+// after the apply or cancel events told the program. An OK that a page refuses ends nothing.
+TEST(PropertySheets, AModelessSheetEndedByOKOrCancelGoes) {
+  vxtest::ExpectDialogs expect(20000);
+  dlgtest::Owner owner;
+  struct Case {
+    const char* name;
+    WPropertySheetButton button;
+    bool refuse;
+    WEventID told;
+    bool ends;
+  } cases[] = {{"OK", WPropertySheetOK, false, ApplyNowOrOKEvent, true},
+               {"Cancel", WPropertySheetCancel, false, CancelEvent, true},
+               {"refused OK", WPropertySheetOK, true, ApplyNowOrOKEvent, false},
+               {"Apply now", WPropertySheetApplyNow, false, ApplyNowOrOKEvent, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WPropertySheetInfo pages[] = {Page(3001, new WPropertySheetItem, true),
+                                  Page(3003, new WPropertySheetItem, true)};
+    WModelessPropertySheet sheet(false, nullptr, const_cast<char*>("Ends"), false, 0, pages, 2);
+    SheetEvents events(sheet);
+    events.reactions[ApplyNowOrOKEvent] = [&](WPropertySheetEventData* e) {
+      e->result = c.refuse ? 0 : 1;
+      return true;
+    };
+    struct Counter : WObject {
+      WBool On(WObject*, WEventData*) {
+        ++destroyed;
+        return false;
+      }
+      int destroyed = 0;
+    } counter;
+    sheet.SetEventHandler(DestroyEvent, &counter, W_EVENT_HANDLER(&Counter::On));
+    ASSERT_TRUE(sheet.Create(&owner, dlgtest::Rect(0, 0, 0, 0), "", 0, 0));
+    HWND window = sheet.GetHandle();
+    sheet.SetChanged(true);  // enables Apply now
+    sheet.PressButton(c.button);  // Wine's sheet answers 0 to PSM_PRESSBUTTON
+    EXPECT_GE(events.Count(c.told), 1);
+    EXPECT_EQ(vxtest::PumpUntil([&] { return !IsWindow(window); }, c.ends ? 5000 : 300), c.ends);
+    EXPECT_EQ(sheet.GetHandle() == nullptr, c.ends);
+    EXPECT_EQ(counter.destroyed, c.ends ? 1 : 0);
+  }
+}
+
 TEST(PropertySheets, MissingPageResourceFailsTheSheetCleanly) {
   for (bool modal : {false, true}) {
     SCOPED_TRACE(modal ? "modal" : "modeless");
