@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "controls/vxbinding.hpp"
+#include "windows/wwinimpl.hpp"
 
 W_CLASS_IMPLEMENT(WTextBox, WControl)
 
@@ -19,10 +20,8 @@ namespace {
 // The drag-start answer that refuses a drag.
 const WLong kRefuseDrag = 0x00040101;
 
-// Marks a window whose re-creation carries its text itself: its text is not given to the new
-// window's creation. Wine keeps a creation's window name with a 16-bit byte size in UTF-16, and
-// cuts or refuses a longer one.
-const char kTextCarriedProperty[] = "VexmolTextCarried";
+// The longest text a re-creation gives to the new window's creation: Wine keeps a creation's
+// window name with a 16-bit byte size in UTF-16, and cuts or refuses a longer one.
 const WULong kLongestCreationText = 32766;
 
 // A line longer than EM_GETLINE's 16-bit count can say: cut from the whole text. Edit positions
@@ -72,7 +71,7 @@ WStyle WTextBox::GetDefaultExtendedStyle() const {
 }
 
 WString WTextBox::GetText() const {
-  if (_handle && ::GetPropA(_handle, kTextCarriedProperty)) return WString::GetEmptyString();
+  if (_flags & VxWindowTextCarried) return WString::GetEmptyString();
   return WWindow::GetText();
 }
 
@@ -319,17 +318,20 @@ WBool WTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   WBool softLineBreaks = GetSoftLineBreaks();
   WBool modified = ::SendMessageA(_handle, EM_GETMODIFY, 0, 0) != 0;
   WBool dataChanged = _dataTarget && _dataTarget->GetDataChanged();
+  WDataSource* source = _dataTarget ? _dataTarget->GetDataSource() : nullptr;
+  WBool rowChanged = source && source->GetRowChanged();
   // A text too long for the creation goes by WM_SETTEXT, after the limit.
-  WString text = WWindow::GetText();
-  WBool carried = text.GetAnsiLength() > kLongestCreationText;
-  WWindowHandle old = _handle;
-  if (carried) ::SetPropA(old, kTextCarriedProperty, reinterpret_cast<HANDLE>(1));
+  WString text;
+  WBool carried = WWindow::GetTextLength() > kLongestCreationText;
+  if (carried) {
+    text = WWindow::GetText();
+    _flags |= VxWindowTextCarried;
+  }
   WBool made = WWindow::CloneWindow(style, extendedStyle, createParameter);
+  _flags &= ~static_cast<WULong>(VxWindowTextCarried);
   if (carried && made) {
     SetTextLimit(limit);
     SetText(text);
-  } else if (carried) {
-    ::RemovePropA(old, kTextCarriedProperty);
   }
   SetReadOnly(readOnly);
   SetEditSelection(selection);
@@ -340,6 +342,7 @@ WBool WTextBox::CloneWindow(WStyle style, WStyle extendedStyle, void* createPara
   ::SendMessageA(_handle, EM_SETMODIFY, modified ? TRUE : FALSE, 0);
   // Re-creation is no edit.
   if (_dataTarget) _dataTarget->SetDataChanged(dataChanged);
+  if (source) source->SetRowChanged(rowChanged);
   return made;
 }
 

@@ -23,7 +23,9 @@ enum : WULong {
   // WM_DESTROY arrived: the system drops the window's properties itself.
   VxWindowDestroying = 0x20,
   // The previous procedure is a plain ANSI procedure: the default processing calls it directly.
-  VxWindowDirectPrevious = 0x40
+  VxWindowDirectPrevious = 0x40,
+  // A text box being re-created carries its text itself: its creation gets none.
+  VxWindowTextCarried = 0x80
 };
 
 const WStyle VxWindowNTExtendedMask = 0x7FFFFFFFUL;

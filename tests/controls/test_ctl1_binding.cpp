@@ -209,6 +209,7 @@ TEST_F(BindingTest, ReCreationIsNoEdit) {
     source.writes.clear();
     ASSERT_TRUE(text.CloneWindow(text.GetStyle() ^ ES_RIGHT, text.GetExtendedStyle(), nullptr));
     EXPECT_EQ(std::string(text.GetText().GetAnsiText()) == name, true);
+    EXPECT_FALSE(source.GetRowChanged());
     source.DataRequest(row, 0);
     EXPECT_TRUE(source.writes.empty());
     // An edit after the re-creation is still written back.
