@@ -793,28 +793,57 @@ WBool WTreeView::CloneWindow(WStyle style, WStyle extendedStyle, void* createPar
   WImageList* normal = _normalImages;
   WImageList* state = _stateImages;
   WTreeViewLevel anchor;
+  // Frees the records chained after the anchor and empties it.
+  auto freeRecords = [&anchor] {
+    for (WTreeViewLevel* saved = anchor.next; saved;) {
+      WTreeViewLevel* next = saved->next;
+      delete saved;
+      saved = next;
+    }
+    delete[] anchor.path;
+    anchor.path = nullptr;
+    anchor.next = nullptr;
+    anchor.filled = 0;
+    anchor.current = &anchor;
+  };
   // One pre-order walk that numbers the items as it goes: places[d] is the place of the walk's
-  // item at depth d among its siblings.
-  std::vector<WInt> places;
-  WTreeViewItemHandle item = count ? Next(_handle, 0, TVGN_ROOT) : 0;
-  if (item) places.push_back(0);
-  while (item) {
-    WInt depth = static_cast<WInt>(places.size()) - 1;
-    StoreItem(_handle, _textLengthLimit, &anchor, item, depth, CopyPath(places, depth));
-    if (WTreeViewItemHandle child = Next(_handle, item, TVGN_CHILD)) {
-      places.push_back(0);
-      item = child;
-      continue;
-    }
+  // item at depth d among its siblings. Every message names an item the control looks up, so
+  // the walk asks for no first child of an item that says it has none (askAll false); the
+  // items saved are counted.
+  auto store = [&](WBool askAll) {
+    WULong saved = 0;
+    std::vector<WInt> places;
+    WTreeViewItemHandle item = count ? Next(_handle, 0, TVGN_ROOT) : 0;
+    if (item) places.push_back(0);
     while (item) {
-      if (WTreeViewItemHandle sibling = Next(_handle, item, TVGN_NEXT)) {
-        ++places.back();
-        item = sibling;
-        break;
+      WInt depth = static_cast<WInt>(places.size()) - 1;
+      WTreeViewLevel* record = anchor.current;
+      StoreItem(_handle, _textLengthLimit, &anchor, item, depth, CopyPath(places, depth));
+      ++saved;
+      WTreeViewItemHandle child = 0;
+      if (askAll || record->item.cChildren != 0) child = Next(_handle, item, TVGN_CHILD);
+      if (child) {
+        places.push_back(0);
+        item = child;
+        continue;
       }
-      places.pop_back();
-      item = places.empty() ? 0 : Next(_handle, item, TVGN_PARENT);
+      while (item) {
+        if (WTreeViewItemHandle sibling = Next(_handle, item, TVGN_NEXT)) {
+          ++places.back();
+          item = sibling;
+          break;
+        }
+        places.pop_back();
+        item = places.empty() ? 0 : Next(_handle, item, TVGN_PARENT);
+      }
     }
+    return saved;
+  };
+  // An item can say it has no children and have some (a program may set the count itself):
+  // a walk that missed items is made again asking every item.
+  if (store(false) != count) {
+    freeRecords();
+    store(true);
   }
   WBool cloned = WControl::CloneWindow(style, extendedStyle, createParameter);
   // A failed clone keeps the old window with its items.
@@ -824,10 +853,6 @@ WBool WTreeView::CloneWindow(WStyle style, WStyle extendedStyle, void* createPar
     anchor.current = &anchor;
     if (count) RestoreChildren(this, anchor.restored, &anchor);
   }
-  for (WTreeViewLevel* saved = anchor.next; saved;) {
-    WTreeViewLevel* next = saved->next;
-    delete saved;
-    saved = next;
-  }
+  freeRecords();
   return cloned;
 }

@@ -238,39 +238,55 @@ TEST_F(TreeViewTest, CloneWindowRebuildsEveryShapeOfHierarchy) {
       {"1", "1.1", "1.1.1", "1.1.1.1", "1.1.1.1.1", "2"},
       {"1", "1.1", "1.1.1", "1.1.2", "1.2", "1.2.1", "2", "3", "3.1", "3.1.1", "3.2", "4"},
       {"1", "1.1", "1.2", "1.3", "1.3.1", "1.3.1.1", "1.3.2", "1.4", "2", "2.1"}};
-  for (const auto& shape : shapes) {
-    SCOPED_TRACE(shape.back() + " last of " + std::to_string(shape.size()));
-    ASSERT_TRUE(tree.Delete(0));
-    std::map<std::string, WTreeViewItemHandle> made;
-    for (const std::string& name : shape) {
-      size_t dot = name.rfind('.');
-      WTreeViewItemHandle parent = dot == std::string::npos ? 0 : made[name.substr(0, dot)];
-      made[name] = tree.Add(name.c_str(), parent);
-      ASSERT_NE(made[name], 0u);
-    }
-    ASSERT_TRUE(tree.CloneWindow(tree.GetStyle() | TVS_SHOWSELALWAYS, 0, nullptr));
-    // Each item is its parent's next child, in order.
-    std::map<std::string, WTreeViewItemHandle> found;
-    Walker after;
-    tree.Enumerate(&after, VisitCallback(), nullptr);
-    EXPECT_EQ(after.names, shape);
-    struct Place : public WObject {
-      WBool Visit(WTreeView* view, WTreeViewItemHandle item, void* context) {
-        auto& found = *static_cast<std::map<std::string, WTreeViewItemHandle>*>(context);
-        std::string name = view->GetText(item).GetAnsiText();
-        found[name] = item;
-        WTreeViewItemHandle up = view->Retrieve(item, TVGN_PARENT);
+  // Also where the program has said every item has no children, which items with children
+  // then answer.
+  for (bool childless : {false, true})
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(shape.back() + " last of " + std::to_string(shape.size()) +
+                   (childless ? ", said childless" : ""));
+      ASSERT_TRUE(tree.Delete(0));
+      std::map<std::string, WTreeViewItemHandle> made;
+      for (const std::string& name : shape) {
         size_t dot = name.rfind('.');
-        EXPECT_EQ(up, dot == std::string::npos ? 0 : found[name.substr(0, dot)]) << name;
-        WTreeViewItemHandle before = view->Retrieve(item, TVGN_PREVIOUS);
-        int place = std::stoi(name.substr(dot == std::string::npos ? 0 : dot + 1));
-        EXPECT_EQ(before == 0, place == 1) << name;
-        return true;
+        WTreeViewItemHandle parent = dot == std::string::npos ? 0 : made[name.substr(0, dot)];
+        made[name] = tree.Add(name.c_str(), parent);
+        ASSERT_NE(made[name], 0u);
       }
-    } check;
-    tree.Enumerate(&check, static_cast<WTreeViewCallback>(&Place::Visit), &found);
-    EXPECT_EQ(found.size(), shape.size());
-  }
+      if (childless) {
+        for (const auto& named : made) {
+          TVITEMA item = {};
+          item.mask = TVIF_CHILDREN | TVIF_HANDLE;
+          item.hItem = reinterpret_cast<HTREEITEM>(named.second);
+          item.cChildren = 0;
+          SendMessageA(tree.GetHandle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+          item.cChildren = 7;
+          SendMessageA(tree.GetHandle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+          ASSERT_EQ(item.cChildren, 0) << named.first;
+        }
+      }
+      ASSERT_TRUE(tree.CloneWindow(tree.GetStyle() | TVS_SHOWSELALWAYS, 0, nullptr));
+      // Each item is its parent's next child, in order.
+      std::map<std::string, WTreeViewItemHandle> found;
+      Walker after;
+      tree.Enumerate(&after, VisitCallback(), nullptr);
+      EXPECT_EQ(after.names, shape);
+      struct Place : public WObject {
+        WBool Visit(WTreeView* view, WTreeViewItemHandle item, void* context) {
+          auto& found = *static_cast<std::map<std::string, WTreeViewItemHandle>*>(context);
+          std::string name = view->GetText(item).GetAnsiText();
+          found[name] = item;
+          WTreeViewItemHandle up = view->Retrieve(item, TVGN_PARENT);
+          size_t dot = name.rfind('.');
+          EXPECT_EQ(up, dot == std::string::npos ? 0 : found[name.substr(0, dot)]) << name;
+          WTreeViewItemHandle before = view->Retrieve(item, TVGN_PREVIOUS);
+          int place = std::stoi(name.substr(dot == std::string::npos ? 0 : dot + 1));
+          EXPECT_EQ(before == 0, place == 1) << name;
+          return true;
+        }
+      } check;
+      tree.Enumerate(&check, static_cast<WTreeViewCallback>(&Place::Visit), &found);
+      EXPECT_EQ(found.size(), shape.size());
+    }
 }
 
 // As the list view's: an end of a label edit that no handler takes keeps the typed label; a
