@@ -203,12 +203,13 @@ void WOleEmbeddedObject::SetSize(const WPoint& size) {
   if (size.x == 0 && size.y == 0) return;
   if (loaded && GetOption(0x040)) return;
   RECT pixels = GetPixelRect();
+  WBool resized = pixels.right - pixels.left != size.x || pixels.bottom - pixels.top != size.y;
   if (loaded) Invalidate(true, false);
   pixels.right = pixels.left + size.x;
   pixels.bottom = pixels.top + size.y;
   SetPixelRect(pixels);
   if (!loaded) return;
-  if (site) site->SetDirty(true);
+  if (site && resized) site->SetDirty(true);
   Invalidate(true, false);
   SetObjectRects(nullptr);
   if (site) site->PostUpdate();

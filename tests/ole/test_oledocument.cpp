@@ -425,6 +425,14 @@ TEST_F(EmbedTest, ChangesMarkTheDocumentModifiedOpeningAndSavingClearIt) {
        false},
       {"set rectangle", [](WOleObject* o) { o->SetRectangle(Rect(5, 60, 70, 20)); }, true},
       {"set size", [](WOleObject* o) { o->SetSize(VxPoint(90, 15)); }, true},
+      {"set size to the size it has",
+       [](WOleObject* o) {
+         WRect r = o->GetRectangle();
+         o->SetSize(VxPoint(r.width, r.height));
+       },
+       false},
+      {"set rectangle to the one it has", [](WOleObject* o) { o->SetRectangle(o->GetRectangle()); },
+       false},
       {"data change reported",
        [](WOleObject* o) {
          IAdviseSink* sink = SinkOf(o);
