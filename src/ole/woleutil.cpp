@@ -1,5 +1,6 @@
 // Helper routines shared by the library's OLE code.
 #include <stdio.h>
+#include <string.h>
 
 #include <vexmol/woleutil.hpp>
 
@@ -569,24 +570,19 @@ WBool FindTypeLibPath(REFCLSID clsid, WString& path) {
   wsprintfA(subkey, "%s\\Version", id);
   ok = ok && RegQueryValueA(classes, subkey, version, &bytes) == ERROR_SUCCESS;
   RegCloseKey(classes);
-  if (!ok) return false;
+  // The id names one key of its own under TYPELIB, not a path through it.
+  if (!ok || !libId[0] || strchr(libId, '\\')) return false;
   HKEY libs = nullptr;
   if (RegOpenKeyA(HKEY_CLASSES_ROOT, "TYPELIB", &libs) != ERROR_SUCCESS) return false;
-  ok = false;
-  char name[260];
-  for (DWORD i = 0; RegEnumKeyA(libs, i, name, sizeof(name)) == ERROR_SUCCESS; ++i) {
-    if (lstrcmpiA(name, libId) != 0) continue;
-    char file[MAX_PATH] = {};
-    bytes = sizeof(file);
-    _snprintf(subkey, sizeof(subkey), "%s\\%s\\0\\win32", name, version);
-    subkey[sizeof(subkey) - 1] = 0;
-    if (RegQueryValueA(libs, subkey, file, &bytes) == ERROR_SUCCESS && file[0]) {
-      // The path as registered: a type library is usually a resource of a .dll or .ocx.
-      path = WString(file);
-      ok = true;
-    }
-    break;
-  }
+  // The library's key is opened by its name (registry names ignore case): walking the keys by
+  // index skips one whenever another program removes a key before it meanwhile.
+  char file[MAX_PATH] = {};
+  bytes = sizeof(file);
+  _snprintf(subkey, sizeof(subkey), "%s\\%s\\0\\win32", libId, version);
+  subkey[sizeof(subkey) - 1] = 0;
+  ok = RegQueryValueA(libs, subkey, file, &bytes) == ERROR_SUCCESS && file[0];
+  // The path as registered: a type library is usually a resource of a .dll or .ocx.
+  if (ok) path = WString(file);
   RegCloseKey(libs);
   return ok;
 }

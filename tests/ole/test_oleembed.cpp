@@ -478,6 +478,9 @@ class InsertObjectAnswerer {
   }
   LONG Seen() const { return _seen; }
   bool Picked() const { return _picked != 0; }
+  // The dialog came without the entry: Wine's dialog walks the registry's classes by index,
+  // and skips one when a parallel test removes a class key meanwhile.
+  bool Missed() const { return _seen > 0 && !_picked && _pick; }
 
  private:
   static BOOL CALLBACK FindList(HWND child, LPARAM out) {
@@ -548,12 +551,18 @@ TEST_F(EmbedTest, CreateWithoutAClassNameUsesTheRegisteredClassElseTheInsertObje
   }
   {
     // The class the user picks in the dialog is made, shown and saved.
-    InsertObjectAnswerer answerer(VXEMBED_DOC_TYPE);
     WOleObject* picked = new WOleObject();
     objects.push_back(picked);
     LONG verbs = server->State()->verbs;
-    ASSERT_TRUE(picked->Create(container, &r));
-    EXPECT_TRUE(answerer.Picked());
+    bool made = false;
+    for (int attempt = 0; attempt < 5 && !made; ++attempt) {
+      InsertObjectAnswerer answerer(VXEMBED_DOC_TYPE);
+      made = picked->Create(container, &r);
+      EXPECT_TRUE(made || answerer.Missed()) << "attempt " << attempt;
+      if (!answerer.Missed()) EXPECT_TRUE(answerer.Picked());
+      if (!made && !answerer.Missed()) break;
+    }
+    ASSERT_TRUE(made);
     EXPECT_TRUE(picked->GetOpened());
     EXPECT_STREQ(picked->GetClass().GetAnsiText(), VXEMBED_DOC_PROGID);
     EXPECT_EQ(server->State()->verbs, verbs + 1);

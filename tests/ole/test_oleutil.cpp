@@ -1,5 +1,6 @@
 // The OLE helper routines: drawing, descriptors, conversions, registry look-ups.
 #include <string>
+#include <vexmol/woleembed.hpp>
 #include <vexmol/woleutil.hpp>
 
 #include "oletest.hpp"
@@ -205,6 +206,63 @@ TEST_F(CalcTest, TypeLibraryPathIsTheRegisteredDll) {
   lib->Release();
   CLSID unknown = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
   EXPECT_FALSE(FindTypeLibPath(unknown, path));
+}
+
+namespace {
+
+// Adds and removes a type library key that sorts before every other, as an installer (or
+// another program registering its server) does while this one looks a library up.
+class TypeLibChurn {
+ public:
+  TypeLibChurn() {
+    wsprintfA(_key, "TypeLib\\{00000000-0000-0000-0000-%012lX}", GetCurrentProcessId());
+    _thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  ~TypeLibChurn() {
+    InterlockedExchange(&_stop, 1);
+    WaitForSingleObject(_thread, 10000);
+    CloseHandle(_thread);
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, _key);
+  }
+  LONG Rounds() const { return _rounds; }
+
+ private:
+  static DWORD WINAPI Run(LPVOID p) {
+    TypeLibChurn* self = static_cast<TypeLibChurn*>(p);
+    while (!self->_stop) {
+      HKEY h = nullptr;
+      if (RegCreateKeyA(HKEY_CLASSES_ROOT, self->_key, &h) == ERROR_SUCCESS) RegCloseKey(h);
+      RegDeleteKeyA(HKEY_CLASSES_ROOT, self->_key);
+      InterlockedIncrement(&self->_rounds);
+    }
+    return 0;
+  }
+  char _key[80];
+  HANDLE _thread;
+  volatile LONG _stop = 0;
+  volatile LONG _rounds = 0;
+};
+
+}  // namespace
+
+TEST_F(CalcTest, TypeLibraryIsFoundWhileOtherLibrariesAreRegisteredAndRemoved) {
+  TypeLibChurn churn;
+  while (churn.Rounds() < 10) Sleep(1);
+  int missed = 0, unloaded = 0;
+  for (int i = 0; i < 1000; ++i) {
+    WString path;
+    if (!FindTypeLibPath(CLSID_VxCalc, path) ||
+        lstrcmpiA(path.GetAnsiText(), server->Path().c_str()) != 0)
+      ++missed;
+    ITypeLib* lib = WOleIDispatchHandler::LoadTypeLibForClass(CLSID_VxCalc);
+    if (lib)
+      lib->Release();
+    else
+      ++unloaded;
+  }
+  EXPECT_GT(churn.Rounds(), 100) << "the registry did not change while the library was looked up";
+  EXPECT_EQ(missed, 0) << "look-ups that missed the registered library";
+  EXPECT_EQ(unloaded, 0) << "type libraries not loaded";
 }
 
 TEST(OleUtil, ConvertRewritesTheClassOfAStorage) {
