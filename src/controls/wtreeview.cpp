@@ -764,24 +764,40 @@ WBool WTreeView::StoreChildren(WTreeView*, WTreeViewItemHandle item, void* ancho
 
 WBool WTreeView::RestoreChildren(WTreeView*, WTreeViewItemHandle, void* anchorRecord) {
   WTreeViewLevel* anchor = static_cast<WTreeViewLevel*>(anchorRecord);
-  // The records come in pre-order: an item's parent is the latest item restored one level up.
-  std::vector<WTreeViewItemHandle> latest;
+  // The records come in pre-order: an item's parent is the latest record one level up. They
+  // are inserted a level at a time, so the items of the levels above are the first the
+  // control holds: it may look up the parent an insertion names from its first item on.
+  struct Pending {
+    WTreeViewLevel* saved;
+    WTreeViewLevel* parent;  // null: a top-level item
+  };
+  std::vector<std::vector<Pending>> levels;
+  std::vector<WTreeViewLevel*> latest;  // the latest record of each stated depth
+  std::vector<size_t> levelOf;          // and the level it is inserted at
   for (WTreeViewLevel* saved = anchor->current; saved && saved->filled; saved = saved->next) {
     size_t depth = saved->depth > 0 ? static_cast<size_t>(saved->depth) : 0;
-    WTreeViewItemHandle parent = WTVRoot;
-    if (depth && depth <= latest.size() && latest[depth - 1]) parent = latest[depth - 1];
-    TVINSERTSTRUCTA insert = {};
-    insert.hParent = Item(parent);
-    insert.hInsertAfter = TVI_LAST;
-    insert.item = saved->item;
-    insert.item.mask &= ~static_cast<UINT>(TVIF_HANDLE);
-    insert.item.hItem = nullptr;
-    insert.item.pszText = const_cast<char*>(saved->text.GetAnsiText());
-    saved->restored =
-        Handle(::SendMessageA(_handle, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    WTreeViewLevel* parent = depth && depth <= latest.size() ? latest[depth - 1] : nullptr;
+    size_t level = parent ? levelOf[depth - 1] + 1 : 0;
+    if (levels.size() <= level) levels.resize(level + 1);
+    levels[level].push_back({saved, parent});
     latest.resize(depth + 1);
-    latest[depth] = saved->restored;
+    levelOf.resize(depth + 1);
+    latest[depth] = saved;
+    levelOf[depth] = level;
     anchor->current = saved->next;
+  }
+  for (const std::vector<Pending>& level : levels) {
+    for (const Pending& p : level) {
+      TVINSERTSTRUCTA insert = {};
+      insert.hParent = Item(p.parent && p.parent->restored ? p.parent->restored : WTVRoot);
+      insert.hInsertAfter = TVI_LAST;
+      insert.item = p.saved->item;
+      insert.item.mask &= ~static_cast<UINT>(TVIF_HANDLE);
+      insert.item.hItem = nullptr;
+      insert.item.pszText = const_cast<char*>(p.saved->text.GetAnsiText());
+      p.saved->restored =
+          Handle(::SendMessageA(_handle, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    }
   }
   return true;
 }
